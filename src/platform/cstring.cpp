@@ -719,8 +719,7 @@ template <typename XCHAR> void CStringT<XCHAR>::Preallocate(int nLength)
 // ---------------------------------------------------------------------------------------------------
 // Formatting, through the formatter of cstring_format.cpp
 
-template <typename XCHAR>
-void CStringT<XCHAR>::Format(const char* pszFormat, ...) requires std::same_as<XCHAR, char>
+template <typename XCHAR> void CStringT<XCHAR>::FormatList(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -728,26 +727,7 @@ void CStringT<XCHAR>::Format(const char* pszFormat, ...) requires std::same_as<X
     va_end(args);
 }
 
-template <typename XCHAR>
-void CStringT<XCHAR>::Format(const wchar_t* pszFormat, ...) requires std::same_as<XCHAR, wchar_t>
-{
-    va_list args;
-    va_start(args, pszFormat);
-    FormatV(pszFormat, args);
-    va_end(args);
-}
-
-template <typename XCHAR>
-void CStringT<XCHAR>::AppendFormat(const char* pszFormat, ...) requires std::same_as<XCHAR, char>
-{
-    va_list args;
-    va_start(args, pszFormat);
-    AppendFormatV(pszFormat, args);
-    va_end(args);
-}
-
-template <typename XCHAR>
-void CStringT<XCHAR>::AppendFormat(const wchar_t* pszFormat, ...) requires std::same_as<XCHAR, wchar_t>
+template <typename XCHAR> void CStringT<XCHAR>::AppendFormatList(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
