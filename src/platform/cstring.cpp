@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstddef>
 #include <cwctype>
@@ -118,6 +119,8 @@ template <typename XCHAR> XCHAR* SharedEmpty() noexcept
 
 template <typename XCHAR> bool CStringT<XCHAR>::IsShared() const noexcept
 {
+    static_assert(sizeof(CStringData) == offsetof(EMPTY_BLOCK<XCHAR>, chTerminator),
+                  "the empty block is a block");
     return m_pszData == SharedEmpty<XCHAR>();
 }
 
