@@ -9,8 +9,8 @@
 // Every member that allocates or frees lives in the library, so a block is always freed by the heap that
 // made it, whichever module holds the string.
 //
-// A string passes through "..." only as a pointer: write (LPCSTR)text or text.GetString(). Format checks
-// its 8-bit arguments at compile time, which catches a string passed whole.
+// A string passes through "..." only as a pointer: write text.GetString(). Format refuses, at compile
+// time, an argument that is not a number, an enumerator or a pointer, which catches a string passed whole.
 #pragma once
 
 #include <wan/wan_export.h>
@@ -21,13 +21,9 @@
 #include <cstddef>
 #include <type_traits>
 
-// printf-style checking with the Microsoft meaning of %S and %I64 (8-bit formats only).
-#if defined(__GNUC__)
-#define WAN_FORMAT_CHECK(formatIndex, firstArgument)                                                         \
-    __attribute__((format(ms_printf, formatIndex, firstArgument)))
-#else
-#define WAN_FORMAT_CHECK(formatIndex, firstArgument)
-#endif
+// What a printf-style format may take through "...": numbers, enumerators and pointers, never an object.
+template <typename ARG>
+concept FormatArgument = std::is_scalar_v<ARG>;
 
 template <typename XCHAR> class CStringT
 {
@@ -137,11 +133,16 @@ public:
 
     // printf-style, with the Microsoft meaning of the string conversions: %s is text of this string's
     // width and %S of the other width; %hs and %ls name 8-bit and 16-bit text outright.
-    WAN_FORMAT_CHECK(2, 3) WAN_API void Format(const char* pszFormat, ...) requires std::same_as<XCHAR, char>;
-    WAN_API void Format(const wchar_t* pszFormat, ...) requires std::same_as<XCHAR, wchar_t>;
-    WAN_FORMAT_CHECK(2, 3)
-    WAN_API void AppendFormat(const char* pszFormat, ...) requires std::same_as<XCHAR, char>;
-    WAN_API void AppendFormat(const wchar_t* pszFormat, ...) requires std::same_as<XCHAR, wchar_t>;
+    template <typename... ARGS> void Format(PCXSTR pszFormat, ARGS... args)
+    {
+        static_assert((FormatArgument<ARGS> && ...), "a string goes to a format as text.GetString()");
+        FormatList(pszFormat, args...);
+    }
+    template <typename... ARGS> void AppendFormat(PCXSTR pszFormat, ARGS... args)
+    {
+        static_assert((FormatArgument<ARGS> && ...), "a string goes to a format as text.GetString()");
+        AppendFormatList(pszFormat, args...);
+    }
     WAN_API void FormatV(PCXSTR pszFormat, va_list args);
     WAN_API void AppendFormatV(PCXSTR pszFormat, va_list args);
 
@@ -189,6 +190,8 @@ private:
 
     CStringData* GetHeader() const noexcept { return reinterpret_cast<CStringData*>(m_pszData) - 1; }
     bool IsIndex(int iChar) const noexcept { return iChar >= 0 && iChar < GetLength(); }
+    WAN_API void FormatList(PCXSTR pszFormat, ...);
+    WAN_API void AppendFormatList(PCXSTR pszFormat, ...);
     // The two texts joined; a length of -1 reads up to the terminator.
     WAN_API static CStringT Concat(PCXSTR pchLeft, int nLeft, PCXSTR pchRight, int nRight);
     bool IsShared() const noexcept;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstddef>
 #include <cwctype>
@@ -118,6 +119,8 @@ template <typename XCHAR> XCHAR* SharedEmpty() noexcept
 
 template <typename XCHAR> bool CStringT<XCHAR>::IsShared() const noexcept
 {
+    static_assert(sizeof(CStringData) == offsetof(EMPTY_BLOCK<XCHAR>, chTerminator),
+                  "the empty block is a block");
     return m_pszData == SharedEmpty<XCHAR>();
 }
 
@@ -719,8 +722,7 @@ template <typename XCHAR> void CStringT<XCHAR>::Preallocate(int nLength)
 // ---------------------------------------------------------------------------------------------------
 // Formatting, through the formatter of cstring_format.cpp
 
-template <typename XCHAR>
-void CStringT<XCHAR>::Format(const char* pszFormat, ...) requires std::same_as<XCHAR, char>
+template <typename XCHAR> void CStringT<XCHAR>::FormatList(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -728,26 +730,7 @@ void CStringT<XCHAR>::Format(const char* pszFormat, ...) requires std::same_as<X
     va_end(args);
 }
 
-template <typename XCHAR>
-void CStringT<XCHAR>::Format(const wchar_t* pszFormat, ...) requires std::same_as<XCHAR, wchar_t>
-{
-    va_list args;
-    va_start(args, pszFormat);
-    FormatV(pszFormat, args);
-    va_end(args);
-}
-
-template <typename XCHAR>
-void CStringT<XCHAR>::AppendFormat(const char* pszFormat, ...) requires std::same_as<XCHAR, char>
-{
-    va_list args;
-    va_start(args, pszFormat);
-    AppendFormatV(pszFormat, args);
-    va_end(args);
-}
-
-template <typename XCHAR>
-void CStringT<XCHAR>::AppendFormat(const wchar_t* pszFormat, ...) requires std::same_as<XCHAR, wchar_t>
+template <typename XCHAR> void CStringT<XCHAR>::AppendFormatList(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
