@@ -156,7 +156,7 @@ void CDiagnostic::Log(const char* category, const char* text)
         sink->OnLogLine(category, body.c_str(), line.c_str());
 }
 
-void CDiagnostic::Logf(const char* category, const char* format, ...)
+void CDiagnostic::LogfUnchecked(const char* category, const char* format, ...)
 {
     va_list args;
     va_start(args, format);

@@ -45,7 +45,14 @@ public:
     static constexpr DWORD MIN_MAX_FILE_BYTES = 4 * 1024;
 
     static void Log(const char* category, const char* text);
-    WAN_FORMAT_CHECK(2, 3) static void Logf(const char* category, const char* format, ...);
+    // Refuses at compile time anything but numbers, enumerators and pointers, which catches a CString
+    // passed whole; a string goes as text.GetString().
+    template <typename... ARGS> static void Logf(const char* category, const char* format, ARGS... args)
+    {
+        static_assert((FormatArgument<ARGS> && ...), "a string goes to a format as text.GetString()");
+        LogfUnchecked(category, format, args...);
+    }
+    static void LogfUnchecked(const char* category, const char* format, ...);
     static void LogV(const char* category, const char* format, va_list args);
 
     // Sends the lines to path (null or empty: to no file), bounded by maxBytes. Replaces what the
