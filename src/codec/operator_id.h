@@ -1,0 +1,31 @@
+#pragma once
+
+// Numeric operator ids (MCC and MNC, "26201") and the home network an IMSI belongs to.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wan::codec
+{
+
+struct OperatorId
+{
+    std::string m_strMcc;
+    std::string m_strMnc;
+};
+
+// The MCC is the first three characters; the MNC the rest, at most three, with a "0" appended on the
+// right when it has only one or two ("23415" gives 234 and 150), as operator tables list them.
+OperatorId SplitOperatorId(std::string_view id);
+
+// The id as a six-digit number: a five-digit id is multiplied by ten, the same right-hand padding.
+std::optional<uint32_t> OperatorIdNumber(std::string_view id);
+
+// The home network number MCC * 1000 + MNC that an IMSI's first six digits give. Where the country uses
+// two-digit network codes, the sixth digit belongs to the subscriber and reads as 0. Nothing when the
+// IMSI does not start with six digits; characters before the first digit are passed over.
+std::optional<uint32_t> HomeNetworkFromImsi(std::string_view imsi);
+
+} // namespace wan::codec

@@ -1,0 +1,169 @@
+#include "codec/hex.h"
+#include "codec/septets.h"
+#include "codec/sms_pdu.h"
+#include "codec/sms_segments.h"
+
+namespace wan::codec
+{
+
+namespace
+{
+constexpr uint8_t kFirstOctetSubmit = 0x01;
+constexpr uint8_t kMessageReferenceByCard = 0x00;
+constexpr uint8_t kProtocolIdPlain = 0x00;
+constexpr uint8_t kDcsGsm7 = 0x00;
+constexpr uint8_t kDcsUcs2 = 0x08;
+constexpr uint8_t kDcsClassIndicator = 0x10;
+constexpr unsigned kMessageClasses = 4;
+
+uint8_t DcsFor(SmsCoding coding, uint32_t classMask)
+{
+    uint8_t dcs = coding == SmsCoding::Ucs2 ? kDcsUcs2 : kDcsGsm7;
+    for (unsigned messageClass = 0; messageClass < kMessageClasses; ++messageClass)
+        if (classMask & (1u << messageClass))
+            return static_cast<uint8_t>(dcs | kDcsClassIndicator | messageClass);
+    return dcs;
+}
+
+// The reply-address element (identifier, length, address field), or nothing when there is no reply address.
+Result<std::vector<uint8_t>> ReplyAddressElement(std::u16string_view replyAddress)
+{
+    std::vector<uint8_t> element;
+    if (replyAddress.empty())
+        return element;
+    auto field = EncodeAddress(replyAddress, {.m_bAllowAlphanumeric = true});
+    if (!field)
+        return field.error();
+    element = {kElementReplyAddress, static_cast<uint8_t>(field->size())};
+    element.insert(element.end(), field->begin(), field->end());
+    return element;
+}
+
+struct Validity
+{
+    uint8_t m_nFormat = 0; // first-octet bits
+    std::vector<uint8_t> m_octets;
+};
+
+Result<Validity> EncodeValidity(const ValidityPeriod& period)
+{
+    Validity validity;
+    if (period.m_bAbsolute)
+    {
+        auto stamp = EncodeAbsoluteTime(period.m_absolute);
+        if (!stamp)
+            return stamp.error();
+        validity = {kValidityAbsolute, {stamp->m_octets.begin(), stamp->m_octets.end()}};
+    }
+    else if (period.m_nRelativeSeconds != 0)
+    {
+        auto octet = EncodeRelativeValidity(period.m_nRelativeSeconds);
+        if (!octet)
+            return octet.error();
+        validity = {kValidityRelative, {*octet}};
+    }
+    return validity;
+}
+
+// TP-UDL and TP-UD of one segment.
+void AppendUserData(std::vector<uint8_t>& out, std::u16string_view text, SmsCoding coding,
+                    const std::vector<uint8_t>& elements)
+{
+    std::vector<uint8_t> header;
+    if (!elements.empty())
+    {
+        header.push_back(static_cast<uint8_t>(elements.size()));
+        header.insert(header.end(), elements.begin(), elements.end());
+    }
+    std::vector<uint8_t> body;
+    size_t length = 0;
+    if (coding == SmsCoding::Gsm7)
+    {
+        unsigned fill = FillBitsAfter(header.size());
+        auto septets = SeptetsFromText(text);
+        body = PackSeptets(septets, fill);
+        // Header and fill bits count as septets in TP-UDL.
+        length = (header.size() * kOctetBits + fill) / kSeptetBits + septets.size();
+    }
+    else
+    {
+        for (char16_t unit : text)
+        {
+            body.push_back(static_cast<uint8_t>(unit >> 8));
+            body.push_back(static_cast<uint8_t>(unit & 0xFF));
+        }
+        length = header.size() + body.size();
+    }
+    out.push_back(static_cast<uint8_t>(length));
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+SmsCoding CodingOf(const SubmitRequest& request)
+{
+    return request.m_coding == SmsCoding::None ? ChooseCoding(request.m_text) : request.m_coding;
+}
+} // namespace
+
+std::string SubmitPdu::Hex() const
+{
+    return ToHex(m_bytes);
+}
+
+Result<size_t> CountSubmitSegments(const SubmitRequest& request)
+{
+    auto reply = ReplyAddressElement(request.m_replyAddress);
+    if (!reply)
+        return reply.error();
+    return CountSmsSegments(request.m_text, CodingOf(request), reply->size());
+}
+
+Result<std::vector<SubmitPdu>> BuildSubmitPdus(const SubmitRequest& request)
+{
+    SmsCoding coding = CodingOf(request);
+    auto reply = ReplyAddressElement(request.m_replyAddress);
+    if (!reply)
+        return reply.error();
+    auto segments = SplitSmsText(request.m_text, coding, reply->size());
+    if (!segments)
+        return segments.error();
+    auto serviceCentre = EncodeServiceCentreAddress(request.m_serviceCentre);
+    if (!serviceCentre)
+        return serviceCentre.error();
+    auto destination = EncodeAddress(request.m_destination, request.m_destinationOptions);
+    if (!destination)
+        return destination.error();
+    auto validity = EncodeValidity(request.m_validity);
+    if (!validity)
+        return validity.error();
+
+    size_t count = segments->size();
+    bool hasHeader = count > 1 || !reply->empty();
+    uint8_t firstOctet = kFirstOctetSubmit | validity->m_nFormat | (hasHeader ? kUserDataHeaderIndicator : 0);
+
+    std::vector<SubmitPdu> pdus;
+    for (size_t index = 0; index < count; ++index)
+    {
+        std::vector<uint8_t> elements;
+        if (count > 1)
+            elements = {kElementConcat8, kConcat8DataOctets, request.m_nReference, static_cast<uint8_t>(count),
+                        static_cast<uint8_t>(index + 1)};
+        if (index == 0)
+            elements.insert(elements.end(), reply->begin(), reply->end());
+
+        SubmitPdu pdu;
+        pdu.m_bytes = *serviceCentre;
+        pdu.m_bytes.push_back(firstOctet);
+        pdu.m_bytes.push_back(kMessageReferenceByCard);
+        pdu.m_bytes.insert(pdu.m_bytes.end(), destination->begin(), destination->end());
+        pdu.m_bytes.push_back(kProtocolIdPlain);
+        pdu.m_bytes.push_back(DcsFor(coding, request.m_nClassMask));
+        pdu.m_bytes.insert(pdu.m_bytes.end(), validity->m_octets.begin(), validity->m_octets.end());
+        AppendUserData(pdu.m_bytes, (*segments)[index], coding, elements);
+        pdu.m_nTpduOctets = pdu.m_bytes.size() - serviceCentre->size();
+        pdus.push_back(std::move(pdu));
+    }
+    return pdus;
+}
+
+} // namespace wan::codec

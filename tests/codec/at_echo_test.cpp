@@ -1,0 +1,61 @@
+#include "codec/at_echo.h"
+
+#include <gtest/gtest.h>
+
+namespace wan::codec
+{
+namespace
+{
+
+TEST(AtEcho, RemovesATrueEcho)
+{
+    EchoFilter filter;
+    filter.Expect("AT+CSQ\r");
+    EXPECT_EQ(filter.Strip("AT+CSQ\r\r\n+CSQ: 20,99\r\n\r\nOK\r\n"), "\r\r\n+CSQ: 20,99\r\n\r\nOK\r\n");
+    EXPECT_FALSE(filter.IsPending());
+    // The echo is gone; the same text later is an answer.
+    EXPECT_EQ(filter.Strip("AT+CSQ\r"), "AT+CSQ\r");
+}
+
+TEST(AtEcho, AnAnswerThatOnlyResemblesTheCommandStays)
+{
+    struct Case
+    {
+        std::string_view command;
+        std::string_view received;
+    };
+    const Case cases[] = {
+        {"AT+CPIN?\r", "\r\n+CPIN: READY\r\n\r\nOK\r\n"}, // "READY" keeps its A
+        {"AT\r", "\r\nOK\r\n"},
+        {"AT+CSQ\r", "AT+CSX\r\nOK\r\n"},
+        {"ATE0\r", "\r\nERROR\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        EchoFilter filter;
+        filter.Expect(c.command);
+        EXPECT_EQ(filter.Strip(c.received), c.received) << c.command;
+        EXPECT_FALSE(filter.IsPending());
+    }
+}
+
+TEST(AtEcho, AnEchoSplitAcrossReadsIsRemovedFromEach)
+{
+    EchoFilter filter;
+    filter.Expect("AT+CMGS=23\r");
+    EXPECT_EQ(filter.Strip("AT+CM"), "");
+    EXPECT_TRUE(filter.IsPending());
+    EXPECT_EQ(filter.Strip("GS=23\r\r\n> "), "\r\r\n> ");
+    EXPECT_FALSE(filter.IsPending());
+}
+
+TEST(AtEcho, LeadingLineEndsAreKeptAndNothingIsExpectedWithoutACommand)
+{
+    EchoFilter filter;
+    EXPECT_EQ(filter.Strip("AT\r"), "AT\r");
+    filter.Expect("AT\r");
+    EXPECT_EQ(filter.Strip("\r\nAT\r\nOK"), "\r\n\r\nOK");
+}
+
+} // namespace
+} // namespace wan::codec
