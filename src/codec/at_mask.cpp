@@ -82,11 +82,17 @@ size_t AppendArguments(std::string& out, std::string_view text, size_t position,
             ++position;
         }
         std::string_view argument = text.substr(start, position - start);
-        if (rule && index >= rule->m_first && index <= rule->m_last && !argument.empty())
+        size_t valueStart = argument.find_first_not_of(" \t");
+        if (rule && index >= rule->m_first && index <= rule->m_last && valueStart != std::string_view::npos)
         {
             size_t open = argument.find('"');
             if (open == std::string_view::npos)
+            {
+                size_t valueEnd = argument.find_last_not_of(" \t") + 1;
+                out += argument.substr(0, valueStart);
                 out += kMask;
+                out += argument.substr(valueEnd);
+            }
             else
             {
                 out += argument.substr(0, open + 1);

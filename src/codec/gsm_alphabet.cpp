@@ -79,8 +79,18 @@ const std::array<char16_t, kGsmAlphabetSize> kGsmExtensionToUcs2 = MakeExtension
 
 std::optional<GsmCode> GsmCodeOf(char16_t c)
 {
-    if (c < kLatin1Size && kLatin1ToGsm[c] != kGsmEscape && kLatin1ToGsm[c] != kNoGsmCode)
-        return GsmCode{kLatin1ToGsm[c], false};
+    if (c < kLatin1Size)
+    {
+        if (kLatin1ToGsm[c] != kGsmEscape && kLatin1ToGsm[c] != kNoGsmCode)
+            return GsmCode{kLatin1ToGsm[c], false};
+    }
+    else
+    {
+        // The Greek capitals of the default alphabet.
+        for (size_t septet = 0; septet < kGsmAlphabetSize; ++septet)
+            if (kDefaultTable[septet] == c)
+                return GsmCode{static_cast<uint8_t>(septet), false};
+    }
     for (auto [extended, code] : kExtensionCodes)
         if (extended == c)
             return GsmCode{code, true};

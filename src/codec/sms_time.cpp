@@ -71,8 +71,9 @@ std::u16string SmsTimeStamp::Text() const
         if (i < std::size(kSeparators))
             text.push_back(kSeparators[i]);
     }
+    // The sign comes from its bit, so that a zone of "-00" reads as the card wrote it.
     int zone = ZoneQuarters();
-    text.push_back(zone < 0 ? u'-' : u'+');
+    text.push_back(m_octets[kZoneOctet] & kZoneSignBit ? u'-' : u'+');
     unsigned magnitude = static_cast<unsigned>(zone < 0 ? -zone : zone);
     text.push_back(static_cast<char16_t>(u'0' + magnitude / kDecimalBase));
     text.push_back(static_cast<char16_t>(u'0' + magnitude % kDecimalBase));

@@ -68,7 +68,7 @@ TEST(SmsPduDecode, ConcatenatedSevenBitTextStartsAfterTheHeaderAndItsFillBit)
     EXPECT_FALSE(data.m_concat->m_b16BitReference);
     ASSERT_EQ(data.m_strText.size(), 153u);
     EXPECT_EQ(data.m_strText.substr(0, 20), u"The quick brown fox ");
-    EXPECT_EQ(data.m_strText.substr(143), u" brown fo");
+    EXPECT_EQ(data.m_strText.substr(135), u"The quick brown fo");
 }
 
 TEST(SmsPduDecode, Ucs2WithASixteenBitReference)
@@ -171,7 +171,7 @@ TEST(SmsPduDecode, LengthsFromTheCardAreBoundedByTheFormat)
     // A concatenation element naming part 3 of 2, or part 0, is ignored rather than trusted.
     for (std::string_view element : {"0003420203", "0003420200"})
     {
-        auto pdu = Deliver("440B919471123254F60004702102415302230806" + std::string(element) + "4142");
+        auto pdu = Deliver("440B919471123254F60004702102415302230805" + std::string(element) + "4142");
         ASSERT_TRUE(pdu) << element;
         EXPECT_FALSE(pdu->m_userData.m_concat);
         EXPECT_EQ(pdu->m_userData.m_strText, u"AB");

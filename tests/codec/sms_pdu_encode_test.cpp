@@ -75,8 +75,9 @@ TEST(SmsPduEncode, A161LetterTextGoesAsTwoPdusWithOneReference)
     }
     EXPECT_EQ(Reread(pdus[0]).m_userData.m_strText, std::u16string(153, u'a'));
     EXPECT_EQ(Reread(pdus[1]).m_userData.m_strText, std::u16string(8, u'a'));
-    // TP-UDL counts header and fill as septets: 7 + 153.
-    EXPECT_EQ(pdus[0].m_bytes[8], 160);
+    // TP-UDL, after centre, first octet, reference, destination, PID and DCS, counts the header and its
+    // fill bit as seven septets: 7 + 153.
+    EXPECT_EQ(pdus[0].m_bytes[9], 160);
 }
 
 TEST(SmsPduEncode, SegmentsCarryTheWholeTextAndTheReplyAddressOnlyFirst)
@@ -89,7 +90,7 @@ TEST(SmsPduEncode, SegmentsCarryTheWholeTextAndTheReplyAddressOnlyFirst)
     ASSERT_TRUE(count);
     auto pdus = Build(request);
     ASSERT_EQ(pdus.size(), *count);
-    ASSERT_EQ(pdus.size(), 3u);
+    ASSERT_EQ(pdus.size(), 4u); // 470 septets: 144 beside the reply address, then 153 each
     std::u16string joined;
     for (size_t i = 0; i < pdus.size(); ++i)
     {
