@@ -23,9 +23,9 @@ enum class Alphabet : uint8_t
     Printable, // anything but control characters
     Digits,
     HexDigits,
-    Dial,  // digits, * # + A-D and the modifiers T P W ! @ ,
-    Ip,    // digits, hexadecimal letters, '.' and ':'
-    Qos,   // digits, ',' and blanks
+    Dial, // digits, * # + A-D and the modifiers T P W ! @ ,
+    Ip,   // digits, hexadecimal letters, '.' and ':'
+    Qos,  // digits, ',' and blanks
 };
 
 struct Rule
@@ -60,7 +60,8 @@ constexpr Rule kRules[] = {
 
 const Rule& RuleOf(AtArgument kind)
 {
-    return *std::find_if(std::begin(kRules), std::end(kRules), [kind](const Rule& r) { return r.m_kind == kind; });
+    return *std::find_if(std::begin(kRules), std::end(kRules),
+                         [kind](const Rule& r) { return r.m_kind == kind; });
 }
 
 bool IsDigit(char32_t c)
@@ -180,7 +181,8 @@ AtArgumentError CheckAtArgument(AtArgument kind, std::u16string_view value, AtQu
 
 std::optional<std::string> NormalizeQos(std::string_view text)
 {
-    auto skipBlanks = [&](size_t& position) {
+    auto skipBlanks = [&](size_t& position)
+    {
         while (position < text.size() && text[position] == ' ')
             ++position;
     };

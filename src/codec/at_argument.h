@@ -48,8 +48,10 @@ enum class AtArgumentError : uint8_t
     Form,      // the characters are harmless, but not of the kind's form
 };
 
-AtArgumentError CheckAtArgument(AtArgument kind, std::string_view value, AtQuoting quoting = AtQuoting::Quoted);
-AtArgumentError CheckAtArgument(AtArgument kind, std::u16string_view value, AtQuoting quoting = AtQuoting::Quoted);
+AtArgumentError CheckAtArgument(AtArgument kind, std::string_view value,
+                                AtQuoting quoting = AtQuoting::Quoted);
+AtArgumentError CheckAtArgument(AtArgument kind, std::u16string_view value,
+                                AtQuoting quoting = AtQuoting::Quoted);
 
 inline bool IsSafeAtArgument(AtArgument kind, std::string_view value, AtQuoting quoting = AtQuoting::Quoted)
 {

@@ -1,15 +1,9 @@
 #include "codec/at_echo.h"
 
+#include "codec/ascii.h"
+
 namespace wan::codec
 {
-
-namespace
-{
-bool IsLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-} // namespace
 
 void EchoFilter::Expect(std::string_view command)
 {

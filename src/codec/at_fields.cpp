@@ -1,9 +1,9 @@
 #include "codec/at_fields.h"
 
+#include "codec/ascii.h"
 #include "codec/hex.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace wan::codec
 {
@@ -17,25 +17,6 @@ constexpr char kClose = ')';
 constexpr char kRange = '-';
 constexpr unsigned kMaxListDepth = 8;
 constexpr unsigned kMaxBit = 31;
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool IsLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 class FieldParser
 {
@@ -136,12 +117,6 @@ private:
     size_t m_position = 0;
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 } // namespace
 
 std::optional<int64_t> AtField::Number() const
@@ -229,7 +204,8 @@ std::optional<uint32_t> BitsFromAtRanges(const AtField& field, unsigned maxBit)
         std::string_view text = TrimBlanks(item.m_text);
         size_t dash = text.find(kRange);
         auto first = ParseDecimalNumber(TrimBlanks(text.substr(0, dash)));
-        auto last = dash == std::string_view::npos ? first : ParseDecimalNumber(TrimBlanks(text.substr(dash + 1)));
+        auto last =
+            dash == std::string_view::npos ? first : ParseDecimalNumber(TrimBlanks(text.substr(dash + 1)));
         if (item.m_bList || !first || !last)
             return std::nullopt;
         for (uint32_t bit = *first; bit <= std::min<uint32_t>(*last, maxBit); ++bit)

@@ -1,7 +1,8 @@
 #include "codec/at_mask.h"
 
+#include "codec/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace wan::codec
@@ -36,24 +37,10 @@ constexpr SecretRule kSecretRules[] = {
     {"$QCMIPMASS", Form::Command, 0, 0},   // MN-AAA shared secret
     {"$QCMIPMHSS", Form::Command, 0, 0},   // MN-HA shared secret
     {"$QCMIPMASSX", Form::Command, 0, 0},  // the same in hexadecimal
-    {"$QCMIPMHSSX", Form::Command, 0, 0},
-    {"+NCODE", Form::Command, 2, 2},       // the MSL check
-    {"$QCMIPMASS", Form::Answer, 0, kToEnd},
-    {"$QCMIPMHSS", Form::Answer, 0, kToEnd},
-    {"+CSIM", Form::Answer, 1, 1},         // the response carries SRES and Kc after authentication
+    {"$QCMIPMHSSX", Form::Command, 0, 0},    {"+NCODE", Form::Command, 2, 2}, // the MSL check
+    {"$QCMIPMASS", Form::Answer, 0, kToEnd}, {"$QCMIPMHSS", Form::Answer, 0, kToEnd},
+    {"+CSIM", Form::Answer, 1, 1}, // the response carries SRES and Kc after authentication
 };
-
-bool IsLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 const SecretRule* FindRule(std::string_view name, Form form)
 {
@@ -65,7 +52,8 @@ const SecretRule* FindRule(std::string_view name, Form form)
 
 // Appends arguments, masking those the rule names. A quoted argument keeps its quotes. Returns where
 // the arguments end: the ';' that chains the next command, or the end.
-size_t AppendArguments(std::string& out, std::string_view text, size_t position, const SecretRule* rule, bool command)
+size_t AppendArguments(std::string& out, std::string_view text, size_t position, const SecretRule* rule,
+                       bool command)
 {
     size_t index = 0;
     while (true)
@@ -112,9 +100,10 @@ size_t AppendArguments(std::string& out, std::string_view text, size_t position,
     }
 }
 
-size_t NameEnd(std::string_view text, size_t position, char terminator)
+// A command's name runs to its '=', its '?' or the next command.
+size_t NameEnd(std::string_view text, size_t position)
 {
-    while (position < text.size() && text[position] != terminator && text[position] != ';' && text[position] != '?')
+    while (position < text.size() && text[position] != '=' && text[position] != ';' && text[position] != '?')
         ++position;
     return position;
 }
@@ -122,7 +111,7 @@ size_t NameEnd(std::string_view text, size_t position, char terminator)
 void AppendMaskedLine(std::string& out, std::string_view line)
 {
     size_t start = 0;
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+    while (start < line.size() && IsBlank(line[start]))
         ++start;
     std::string_view text = line.substr(start);
     out += line.substr(0, start);
@@ -133,11 +122,12 @@ void AppendMaskedLine(std::string& out, std::string_view line)
         size_t position = 2;
         while (position < text.size())
         {
-            size_t nameEnd = NameEnd(text, position, '=');
+            size_t nameEnd = NameEnd(text, position);
             std::string_view name = text.substr(position, nameEnd - position);
             out += name;
             position = nameEnd;
-            if (position < text.size() && text[position] == '=')
+            bool testForm = position + 1 < text.size() && text[position + 1] == '?';
+            if (position < text.size() && text[position] == '=' && !testForm)
             {
                 out += '=';
                 position = AppendArguments(out, text, position + 1, FindRule(name, Form::Command), true);
@@ -159,7 +149,8 @@ void AppendMaskedLine(std::string& out, std::string_view line)
     }
 
     size_t colon = text.find(':');
-    const SecretRule* rule = colon == std::string_view::npos ? nullptr : FindRule(text.substr(0, colon), Form::Answer);
+    const SecretRule* rule =
+        colon == std::string_view::npos ? nullptr : FindRule(text.substr(0, colon), Form::Answer);
     if (!rule)
     {
         out += text;

@@ -15,6 +15,14 @@ namespace wan::codec
 template <class Derived> class BlockHash
 {
 public:
+    // The digest of one message.
+    static auto Of(std::span<const uint8_t> data)
+    {
+        Derived hash;
+        hash.Update(data);
+        return hash.Final();
+    }
+
     void Update(std::span<const uint8_t> data)
     {
         size_t used = m_length % kBlockBytes;

@@ -15,7 +15,7 @@ constexpr uint8_t kNoGsmCode = 0xFF;
 
 // Character <-> extension code, in one table that serves both directions.
 constexpr std::pair<char16_t, uint8_t> kExtensionCodes[] = {
-    {u'|', 0x40}, {u'^', 0x14}, {u'{', 0x28}, {u'}', 0x29}, {u'[', 0x3C},
+    {u'|', 0x40}, {u'^', 0x14}, {u'{', 0x28},  {u'}', 0x29},      {u'[', 0x3C},
     {u'~', 0x3D}, {u']', 0x3E}, {u'\\', 0x2F}, {kEuroSign, 0x65}, {kFormFeed, 0x0A},
 };
 
@@ -68,8 +68,6 @@ constexpr std::array<char16_t, kGsmAlphabetSize> MakeExtensionToUcs2()
     table[kGsmEscape] = u' ';
     return table;
 }
-
-
 
 constexpr std::array<uint8_t, kLatin1Size> kLatin1ToGsm = MakeLatin1ToGsm();
 } // namespace

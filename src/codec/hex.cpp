@@ -34,8 +34,8 @@ bool IsDecimalDigit(char c)
 
 void AppendHex(std::string& out, uint8_t byte)
 {
-    out.push_back(kHexDigits[byte >> 4]);
-    out.push_back(kHexDigits[byte & 0x0F]);
+    out.push_back(kHexDigits[byte >> kNibbleBits]);
+    out.push_back(kHexDigits[byte & kNibbleMask]);
 }
 
 std::string ToHex(std::span<const uint8_t> bytes)
@@ -66,7 +66,7 @@ std::vector<uint8_t> FromHexPrefix(std::string_view text, size_t maxOctets)
         auto low = HexDigitValue(text[i + 1]);
         if (!high || !low)
             break;
-        bytes.push_back(static_cast<uint8_t>(*high << 4 | *low));
+        bytes.push_back(static_cast<uint8_t>(*high << kNibbleBits | *low));
     }
     return bytes;
 }

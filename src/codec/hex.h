@@ -12,6 +12,9 @@
 namespace wan::codec
 {
 
+constexpr unsigned kNibbleBits = 4;
+constexpr uint8_t kNibbleMask = 0x0F;
+
 // The value of one hexadecimal digit (either case), or nothing.
 std::optional<uint8_t> HexDigitValue(char c);
 bool IsHexDigit(char c);

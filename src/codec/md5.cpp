@@ -86,11 +86,4 @@ Md5Digest Md5::Final()
     return digest;
 }
 
-Md5Digest Md5::Of(std::span<const uint8_t> data)
-{
-    Md5 md5;
-    md5.Update(data);
-    return md5.Final();
-}
-
 } // namespace wan::codec

@@ -20,8 +20,6 @@ public:
     // The digest of everything given so far; the object is then reset for a new message.
     Md5Digest Final();
 
-    static Md5Digest Of(std::span<const uint8_t> data);
-
 private:
     friend class BlockHash<Md5>;
     void Transform(const uint8_t* block);

@@ -7,7 +7,8 @@ namespace wan::codec
 
 namespace
 {
-constexpr std::array<uint32_t, 5> kInitialState = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+constexpr std::array<uint32_t, 5> kInitialState = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476,
+                                                   0xC3D2E1F0};
 constexpr uint32_t kRoundConstants[4] = {0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC, 0xCA62C1D6};
 
 uint32_t LoadBigEndian(const uint8_t* p)
@@ -66,13 +67,6 @@ Sha1Digest Sha1::Final()
         digest[i] = static_cast<uint8_t>(m_state[i / 4] >> (8 * (3 - i % 4)));
     m_state = kInitialState;
     return digest;
-}
-
-Sha1Digest Sha1::Of(std::span<const uint8_t> data)
-{
-    Sha1 sha1;
-    sha1.Update(data);
-    return sha1.Final();
 }
 
 } // namespace wan::codec

@@ -20,8 +20,6 @@ public:
     // The digest of everything given so far; the state, which held the message, is then wiped.
     Sha1Digest Final();
 
-    static Sha1Digest Of(std::span<const uint8_t> data);
-
 private:
     friend class BlockHash<Sha1>;
     void Transform(const uint8_t* block);

@@ -1,6 +1,7 @@
 #include "codec/sms_address.h"
 
 #include "codec/gsm_alphabet.h"
+#include "codec/hex.h"
 #include "codec/septets.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ constexpr uint8_t kTypeOfNumberMask = 0x70;
 constexpr uint8_t kTypeOfNumberInternational = 0x10;
 constexpr uint8_t kTypeOfNumberAlphanumeric = 0x50;
 constexpr uint8_t kFillerNibble = 0x0F;
-constexpr unsigned kNibbleBits = 4;
-constexpr uint8_t kNibbleMask = 0x0F;
 // Display digits beyond what any network sends are passed over rather than grown without bound.
 constexpr size_t kMaxDecodedDigits = 24;
 // Semi-octet values after the decimal digits.
@@ -61,7 +60,8 @@ std::u16string AlphanumericFromValue(std::span<const uint8_t> value, size_t semi
 {
     size_t septets = std::min(semiOctets * 4 / kSeptetBits, kMaxAlphanumericSeptets);
     auto unpacked = UnpackSeptets(value, 0, septets);
-    if (!unpacked.empty() && unpacked.back() == 0 && unpacked.size() * kSeptetBits == value.size() * kOctetBits)
+    if (!unpacked.empty() && unpacked.back() == 0 &&
+        unpacked.size() * kSeptetBits == value.size() * kOctetBits)
         unpacked.pop_back();
     return TextFromSeptets(unpacked);
 }
@@ -79,7 +79,9 @@ Result<std::vector<uint8_t>> EncodeAddress(std::u16string_view number, AddressOp
     {
         if (rest.size() > kMaxAddressDigits)
             return CodecError::InvalidAddress;
-        uint8_t type = options.m_bEmailRelay ? kTypeEmailRelay : international ? kTypeInternational : kTypeUnknown;
+        uint8_t type = options.m_bEmailRelay ? kTypeEmailRelay
+                       : international       ? kTypeInternational
+                                             : kTypeUnknown;
         field = {static_cast<uint8_t>(rest.size()), type};
         AppendSemiOctets(field, rest);
         return field;

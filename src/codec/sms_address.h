@@ -24,7 +24,7 @@ constexpr size_t kMaxAlphanumericSeptets = 11;
 
 struct AddressOptions
 {
-    bool m_bEmailRelay = false;       // the number is the operator's e-mail relay
+    bool m_bEmailRelay = false;        // the number is the operator's e-mail relay
     bool m_bAllowAlphanumeric = false; // a number that is not all digits goes as text
 };
 

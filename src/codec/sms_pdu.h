@@ -119,14 +119,14 @@ Result<SmsStatusReport> DecodeStatusReport(std::span<const uint8_t> tpdu);
 // Everything an outgoing text needs to become SMS-SUBMIT PDUs.
 struct SubmitRequest
 {
-    std::u16string_view m_text;
+    std::u16string_view m_text{};
     SmsCoding m_coding = SmsCoding::None; // None: chosen from the text
-    std::u16string_view m_destination;
-    AddressOptions m_destinationOptions;
-    std::u16string_view m_serviceCentre; // empty: the card's own
-    std::u16string_view m_replyAddress;  // empty: none; travels in the first segment
-    uint32_t m_nClassMask = 0;           // bit n asks for message class n (0-3); the lowest wins
-    ValidityPeriod m_validity;
+    std::u16string_view m_destination{};
+    AddressOptions m_destinationOptions{};
+    std::u16string_view m_serviceCentre{}; // empty: the card's own
+    std::u16string_view m_replyAddress{};  // empty: none; travels in the first segment
+    uint32_t m_nClassMask = 0;             // bit n asks for message class n (0-3); the lowest wins
+    ValidityPeriod m_validity{};
     uint8_t m_nReference = 0; // concatenation reference shared by the segments
 };
 

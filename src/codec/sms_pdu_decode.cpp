@@ -1,9 +1,9 @@
-#include "codec/byte_reader.h"
-#include "codec/septets.h"
 #include "codec/sms_pdu.h"
-#include "codec/sms_segments.h"
 
-#include <algorithm>
+#include "codec/byte_reader.h"
+#include "codec/hex.h"
+#include "codec/septets.h"
+#include "codec/sms_segments.h"
 
 namespace wan::codec
 {
@@ -12,8 +12,8 @@ namespace
 {
 constexpr uint8_t kClassIndicatorBit = 0x10;
 constexpr uint8_t kClassMask = 0x03;
-constexpr uint8_t kDcsGeneralMask = 0xEC;  // general group, uncompressed: bits 7-5 and the alphabet
-constexpr uint8_t kDcsGroupFMask = 0xF4;   // group 0xF: the group and its alphabet bit
+constexpr uint8_t kDcsGeneralMask = 0xEC; // general group, uncompressed: bits 7-5 and the alphabet
+constexpr uint8_t kDcsGroupFMask = 0xF4;  // group 0xF: the group and its alphabet bit
 constexpr uint8_t kDcsGeneralGsm7 = 0x00;
 constexpr uint8_t kDcsGeneralData8 = 0x04;
 constexpr uint8_t kDcsGeneralUcs2 = 0x08;
@@ -27,8 +27,6 @@ constexpr uint8_t kParameterProtocolId = 0x01;
 constexpr uint8_t kParameterDcs = 0x02;
 constexpr uint8_t kParameterUserData = 0x04;
 
-constexpr unsigned kNibbleBits = 4;
-constexpr uint8_t kNibbleMask = 0x0F;
 constexpr size_t kUcs2UnitOctets = 2;
 
 std::optional<ConcatInfo> ConcatFromElement(uint8_t identifier, std::span<const uint8_t> data)
@@ -172,13 +170,13 @@ size_t ValidityOctets(uint8_t firstOctet)
 }
 
 // Reads a field into out, or leaves the function with the field's error.
-#define WAN_READ(out, expression)                                                                           \
-    do                                                                                                     \
-    {                                                                                                      \
-        auto result_ = (expression);                                                                       \
-        if (!result_)                                                                                      \
-            return result_.error();                                                                        \
-        out = std::move(result_).value();                                                                  \
+#define WAN_READ(out, expression)                                                                            \
+    do                                                                                                       \
+    {                                                                                                        \
+        auto result_ = (expression);                                                                         \
+        if (!result_)                                                                                        \
+            return result_.error();                                                                          \
+        out = std::move(result_).value();                                                                    \
     } while (false)
 
 Result<uint8_t> ReadFirstOctet(ByteReader& reader, SmsMessageType expected)

@@ -1,6 +1,7 @@
+#include "codec/sms_pdu.h"
+
 #include "codec/hex.h"
 #include "codec/septets.h"
-#include "codec/sms_pdu.h"
 #include "codec/sms_segments.h"
 
 namespace wan::codec
@@ -146,8 +147,8 @@ Result<std::vector<SubmitPdu>> BuildSubmitPdus(const SubmitRequest& request)
     {
         std::vector<uint8_t> elements;
         if (count > 1)
-            elements = {kElementConcat8, kConcat8DataOctets, request.m_nReference, static_cast<uint8_t>(count),
-                        static_cast<uint8_t>(index + 1)};
+            elements = {kElementConcat8, kConcat8DataOctets, request.m_nReference,
+                        static_cast<uint8_t>(count), static_cast<uint8_t>(index + 1)};
         if (index == 0)
             elements.insert(elements.end(), reply->begin(), reply->end());
 

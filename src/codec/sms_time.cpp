@@ -1,5 +1,7 @@
 #include "codec/sms_time.h"
 
+#include "codec/hex.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -8,8 +10,6 @@ namespace wan::codec
 
 namespace
 {
-constexpr unsigned kNibbleBits = 4;
-constexpr uint8_t kNibbleMask = 0x0F;
 constexpr uint8_t kZoneSignBit = 0x08;
 constexpr uint8_t kZoneTensMask = 0x07;
 constexpr unsigned kDecimalBase = 10;
@@ -34,9 +34,9 @@ constexpr uint32_t kDay = 24 * kHour;
 constexpr uint32_t kWeek = 7 * kDay;
 
 constexpr RelativeStep kRelativeSteps[] = {
-    {12 * kHour, 0, 5 * kMinute, 0},           // 0-143: 5 minutes to 12 hours
-    {kDay, 12 * kHour, 30 * kMinute, 144},     // 144-167: 12 hours 30 minutes to 24 hours
-    {30 * kDay, kDay, kDay, 168},              // 168-196: 2 to 30 days
+    {12 * kHour, 0, 5 * kMinute, 0},                      // 0-143: 5 minutes to 12 hours
+    {kDay, 12 * kHour, 30 * kMinute, 144},                // 144-167: 12 hours 30 minutes to 24 hours
+    {30 * kDay, kDay, kDay, 168},                         // 168-196: 2 to 30 days
     {kMaxRelativeValiditySeconds, 4 * kWeek, kWeek, 197}, // 197-255: 5 to 63 weeks
 };
 
@@ -89,8 +89,9 @@ SmsTimeStamp TimeStampFromOctets(std::span<const uint8_t, kTimeStampOctets> octe
 
 Result<SmsTimeStamp> EncodeAbsoluteTime(const AbsoluteTime& time)
 {
-    unsigned fields[] = {time.m_wYear % (kMaxTwoDigits + 1u), time.m_nMonth, time.m_nDay, time.m_nHour,
-                         time.m_nMinute, time.m_nSecond % kSecondsPerMinute};
+    unsigned fields[] = {
+        time.m_wYear % (kMaxTwoDigits + 1u), time.m_nMonth, time.m_nDay, time.m_nHour, time.m_nMinute,
+        time.m_nSecond % kSecondsPerMinute};
     int32_t zone = time.m_nZoneQuarters;
     if (zone > kMaxZoneQuarters || zone < -kMaxZoneQuarters)
         return CodecError::InvalidValidity;

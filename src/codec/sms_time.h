@@ -39,7 +39,7 @@ struct AbsoluteTime
     uint8_t m_nDay = 0;
     uint8_t m_nHour = 0;
     uint8_t m_nMinute = 0;
-    uint32_t m_nSecond = 0;    // taken modulo 60
+    uint32_t m_nSecond = 0; // taken modulo 60
     int32_t m_nZoneQuarters = 0;
 };
 
@@ -58,7 +58,7 @@ struct ValidityPeriod
 {
     uint32_t m_nRelativeSeconds = 0; // 0: none
     bool m_bAbsolute = false;        // m_absolute is used, m_nRelativeSeconds is not
-    AbsoluteTime m_absolute;
+    AbsoluteTime m_absolute{};
 };
 
 } // namespace wan::codec

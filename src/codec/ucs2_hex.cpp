@@ -10,7 +10,6 @@ namespace wan::codec
 namespace
 {
 constexpr size_t kDigitsPerUnit = 4;
-constexpr unsigned kNibbleBits = 4;
 constexpr char kQuote = '"';
 
 void AppendUnit(std::string& out, char16_t unit)
@@ -91,7 +90,8 @@ std::u16string DecodeUcs2QuotedStrings(std::string_view text)
         if (open == std::string_view::npos)
             break;
         size_t close = text.find(kQuote, open + 1);
-        std::string_view content = text.substr(open + 1, close == std::string_view::npos ? close : close - open - 1);
+        std::string_view content =
+            text.substr(open + 1, close == std::string_view::npos ? close : close - open - 1);
         auto decoded = Ucs2HexToUtf16(content);
         out += decoded ? *decoded : Latin1(content);
         if (close == std::string_view::npos)

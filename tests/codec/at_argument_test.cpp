@@ -106,9 +106,17 @@ TEST(AtArgument, QosNormalisesToCommas)
         std::optional<std::string> normalized;
     };
     const Case cases[] = {
-        {"2,4,3,9,31", "2,4,3,9,31"}, {"2 4  3 9 31", "2,4,3,9,31"}, {" 2 , 4 ", "2,4"},
-        {"", ""}, {"   ", ""}, {",3", ",3"}, {"2,,3", "2,,3"},
-        {"2,", std::nullopt}, {"1 2 3 4 5 6", std::nullopt}, {"2;3", std::nullopt}, {"2-3", std::nullopt},
+        {"2,4,3,9,31", "2,4,3,9,31"},
+        {"2 4  3 9 31", "2,4,3,9,31"},
+        {" 2 , 4 ", "2,4"},
+        {"", ""},
+        {"   ", ""},
+        {",3", ",3"},
+        {"2,,3", "2,,3"},
+        {"2,", std::nullopt},
+        {"1 2 3 4 5 6", std::nullopt},
+        {"2;3", std::nullopt},
+        {"2-3", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeQos(c.text), c.normalized) << c.text;

@@ -26,7 +26,8 @@ TEST(AtFields, QuotedCommasAndParenthesesNeverCutAField)
 
 TEST(AtFields, OperatorScanWithListsEmptyFieldsAndRanges)
 {
-    auto fields = Read("(2,\"Op, Name\",\"OpN\",\"26201\",2),(1,\"Other (x)\",\"O\",\"26202\",0),,(0-4),(0-2)");
+    auto fields =
+        Read("(2,\"Op, Name\",\"OpN\",\"26201\",2),(1,\"Other (x)\",\"O\",\"26202\",0),,(0-4),(0-2)");
     ASSERT_EQ(fields.size(), 5u);
     ASSERT_TRUE(fields[0].m_bList);
     ASSERT_EQ(fields[0].m_items.size(), 5u);
@@ -111,8 +112,8 @@ TEST(AtFields, BitsFromRanges)
         std::optional<uint32_t> bits;
     };
     const Case cases[] = {
-        {"(0-2)", 0x7}, {"(1,3)", 0xA}, {"(0,1,4)", 0x13}, {"(0-1,4)", 0x13},
-        {"(0-6)", 0x1F}, {"(7)", 0}, {"(a)", std::nullopt}, {"2", 0x4},
+        {"(0-2)", 0x7},  {"(1,3)", 0xA}, {"(0,1,4)", 0x13},     {"(0-1,4)", 0x13},
+        {"(0-6)", 0x1F}, {"(7)", 0},     {"(a)", std::nullopt}, {"2", 0x4},
     };
     for (const auto& c : cases)
     {

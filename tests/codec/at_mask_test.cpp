@@ -23,7 +23,8 @@ TEST(AtMask, SecretArgumentsReadAsStars)
         {"AT+CLCK=\"SC\",2\r", "AT+CLCK=\"SC\",2\r"},
         {"AT+CGAUTH=1,1,\"user\",\"pass\"\r", "AT+CGAUTH=1,1,\"user\",\"****\"\r"},
         {"AT^SGAUTH=1,2,\"pass\",\"user\"\r", "AT^SGAUTH=1,2,\"****\",\"****\"\r"},
-        {"AT+CGQREQ=1,2,4,3,9,31;^SGAUTH=1,1,\"pw\",\"me\"\r", "AT+CGQREQ=1,2,4,3,9,31;^SGAUTH=1,1,\"****\",\"****\"\r"},
+        {"AT+CGQREQ=1,2,4,3,9,31;^SGAUTH=1,1,\"pw\",\"me\"\r",
+         "AT+CGQREQ=1,2,4,3,9,31;^SGAUTH=1,1,\"****\",\"****\"\r"},
         {"AT$QCMIPMASS=secret,1\r", "AT$QCMIPMASS=****,1\r"},
         {"AT$QCMIPMHSS=\"se,cr;et\",0\r", "AT$QCMIPMHSS=\"****\",0\r"},
         {"AT$QCMIPMHSSX=0A0B,1\r", "AT$QCMIPMHSSX=****,1\r"},
@@ -39,9 +40,10 @@ TEST(AtMask, SecretArgumentsReadAsStars)
 
 TEST(AtMask, EverythingElseStaysAsItWas)
 {
-    for (std::string_view line : {"AT+CPIN?\r", "+CPIN: SIM PIN", "AT+CSIM=14,\"A0A40000023F00\"\r",
-                                  "AT+CGDCONT=1,\"IP\",\"internet\"\r", "AT$QCMIPMASS?\r", "OK", "",
-                                  "+CUSD: 0,\"pin 1234\",15", "AT+COPS=1,2,\"26201\"\r"})
+    for (std::string_view line :
+         {"AT+CPIN?\r", "AT+CPIN=?\r", "+CPIN: SIM PIN", "AT+CSIM=14,\"A0A40000023F00\"\r",
+          "AT+CGDCONT=1,\"IP\",\"internet\"\r", "AT$QCMIPMASS?\r", "OK", "", "+CUSD: 0,\"pin 1234\",15",
+          "AT+COPS=1,2,\"26201\"\r"})
         EXPECT_EQ(MaskSecrets(line), line);
 }
 

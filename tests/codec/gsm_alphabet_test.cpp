@@ -50,11 +50,11 @@ TEST(GsmAlphabet, ChoosesUcs2ForWhatTheAlphabetLacksAndForTheEuro)
         {u"", SmsCoding::Gsm7},
         {u"Hello @ [world] {~}", SmsCoding::Gsm7},
         {u"\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF \u00A3\u00A5\u00A7", SmsCoding::Gsm7},
-        {u"\u00E7a va", SmsCoding::Ucs2},    // c cedilla lower case is not in the alphabet
+        {u"\u00E7a va", SmsCoding::Ucs2}, // c cedilla lower case is not in the alphabet
         {u"\u00FF", SmsCoding::Ucs2},
         {u"\u0100", SmsCoding::Ucs2},
-        {u"\u0394", SmsCoding::Ucs2},        // Greek letters of the alphabet are above U+00FF
-        {u"5 \u20AC", SmsCoding::Ucs2},      // the euro goes in UCS2
+        {u"\u0394", SmsCoding::Ucs2},   // Greek letters of the alphabet are above U+00FF
+        {u"5 \u20AC", SmsCoding::Ucs2}, // the euro goes in UCS2
         {u"`", SmsCoding::Ucs2},
         {u"tab\there", SmsCoding::Ucs2},
     };

@@ -50,10 +50,10 @@ TEST(Iccid, SwapsTheDigitsOfEachByteAndStopsAtTheFiller)
     };
     const Case cases[] = {
         {"981032547698", "890123456789"},
-        {"9810F2", "89012"},        // the last pair holds one digit and the filler
-        {"9810f2", "89012"},        // a lower-case filler is a filler too, never an "f"
+        {"9810F2", "89012"}, // the last pair holds one digit and the filler
+        {"9810f2", "89012"}, // a lower-case filler is a filler too, never an "f"
         {"98103254769810325476F8", "890123456789012345678"},
-        {"98A0", std::nullopt},     // not a decimal digit
+        {"98A0", std::nullopt}, // not a decimal digit
         {"", std::string()},
     };
     for (const auto& c : cases)

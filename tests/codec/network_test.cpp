@@ -16,7 +16,8 @@ TEST(Signal, CsqToDbmAndPercent)
         int dbm;
         int percent;
     };
-    const Case cases[] = {{99, -113, 0}, {31, -51, 100}, {10, -93, 34}, {0, -113, 0}, {25, -63, 94}, {-1, -113, 0}};
+    const Case cases[] = {{99, -113, 0}, {31, -51, 100}, {10, -93, 34},
+                          {0, -113, 0},  {25, -63, 94},  {-1, -113, 0}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(CsqToDbm(c.rssi), c.dbm) << c.rssi;
@@ -38,7 +39,8 @@ TEST(Signal, CdmaAndPercentScales)
     EXPECT_EQ(PercentToDbm(50), -79);
     EXPECT_EQ(PercentToDbm(20), -98);
     EXPECT_EQ(PercentToDbm(0), -110);
-    const std::pair<int, int> steps[] = {{-75, 100}, {-76, 70}, {-80, 50}, {-85, 30}, {-90, 10}, {-124, 10}, {-125, 0}};
+    const std::pair<int, int> steps[] = {{-75, 100}, {-76, 70},  {-80, 50}, {-85, 30},
+                                         {-90, 10},  {-124, 10}, {-125, 0}};
     for (auto [dbm, percent] : steps)
         EXPECT_EQ(SteppedSignalPercent(dbm), percent) << dbm;
 }
@@ -52,8 +54,8 @@ TEST(OperatorId, TheMncIsPaddedOnTheRight)
         std::string_view mnc;
     };
     const Case cases[] = {
-        {"26201", "262", "010"}, {"23415", "234", "150"}, {"310260", "310", "260"}, {"31026", "310", "260"},
-        {"262", "262", ""}, {"", "", ""},
+        {"26201", "262", "010"}, {"23415", "234", "150"}, {"310260", "310", "260"},
+        {"31026", "310", "260"}, {"262", "262", ""},      {"", "", ""},
     };
     for (const auto& c : cases)
     {
@@ -75,8 +77,8 @@ TEST(OperatorId, HomeNetworkFromImsi)
         std::optional<uint32_t> network;
     };
     const Case cases[] = {
-        {"262011234567890", 262010}, {"310410123456789", 310410}, {"302720123456789", 302720},
-        {"302001234567890", 302000}, {"616004123456789", 616004}, {"616001123456789", 616000},
+        {"262011234567890", 262010}, {"310410123456789", 310410},     {"302720123456789", 302720},
+        {"302001234567890", 302000}, {"616004123456789", 616004},     {"616001123456789", 616000},
         {"334020123456789", 334020}, {"\r\n262011234567890", 262010}, {"26201", std::nullopt},
         {"", std::nullopt},
     };

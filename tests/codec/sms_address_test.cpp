@@ -69,11 +69,11 @@ TEST(SmsAddress, DecodesEachTypeOfNumber)
     const Case cases[] = {
         {"0B919471123254F6", u"+49172123456"},
         {"0B819471123254F6", u"49172123456"},
-        {"0B909471123254F6", u"+49172123456"},      // international with an unknown plan keeps its '+'
-        {"04A12A3B", u"*2#3"},                      // semi-octets A and B are '*' and '#'
+        {"0B909471123254F6", u"+49172123456"}, // international with an unknown plan keeps its '+'
+        {"04A12A3B", u"*2#3"},                 // semi-octets A and B are '*' and '#'
         {"0ED0D637396C7EBBCB", u"Vodafone"},
-        {"0DD0D332BB3CA68701", u"Selecta"},          // 7 letters, length counting the septets' semi-octets
-        {"0ED0D332BB3CA68701", u"Selecta"},        // 7 letters, length counting whole octets
+        {"0DD0D332BB3CA68701", u"Selecta"}, // 7 letters, length counting the septets' semi-octets
+        {"0ED0D332BB3CA68701", u"Selecta"}, // 7 letters, length counting whole octets
         {"00D0", u""},
         {"0081", u""},
     };

@@ -21,8 +21,7 @@ constexpr std::string_view kConcatenatedDeliver =
     "EE0699DF";
 
 // UCS2 part 3 of 3 with a 16-bit reference 0x1234.
-constexpr std::string_view kUcs2Deliver =
-    "400B919471123254F60008702102415302230D0608041234030304160443043A";
+constexpr std::string_view kUcs2Deliver = "400B919471123254F60008702102415302230D0608041234030304160443043A";
 
 // A reply address +4917 in the header, then "Re".
 constexpr std::string_view kReplyDeliver = "440B919471123254F60000702102415302230A06220404919471D232";
@@ -160,8 +159,9 @@ TEST(SmsPduDecode, LengthsFromTheCardAreBoundedByTheFormat)
     // A user-data length beyond one PDU, a header longer than the user data, an element running past
     // its header: each is malformed, whatever follows in the buffer.
     const std::string padding(400, '0');
-    for (std::string_view hex : {"040B919471123254F6000070210241530223A1", "440B919471123254F6000070210241530223020501",
-                                 "440B919471123254F6000070210241530223070200050003", "440B919471123254F600087021024153022303050001"})
+    for (std::string_view hex :
+         {"040B919471123254F6000070210241530223A1", "440B919471123254F6000070210241530223020501",
+          "440B919471123254F6000070210241530223070200050003", "440B919471123254F600087021024153022303050001"})
     {
         auto bytes = Bytes(std::string(hex) + padding);
         auto pdu = DecodeDeliver(bytes);

@@ -43,7 +43,14 @@ TEST(SmsPduEncode, ServiceCentreClassAndRelativeValidity)
     request.m_validity.m_nRelativeSeconds = 24 * 3600;
     auto pdus = Build(request);
     ASSERT_EQ(pdus.size(), 1u);
-    EXPECT_EQ(pdus[0].Hex(), "0791947101670000" "11" "00" "028151" "00" "11" "A7" "02E834");
+    EXPECT_EQ(pdus[0].Hex(), "0791947101670000"
+                             "11"
+                             "00"
+                             "028151"
+                             "00"
+                             "11"
+                             "A7"
+                             "02E834");
     EXPECT_EQ(pdus[0].m_nTpduOctets, 11u);
 }
 
@@ -51,11 +58,23 @@ TEST(SmsPduEncode, AbsoluteValidityInSemiOctets)
 {
     SubmitRequest request{.m_text = u"x", .m_destination = u"15"};
     request.m_validity.m_bAbsolute = true;
-    request.m_validity.m_absolute = {.m_wYear = 2007, .m_nMonth = 12, .m_nDay = 20, .m_nHour = 14,
-                                     .m_nMinute = 35, .m_nSecond = 80, .m_nZoneQuarters = -12};
+    request.m_validity.m_absolute = {.m_wYear = 2007,
+                                     .m_nMonth = 12,
+                                     .m_nDay = 20,
+                                     .m_nHour = 14,
+                                     .m_nMinute = 35,
+                                     .m_nSecond = 80,
+                                     .m_nZoneQuarters = -12};
     auto pdus = Build(request);
     ASSERT_EQ(pdus.size(), 1u);
-    EXPECT_EQ(pdus[0].Hex(), "00" "19" "00" "028151" "00" "00" "70210241530229" "0178");
+    EXPECT_EQ(pdus[0].Hex(), "00"
+                             "19"
+                             "00"
+                             "028151"
+                             "00"
+                             "00"
+                             "70210241530229"
+                             "0178");
 }
 
 TEST(SmsPduEncode, A161LetterTextGoesAsTwoPdusWithOneReference)
@@ -114,7 +133,8 @@ TEST(SmsPduEncode, Ucs2SegmentsOf67Characters)
 
     auto single = Build({.m_text = u"\u20AC", .m_destination = u"15"});
     ASSERT_EQ(single.size(), 1u);
-    EXPECT_EQ(single[0].Hex(), "0001000281510008" "0220AC");
+    EXPECT_EQ(single[0].Hex(), "0001000281510008"
+                               "0220AC");
 }
 
 TEST(SmsPduEncode, ForcedSevenBitKeepsTheEuroThroughTheExtensionTable)
@@ -126,10 +146,12 @@ TEST(SmsPduEncode, ForcedSevenBitKeepsTheEuroThroughTheExtensionTable)
 
 TEST(SmsPduEncode, DestinationForms)
 {
-    auto relay = Build({.m_text = u"a", .m_destination = u"6245", .m_destinationOptions = {.m_bEmailRelay = true}});
+    auto relay =
+        Build({.m_text = u"a", .m_destination = u"6245", .m_destinationOptions = {.m_bEmailRelay = true}});
     ASSERT_EQ(relay.size(), 1u);
     EXPECT_EQ(relay[0].Hex().substr(6, 8), "04B02654");
-    auto text = Build({.m_text = u"a", .m_destination = u"Info", .m_destinationOptions = {.m_bAllowAlphanumeric = true}});
+    auto text = Build(
+        {.m_text = u"a", .m_destination = u"Info", .m_destinationOptions = {.m_bAllowAlphanumeric = true}});
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(Reread(text[0]).m_strDestination, u"Info");
 }
@@ -148,8 +170,10 @@ TEST(SmsPduEncode, RefusalsAreErrorsAndBuildNothing)
         {{.m_text = u"a", .m_destination = u"+49 172"}, CodecError::InvalidAddress},
         {{.m_text = u"a", .m_destination = u""}, CodecError::InvalidAddress},
         {{.m_text = u"a", .m_destination = u"15", .m_serviceCentre = u"centre"}, CodecError::InvalidAddress},
-        {{.m_text = u"a", .m_destination = u"15", .m_replyAddress = u"TwelveLetter"}, CodecError::InvalidAddress},
-        {{.m_text = u"a", .m_coding = SmsCoding::Data8, .m_destination = u"15"}, CodecError::UnsupportedCoding},
+        {{.m_text = u"a", .m_destination = u"15", .m_replyAddress = u"TwelveLetter"},
+         CodecError::InvalidAddress},
+        {{.m_text = u"a", .m_coding = SmsCoding::Data8, .m_destination = u"15"},
+         CodecError::UnsupportedCoding},
         {{.m_text = tooLong, .m_destination = u"15"}, CodecError::TextTooLong},
         {tooLate, CodecError::InvalidValidity},
     };

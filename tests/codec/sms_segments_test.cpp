@@ -31,8 +31,8 @@ TEST(SmsSegments, SevenBitTextFitsOneSegmentUpTo160Septets)
         {Letters(161), 2},
         {Letters(306), 2},
         {Letters(307), 3},
-        {Letters(158) + u"[", 1},  // 160 septets
-        {Letters(159) + u"[", 2},  // 161 septets
+        {Letters(158) + u"[", 1}, // 160 septets
+        {Letters(159) + u"[", 2}, // 161 septets
         {u"[a", 1},
     };
     for (const auto& c : cases)

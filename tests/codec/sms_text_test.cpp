@@ -20,7 +20,10 @@ TEST(SmsText, TextModeBodyIsCutAtLineFeeds)
 TEST(SmsText, ABodyThatWouldEndItselfIsRefused)
 {
     // Ctrl-Z would send the body there and ESC drop it; what follows would run as commands.
-    for (std::string_view body : {std::string_view("hi\x1A" "AT+CFUN=0\r"), std::string_view("hi\x1B" "ATD123;")})
+    for (std::string_view body : {std::string_view("hi\x1A"
+                                                   "AT+CFUN=0\r"),
+                                  std::string_view("hi\x1B"
+                                                   "ATD123;")})
     {
         auto lines = TextModeBodyLines(body);
         ASSERT_FALSE(lines);
@@ -36,8 +39,9 @@ TEST(SmsText, EmailAddresses)
         bool email;
     };
     const Case cases[] = {
-        {u"anna@example.org", true}, {u"@example.org", false}, {u"anna@.org", false},
-        {u"anna@example.", false},   {u"anna@ex.ample.", true}, {u"anna", false},
+        {u"anna@example.org", true}, {u"@example.org", false},
+        {u"anna@.org", false},       {u"anna@example.", false},
+        {u"anna@ex.ample.", true},   {u"anna", false},
         {u"@a@b.c", true},           {u"", false},
     };
     for (const auto& c : cases)

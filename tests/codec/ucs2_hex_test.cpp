@@ -38,7 +38,8 @@ TEST(Ucs2Hex, AnswerDecodesOnlyTheQuotedStrings)
 
 TEST(Ucs2Hex, CommandEncodesOnlyTheQuotedStrings)
 {
-    EXPECT_EQ(EncodeUcs2QuotedStrings(std::string_view("AT+CSCA=\"+1\",145\r")), "AT+CSCA=\"002B0031\",145\r");
+    EXPECT_EQ(EncodeUcs2QuotedStrings(std::string_view("AT+CSCA=\"+1\",145\r")),
+              "AT+CSCA=\"002B0031\",145\r");
     EXPECT_EQ(EncodeUcs2QuotedStrings(u"AT+CPBW=,\"1\",129,\"\u0416\"\r"),
               "AT+CPBW=,\"0031\",129,\"0416\"\r");
     // A narrow byte above 0x7F is its Latin-1 character; an unclosed quote runs to the end.
