@@ -15,6 +15,7 @@ constexpr uint8_t kTypeOfNumberMask = 0x70;
 constexpr uint8_t kTypeOfNumberInternational = 0x10;
 constexpr uint8_t kTypeOfNumberAlphanumeric = 0x50;
 constexpr uint8_t kFillerNibble = 0x0F;
+constexpr uint8_t kDecimalDigits = 10;
 // Display digits beyond what any network sends are passed over rather than grown without bound.
 constexpr size_t kMaxDecodedDigits = 24;
 // Semi-octet values after the decimal digits.
@@ -44,7 +45,8 @@ std::u16string DigitsFromSemiOctets(std::span<const uint8_t> value, size_t maxDi
         uint8_t nibble = (i % 2 == 0 ? value[i / 2] : value[i / 2] >> kNibbleBits) & kNibbleMask;
         if (nibble == kFillerNibble)
             break;
-        digits.push_back(nibble <= 9 ? static_cast<char16_t>(u'0' + nibble) : kSemiOctetSigns[nibble - 10]);
+        digits.push_back(nibble < kDecimalDigits ? static_cast<char16_t>(u'0' + nibble)
+                                                 : kSemiOctetSigns[nibble - kDecimalDigits]);
     }
     return digits;
 }
