@@ -169,6 +169,7 @@ TEST_F(RegEntryTest, MoveSubKeyRefusesAMissingSourceAndAnExistingTarget)
 
     EXPECT_THROW(list.MoveSubKey("3", "4"), CQDException);
     EXPECT_THROW(list.MoveSubKey("1", "2"), CQDException);
+    EXPECT_THROW(list.MoveSubKey("1", "1\\Inside"), CQDException);
 
     CString who;
     CQDRegEntry(Key("1").c_str(), HKEY_CURRENT_USER).GetValue("Who", who);

@@ -346,8 +346,18 @@ CString CQDRegEntry::GetSubKeyNameAt(DWORD index) const
 
 void CQDRegEntry::MoveSubKey(const char* from, const char* to)
 {
+    if (!from || !to || !*from || !*to)
+        throw CQDException(Describe("MoveSubKey", m_strKey), ERROR_INVALID_PARAMETER);
     const std::string fromPath = JoinKey(m_strKey, from);
     const std::string toPath = JoinKey(m_strKey, to);
+    // A key cannot be copied into its own subtree (names compare without case, as the registry's do).
+    const std::string fromPrefix = std::string(from) + "\\";
+    const std::string toPrefix = std::string(to) + "\\";
+    if (toPrefix.size() >= fromPrefix.size() &&
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, toPrefix.c_str(),
+                       static_cast<int>(fromPrefix.size()), fromPrefix.c_str(),
+                       static_cast<int>(fromPrefix.size())) == CSTR_EQUAL)
+        throw CQDException(Describe("MoveSubKey to", toPath), ERROR_INVALID_PARAMETER);
     COpenKey parent = OpenExisting(m_hRoot, m_strKey, KEY_ALL_ACCESS);
     if (!parent)
         throw CQDException(Describe("MoveSubKey", m_strKey), ERROR_FILE_NOT_FOUND);
