@@ -75,6 +75,26 @@ COpenKey OpenOrCreate(HKEY root, const std::string& key, REGSAM access)
     return opened;
 }
 
+struct KEY_COUNTS
+{
+    DWORD subKeys = 0;
+    DWORD values = 0;
+};
+
+// What a key holds; an absent key holds nothing.
+KEY_COUNTS CountEntries(HKEY root, const std::string& key)
+{
+    KEY_COUNTS counts;
+    COpenKey opened = OpenExisting(root, key, KEY_QUERY_VALUE);
+    if (!opened)
+        return counts;
+    LONG result = RegQueryInfoKeyA(opened.Get(), nullptr, nullptr, nullptr, &counts.subKeys, nullptr, nullptr,
+                                   &counts.values, nullptr, nullptr, nullptr, nullptr);
+    if (result != ERROR_SUCCESS)
+        throw CQDException(Describe("RegQueryInfoKey", key), result);
+    return counts;
+}
+
 struct RawValue
 {
     DWORD type = REG_NONE;
@@ -294,15 +314,7 @@ void CQDRegEntry::DeleteValue(const char* name)
 
 DWORD CQDRegEntry::GetValueCount() const
 {
-    COpenKey key = OpenExisting(m_hRoot, m_strKey, KEY_QUERY_VALUE);
-    if (!key)
-        return 0;
-    DWORD values = 0;
-    LONG result = RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
-                                   nullptr, nullptr, nullptr, nullptr);
-    if (result != ERROR_SUCCESS)
-        throw CQDException(Describe("RegQueryInfoKey", m_strKey), result);
-    return values;
+    return CountEntries(m_hRoot, m_strKey).values;
 }
 
 CString CQDRegEntry::GetValueNameAt(DWORD index) const
@@ -320,15 +332,7 @@ CString CQDRegEntry::GetValueNameAt(DWORD index) const
 
 DWORD CQDRegEntry::GetSubKeyCount() const
 {
-    COpenKey key = OpenExisting(m_hRoot, m_strKey, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
-    if (!key)
-        return 0;
-    DWORD subkeys = 0;
-    LONG result = RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr);
-    if (result != ERROR_SUCCESS)
-        throw CQDException(Describe("RegQueryInfoKey", m_strKey), result);
-    return subkeys;
+    return CountEntries(m_hRoot, m_strKey).subKeys;
 }
 
 CString CQDRegEntry::GetSubKeyNameAt(DWORD index) const
