@@ -145,10 +145,11 @@ void CDiagnostic::Log(const char* category, const char* text)
     if (!category)
         category = "";
     std::string body = OneLine(text);
-    std::string line = FormatLine(category, body);
 
     LogState& state = State();
     std::lock_guard guard(state.lock);
+    // Stamped under the lock, so that the file's lines are in time order.
+    std::string line = FormatLine(category, body);
     ConfigureFromEnvironment(state);
     OutputDebugStringA((line + kLineEnd).c_str());
     state.file.Write(line);
