@@ -1,5 +1,7 @@
 #include <support/pellum/device_detector.h>
 
+#include <platform/handles.h>
+
 #include <gtest/gtest.h>
 
 #include <setupapi.h>
@@ -21,7 +23,7 @@ public:
     {
         DWORD count = 0;
         SetupDiClassGuidsFromNameA("Ports", &m_guid, 1, &count);
-        m_hSet = SetupDiCreateDeviceInfoList(&m_guid, nullptr);
+        m_hSet.Attach(SetupDiCreateDeviceInfoList(&m_guid, nullptr));
         m_device.cbSize = sizeof(m_device);
         m_bCreated = SetupDiCreateDeviceInfoA(m_hSet, "WANTESTPORT", &m_guid, kDescription, nullptr,
                                               DICD_GENERATE_ID, &m_device) &&
@@ -39,11 +41,7 @@ public:
             RegCloseKey(key);
         }
     }
-    ~CTestPort()
-    {
-        Unplug();
-        SetupDiDestroyDeviceInfoList(m_hSet);
-    }
+    ~CTestPort() { Unplug(); }
     void Unplug()
     {
         if (m_bCreated)
@@ -54,7 +52,7 @@ public:
 
 private:
     GUID m_guid{};
-    HDEVINFO m_hSet = INVALID_HANDLE_VALUE;
+    CDevInfoSet m_hSet;
     SP_DEVINFO_DATA m_device{};
     bool m_bCreated = false;
 };

@@ -78,7 +78,7 @@ TEST(CriticalSectionLock, IsReentrantAndHeldUntilTheLastUnlock)
     };
     lock.Lock();
     {
-        CScopedLock again(lock);
+        CSingleLock again(&lock, TRUE);
         EXPECT_FALSE(otherThreadGetsIt());
     }
     EXPECT_FALSE(otherThreadGetsIt()) << "one Lock is still open";

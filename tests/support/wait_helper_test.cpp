@@ -1,5 +1,7 @@
 #include <support/pellum/wait_helper.h>
 
+#include <platform/handles.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,17 +12,12 @@ namespace
 
 constexpr UINT WM_TEST_PING = WM_APP + 1;
 
-// An event owned by the test.
-class CTestEvent
+// A manual-reset event, clear at first.
+class CTestEvent : public CEvent
 {
 public:
-    CTestEvent() : m_hEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~CTestEvent() { CloseHandle(m_hEvent); }
-    HANDLE Get() const { return m_hEvent; }
-    void Set() const { SetEvent(m_hEvent); }
-
-private:
-    HANDLE m_hEvent;
+    CTestEvent() : CEvent(FALSE, TRUE) {}
+    HANDLE Get() const { return *this; }
 };
 
 // A message-only window of the test's thread that counts WM_TEST_PING and sets an event on it.
@@ -73,7 +70,7 @@ void DrainQueue()
 TEST(WaitNoBlockSend, AnswersTheIndexOfTheSetHandle)
 {
     CTestEvent cancel, done;
-    done.Set();
+    done.SetEvent();
     HANDLE handles[] = {cancel.Get(), done.Get()};
     EXPECT_EQ(CWaitHelper::WaitNoBlockSend(handles, 2, INFINITE), WAIT_OBJECT_0 + 1);
 }
@@ -98,7 +95,7 @@ TEST(WaitNoBlockSend, DeliversSentMessagesButKeepsPostedOnes)
         [&]
         {
             SendMessageA(window.Get(), WM_TEST_PING, 0, 0);
-            done.Set();
+            done.SetEvent();
         });
     HANDLE handles[] = {done.Get()};
     DWORD result = CWaitHelper::WaitNoBlockSend(handles, 1, 10000);
