@@ -2,6 +2,7 @@
 
 #include <support/sondrel/diagnostic.h>
 
+#include <platform/handles.h>
 #include <platform/string_convert.h>
 
 #include <string>
@@ -24,24 +25,17 @@ std::wstring DirectoryOf(const std::wstring& path)
 
 bool ReadFileBytes(const wchar_t* path, std::vector<BYTE>& bytes)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    CHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid())
         return false;
     LARGE_INTEGER size{};
-    bool read = GetFileSizeEx(file, &size) && size.QuadPart < MAXDWORD;
-    if (read)
-    {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        read =
-            bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-                              got == bytes.size());
-    }
-    DWORD error = GetLastError();
-    CloseHandle(file);
-    SetLastError(error);
-    return read;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart >= MAXDWORD)
+        return false;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    return bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                             got == bytes.size());
 }
 
 bool FileExists(const wchar_t* path)
@@ -68,14 +62,14 @@ bool WriteFileAtomically(const wchar_t* path, const ATOMIC_FILE_WRITER& writer)
                           GetLastError());
         return false;
     }
-    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool written = false;
-    if (file != INVALID_HANDLE_VALUE)
+    DWORD error = ERROR_SUCCESS;
     {
-        written = writer(file) && FlushFileBuffers(file);
-        CloseHandle(file);
+        CHandle file(
+            CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        written = file.IsValid() && writer(file) && FlushFileBuffers(file);
+        error = GetLastError();
     }
-    DWORD error = GetLastError();
     if (written && MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     if (written)

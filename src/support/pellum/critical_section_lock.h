@@ -1,37 +1,15 @@
-// CCriticalSectionLock: a re-entrant lock over a Win32 critical section, for state shared between the
-// caller's thread, the event processor and the device threads. The thread that holds it may take it again;
-// it is free once every Lock has had its Unlock.
+// CCriticalSectionLock: the re-entrant lock of state shared between the caller's thread, the event
+// processor and the device threads. The thread that holds it may take it again; it is free once every
+// Lock has had its Unlock. A CSingleLock holds it for one scope:
 //
-// CScopedLock holds any lock with Lock/Unlock for one scope, so that an early return or an exception
-// never leaves it held.
+//     CSingleLock guard(&m_QueueLock, TRUE);
 #pragma once
 
-#include <windows.h>
+#include <platform/handles.h>
 
-class CCriticalSectionLock
+class CCriticalSectionLock : public CCriticalSection
 {
 public:
-    CCriticalSectionLock() { InitializeCriticalSection(&m_section); }
-    ~CCriticalSectionLock() { DeleteCriticalSection(&m_section); }
-    CCriticalSectionLock(const CCriticalSectionLock&) = delete;
-    CCriticalSectionLock& operator=(const CCriticalSectionLock&) = delete;
-
-    void Lock() { EnterCriticalSection(&m_section); }
-    void Unlock() { LeaveCriticalSection(&m_section); }
-    bool TryLock() { return TryEnterCriticalSection(&m_section) != FALSE; }
-
-private:
-    CRITICAL_SECTION m_section;
-};
-
-template <typename LOCK> class CScopedLock
-{
-public:
-    explicit CScopedLock(LOCK& lock) : m_lock(lock) { m_lock.Lock(); }
-    ~CScopedLock() { m_lock.Unlock(); }
-    CScopedLock(const CScopedLock&) = delete;
-    CScopedLock& operator=(const CScopedLock&) = delete;
-
-private:
-    LOCK& m_lock;
+    // Takes the lock only when no other thread holds it.
+    bool TryLock() { return TryEnterCriticalSection(*this) != FALSE; }
 };

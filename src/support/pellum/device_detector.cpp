@@ -1,5 +1,7 @@
 #include <support/pellum/device_detector.h>
 
+#include <platform/handles.h>
+
 #include <setupapi.h>
 
 #include <cstring>
@@ -16,25 +18,6 @@ enum DETECTOR_COLUMN : int
 {
     COLUMN_NAME = 0,
     COLUMN_DETAIL = 1, // the description, or a modem's port
-};
-
-// A device information set, destroyed by scope.
-class CDeviceInfoSet
-{
-public:
-    explicit CDeviceInfoSet(HDEVINFO set) : m_hSet(set) {}
-    ~CDeviceInfoSet()
-    {
-        if (IsValid())
-            SetupDiDestroyDeviceInfoList(m_hSet);
-    }
-    CDeviceInfoSet(const CDeviceInfoSet&) = delete;
-    CDeviceInfoSet& operator=(const CDeviceInfoSet&) = delete;
-    bool IsValid() const { return m_hSet != INVALID_HANDLE_VALUE && m_hSet != nullptr; }
-    HDEVINFO Get() const { return m_hSet; }
-
-private:
-    HDEVINFO m_hSet;
 };
 
 std::string ReadProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property)
@@ -90,7 +73,7 @@ bool CDeviceDetector::SetDeviceClass(const char* className)
     WaitForScan();
     m_strClass = className;
     {
-        CScopedLock guard(m_Lock);
+        CSingleLock guard(&m_Lock, TRUE);
         m_Rows.clear();
         m_nSelected = -1;
         m_bScanComplete = false;
@@ -111,7 +94,7 @@ std::vector<CDeviceDetector::DEVICE_ROW> CDeviceDetector::ScanNow() const
     std::vector<DEVICE_ROW> rows;
     if (!m_bHaveGuid)
         return rows;
-    CDeviceInfoSet set(SetupDiGetClassDevsA(&m_guidClass, nullptr, nullptr, DIGCF_PRESENT));
+    CDevInfoSet set(SetupDiGetClassDevsA(&m_guidClass, nullptr, nullptr, DIGCF_PRESENT));
     if (!set.IsValid())
         return rows;
     SP_DEVINFO_DATA device{};
@@ -127,17 +110,17 @@ void CDeviceDetector::ScanDevices(bool bAsync)
 {
     WaitForScan();
     {
-        CScopedLock guard(m_Lock);
+        CSingleLock guard(&m_Lock, TRUE);
         m_bScanComplete = false;
     }
     if (bAsync)
     {
-        m_hScanThread = CreateThread(nullptr, 0, ScanThread, this, 0, nullptr);
-        if (m_hScanThread)
+        m_hScanThread.Attach(CreateThread(nullptr, 0, ScanThread, this, 0, nullptr));
+        if (m_hScanThread.IsValid())
             return;
     }
     std::vector<DEVICE_ROW> rows = ScanNow();
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     m_Rows = std::move(rows);
     m_nSelected = -1;
     m_bScanComplete = true;
@@ -147,7 +130,7 @@ DWORD WINAPI CDeviceDetector::ScanThread(void* context)
 {
     auto* detector = static_cast<CDeviceDetector*>(context);
     std::vector<DEVICE_ROW> rows = detector->ScanNow();
-    CScopedLock guard(detector->m_Lock);
+    CSingleLock guard(&detector->m_Lock, TRUE);
     detector->m_Rows = std::move(rows);
     detector->m_nSelected = -1;
     detector->m_bScanComplete = true;
@@ -156,28 +139,27 @@ DWORD WINAPI CDeviceDetector::ScanThread(void* context)
 
 void CDeviceDetector::WaitForScan()
 {
-    if (!m_hScanThread)
+    if (!m_hScanThread.IsValid())
         return;
     WaitForSingleObject(m_hScanThread, INFINITE);
-    CloseHandle(m_hScanThread);
-    m_hScanThread = nullptr;
+    m_hScanThread.Close();
 }
 
 bool CDeviceDetector::GetScanComplete()
 {
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     return m_bScanComplete;
 }
 
 unsigned CDeviceDetector::GetScanCount()
 {
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     return static_cast<unsigned>(m_Rows.size());
 }
 
 bool CDeviceDetector::SelectScannedDevice(int index)
 {
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     if (index < 0 || static_cast<size_t>(index) >= m_Rows.size())
         return false;
     m_nSelected = index;
@@ -188,7 +170,7 @@ bool CDeviceDetector::SelectDevice(const char* name)
 {
     if (!name)
         return false;
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     for (size_t index = 0; index < m_Rows.size(); ++index)
     {
         if (m_Rows[index].friendlyName == name || m_Rows[index].description == name)
@@ -202,7 +184,7 @@ bool CDeviceDetector::SelectDevice(const char* name)
 
 bool CDeviceDetector::GetSelectedRow(DEVICE_ROW& row)
 {
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     if (m_nSelected < 0 || static_cast<size_t>(m_nSelected) >= m_Rows.size())
         return false;
     row = m_Rows[m_nSelected];
@@ -249,7 +231,7 @@ bool CDeviceDetector::ProbeDevice(bool bRescan)
         if (bRescan)
         {
             WaitForScan();
-            CScopedLock guard(m_Lock);
+            CSingleLock guard(&m_Lock, TRUE);
             m_Rows = std::move(rows);
             m_nSelected = static_cast<int>(index);
             m_bScanComplete = true;
@@ -280,7 +262,7 @@ bool CDeviceDetector::GetRegistryProperty(const char* valueName, char* buffer, D
     DEVICE_ROW row;
     if (!valueName || !GetSelectedRow(row) || !m_bHaveGuid)
         return false;
-    CDeviceInfoSet set(SetupDiCreateDeviceInfoList(&m_guidClass, nullptr));
+    CDevInfoSet set(SetupDiCreateDeviceInfoList(&m_guidClass, nullptr));
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof(device);
     if (!set.IsValid() || !SetupDiOpenDeviceInfoA(set.Get(), row.instanceId.c_str(), nullptr, 0, &device))

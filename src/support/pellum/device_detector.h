@@ -14,6 +14,8 @@
 
 #include <support/pellum/critical_section_lock.h>
 
+#include <platform/handles.h>
+
 #include <wan/wan_export.h>
 #include <wan/wan_string.h>
 
@@ -86,7 +88,7 @@ private:
     std::vector<DEVICE_ROW> m_Rows;
     int m_nSelected = -1;
     bool m_bScanComplete = false;
-    HANDLE m_hScanThread = nullptr;
+    CHandle m_hScanThread;
 };
 
 // The scanner of the "Modem" class. Its rows also know the COM port a modem is attached to.

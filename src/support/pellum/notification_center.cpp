@@ -35,7 +35,7 @@ void CNotificationCenter::Subscribe(NOTIFICATION_TYPES type, INotificationSubscr
     if (!subscriber)
         return;
     Center& center = State();
-    CScopedLock guard(center.lock);
+    CSingleLock guard(&center.lock, TRUE);
     if (!center.IsSubscribed({type, subscriber}))
         center.subscriptions.emplace_back(type, subscriber);
 }
@@ -43,14 +43,14 @@ void CNotificationCenter::Subscribe(NOTIFICATION_TYPES type, INotificationSubscr
 void CNotificationCenter::UnSubscribe(NOTIFICATION_TYPES type, INotificationSubscriber* subscriber)
 {
     Center& center = State();
-    CScopedLock guard(center.lock);
+    CSingleLock guard(&center.lock, TRUE);
     std::erase(center.subscriptions, Subscription{type, subscriber});
 }
 
 int CNotificationCenter::Notify(NOTIFICATION_TYPES type, void* data)
 {
     Center& center = State();
-    CScopedLock guard(center.lock);
+    CSingleLock guard(&center.lock, TRUE);
     // A subscriber may change the list from inside OnNotify: walk a copy and skip those that left.
     std::vector<Subscription> snapshot = center.subscriptions;
     int delivered = 0;

@@ -1,5 +1,7 @@
 #include <support/pellum/reg_entry.h>
 
+#include <platform/handles.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -12,39 +14,6 @@ namespace
 constexpr DWORD kMaxKeyNameChars = 256;
 constexpr DWORD kMaxValueNameChars = 16384;
 
-// An open registry key, closed by scope.
-class COpenKey
-{
-public:
-    COpenKey() = default;
-    explicit COpenKey(HKEY key) : m_hKey(key) {}
-    COpenKey(COpenKey&& other) noexcept : m_hKey(std::exchange(other.m_hKey, nullptr)) {}
-    COpenKey(const COpenKey&) = delete;
-    COpenKey& operator=(const COpenKey&) = delete;
-    COpenKey& operator=(COpenKey&& other) noexcept
-    {
-        if (this != &other)
-        {
-            Close();
-            m_hKey = std::exchange(other.m_hKey, nullptr);
-        }
-        return *this;
-    }
-    ~COpenKey() { Close(); }
-    explicit operator bool() const { return m_hKey != nullptr; }
-    HKEY Get() const { return m_hKey; }
-    HKEY* Receive() { return &m_hKey; }
-
-private:
-    void Close() noexcept
-    {
-        if (m_hKey)
-            RegCloseKey(std::exchange(m_hKey, nullptr));
-    }
-
-    HKEY m_hKey = nullptr;
-};
-
 std::string Describe(const char* operation, const std::string& key, const char* name = nullptr)
 {
     std::string text = std::string(operation) + " " + key;
@@ -53,26 +22,46 @@ std::string Describe(const char* operation, const std::string& key, const char* 
     return text;
 }
 
-// Opens key below root; an absent key gives an empty COpenKey, any other failure throws.
-COpenKey OpenExisting(HKEY root, const std::string& key, REGSAM access)
+// Opens key below root; an absent key gives an empty CRegKeyHandle, any other failure throws.
+CRegKeyHandle OpenExisting(HKEY root, const std::string& key, REGSAM access)
 {
-    COpenKey opened;
+    CRegKeyHandle opened;
     LONG result = RegOpenKeyExA(root, key.c_str(), 0, access, opened.Receive());
     if (result == ERROR_FILE_NOT_FOUND || result == ERROR_PATH_NOT_FOUND)
-        return COpenKey();
+        return {};
     if (result != ERROR_SUCCESS)
         throw CQDException(Describe("RegOpenKeyEx", key), result);
     return opened;
 }
 
-COpenKey OpenOrCreate(HKEY root, const std::string& key, REGSAM access)
+CRegKeyHandle OpenOrCreate(HKEY root, const std::string& key, REGSAM access)
 {
-    COpenKey opened;
+    CRegKeyHandle opened;
     LONG result = RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
                                   opened.Receive(), nullptr);
     if (result != ERROR_SUCCESS)
         throw CQDException(Describe("RegCreateKeyEx", key), result);
     return opened;
+}
+
+struct KEY_COUNTS
+{
+    DWORD subKeys = 0;
+    DWORD values = 0;
+};
+
+// What a key holds; an absent key holds nothing.
+KEY_COUNTS CountEntries(HKEY root, const std::string& key)
+{
+    KEY_COUNTS counts;
+    CRegKeyHandle opened = OpenExisting(root, key, KEY_QUERY_VALUE);
+    if (!opened.IsValid())
+        return counts;
+    LONG result = RegQueryInfoKeyA(opened.Get(), nullptr, nullptr, nullptr, &counts.subKeys, nullptr, nullptr,
+                                   &counts.values, nullptr, nullptr, nullptr, nullptr);
+    if (result != ERROR_SUCCESS)
+        throw CQDException(Describe("RegQueryInfoKey", key), result);
+    return counts;
 }
 
 struct RawValue
@@ -84,8 +73,8 @@ struct RawValue
 // Reads a value; false when the key or the value is absent.
 bool ReadRaw(HKEY root, const std::string& key, const char* name, RawValue& value)
 {
-    COpenKey opened = OpenExisting(root, key, KEY_QUERY_VALUE);
-    if (!opened)
+    CRegKeyHandle opened = OpenExisting(root, key, KEY_QUERY_VALUE);
+    if (!opened.IsValid())
         return false;
     for (;;)
     {
@@ -159,9 +148,9 @@ void CopyTree(HKEY source, HKEY target, const std::string& where)
         if (result != ERROR_SUCCESS)
             throw CQDException(Describe("RegEnumKeyEx", where), result);
         std::string path = where + "\\" + subkey;
-        COpenKey from = OpenExisting(source, subkey, KEY_READ);
-        COpenKey to = OpenOrCreate(target, subkey, KEY_ALL_ACCESS);
-        if (from)
+        CRegKeyHandle from = OpenExisting(source, subkey, KEY_READ);
+        CRegKeyHandle to = OpenOrCreate(target, subkey, KEY_ALL_ACCESS);
+        if (from.IsValid())
             CopyTree(from.Get(), to.Get(), path);
     }
 }
@@ -169,7 +158,7 @@ void CopyTree(HKEY source, HKEY target, const std::string& where)
 // Deletes name below parent with everything under it; the registry deletes only leaf keys itself.
 LONG DeleteTree(HKEY parent, const char* name)
 {
-    COpenKey key;
+    CRegKeyHandle key;
     LONG result = RegOpenKeyExA(parent, name, 0, KEY_READ | KEY_WRITE, key.Receive());
     if (result != ERROR_SUCCESS)
         return result;
@@ -186,7 +175,7 @@ LONG DeleteTree(HKEY parent, const char* name)
         if (result != ERROR_SUCCESS)
             return result;
     }
-    key = COpenKey();
+    key.Close();
     return RegDeleteKeyA(parent, name);
 }
 
@@ -265,7 +254,7 @@ CString CQDRegEntry::GetString() const
 
 void CQDRegEntry::SetValue(const char* name, const char* value)
 {
-    COpenKey key = OpenOrCreate(m_hRoot, m_strKey, KEY_SET_VALUE);
+    CRegKeyHandle key = OpenOrCreate(m_hRoot, m_strKey, KEY_SET_VALUE);
     const char* text = value ? value : "";
     LONG result = RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                                  static_cast<DWORD>(strlen(text) + 1));
@@ -275,7 +264,7 @@ void CQDRegEntry::SetValue(const char* name, const char* value)
 
 void CQDRegEntry::SetValue(const char* name, DWORD value)
 {
-    COpenKey key = OpenOrCreate(m_hRoot, m_strKey, KEY_SET_VALUE);
+    CRegKeyHandle key = OpenOrCreate(m_hRoot, m_strKey, KEY_SET_VALUE);
     LONG result =
         RegSetValueExA(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
     if (result != ERROR_SUCCESS)
@@ -284,8 +273,8 @@ void CQDRegEntry::SetValue(const char* name, DWORD value)
 
 void CQDRegEntry::DeleteValue(const char* name)
 {
-    COpenKey key = OpenExisting(m_hRoot, m_strKey, KEY_SET_VALUE);
-    if (!key)
+    CRegKeyHandle key = OpenExisting(m_hRoot, m_strKey, KEY_SET_VALUE);
+    if (!key.IsValid())
         return;
     LONG result = RegDeleteValueA(key.Get(), name);
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
@@ -294,21 +283,13 @@ void CQDRegEntry::DeleteValue(const char* name)
 
 DWORD CQDRegEntry::GetValueCount() const
 {
-    COpenKey key = OpenExisting(m_hRoot, m_strKey, KEY_QUERY_VALUE);
-    if (!key)
-        return 0;
-    DWORD values = 0;
-    LONG result = RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
-                                   nullptr, nullptr, nullptr, nullptr);
-    if (result != ERROR_SUCCESS)
-        throw CQDException(Describe("RegQueryInfoKey", m_strKey), result);
-    return values;
+    return CountEntries(m_hRoot, m_strKey).values;
 }
 
 CString CQDRegEntry::GetValueNameAt(DWORD index) const
 {
-    COpenKey key = OpenExisting(m_hRoot, m_strKey, KEY_QUERY_VALUE);
-    if (!key)
+    CRegKeyHandle key = OpenExisting(m_hRoot, m_strKey, KEY_QUERY_VALUE);
+    if (!key.IsValid())
         throw CQDException(Describe("RegEnumValue", m_strKey), ERROR_FILE_NOT_FOUND);
     std::vector<char> name(kMaxValueNameChars);
     DWORD chars = kMaxValueNameChars;
@@ -320,21 +301,13 @@ CString CQDRegEntry::GetValueNameAt(DWORD index) const
 
 DWORD CQDRegEntry::GetSubKeyCount() const
 {
-    COpenKey key = OpenExisting(m_hRoot, m_strKey, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
-    if (!key)
-        return 0;
-    DWORD subkeys = 0;
-    LONG result = RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr);
-    if (result != ERROR_SUCCESS)
-        throw CQDException(Describe("RegQueryInfoKey", m_strKey), result);
-    return subkeys;
+    return CountEntries(m_hRoot, m_strKey).subKeys;
 }
 
 CString CQDRegEntry::GetSubKeyNameAt(DWORD index) const
 {
-    COpenKey key = OpenExisting(m_hRoot, m_strKey, KEY_ENUMERATE_SUB_KEYS);
-    if (!key)
+    CRegKeyHandle key = OpenExisting(m_hRoot, m_strKey, KEY_ENUMERATE_SUB_KEYS);
+    if (!key.IsValid())
         throw CQDException(Describe("RegEnumKeyEx", m_strKey), ERROR_FILE_NOT_FOUND);
     char name[kMaxKeyNameChars];
     DWORD chars = kMaxKeyNameChars;
@@ -346,15 +319,25 @@ CString CQDRegEntry::GetSubKeyNameAt(DWORD index) const
 
 void CQDRegEntry::MoveSubKey(const char* from, const char* to)
 {
+    if (!from || !to || !*from || !*to)
+        throw CQDException(Describe("MoveSubKey", m_strKey), ERROR_INVALID_PARAMETER);
     const std::string fromPath = JoinKey(m_strKey, from);
     const std::string toPath = JoinKey(m_strKey, to);
-    COpenKey parent = OpenExisting(m_hRoot, m_strKey, KEY_ALL_ACCESS);
-    if (!parent)
+    // A key cannot be copied into its own subtree (names compare without case, as the registry's do).
+    const std::string fromPrefix = std::string(from) + "\\";
+    const std::string toPrefix = std::string(to) + "\\";
+    if (toPrefix.size() >= fromPrefix.size() &&
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, toPrefix.c_str(),
+                       static_cast<int>(fromPrefix.size()), fromPrefix.c_str(),
+                       static_cast<int>(fromPrefix.size())) == CSTR_EQUAL)
+        throw CQDException(Describe("MoveSubKey to", toPath), ERROR_INVALID_PARAMETER);
+    CRegKeyHandle parent = OpenExisting(m_hRoot, m_strKey, KEY_ALL_ACCESS);
+    if (!parent.IsValid())
         throw CQDException(Describe("MoveSubKey", m_strKey), ERROR_FILE_NOT_FOUND);
-    COpenKey source = OpenExisting(parent.Get(), from, KEY_READ);
-    if (!source)
+    CRegKeyHandle source = OpenExisting(parent.Get(), from, KEY_READ);
+    if (!source.IsValid())
         throw CQDException(Describe("MoveSubKey from", fromPath), ERROR_FILE_NOT_FOUND);
-    COpenKey target;
+    CRegKeyHandle target;
     DWORD disposition = 0;
     LONG result = RegCreateKeyExA(parent.Get(), to, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                   nullptr, target.Receive(), &disposition);
@@ -368,11 +351,11 @@ void CQDRegEntry::MoveSubKey(const char* from, const char* to)
     }
     catch (const CQDException&)
     {
-        target = COpenKey();
+        target.Close();
         DeleteTree(parent.Get(), to);
         throw;
     }
-    source = COpenKey();
+    source.Close();
     result = DeleteTree(parent.Get(), from);
     if (result != ERROR_SUCCESS)
         throw CQDException(Describe("MoveSubKey remove", fromPath), result);
@@ -380,8 +363,8 @@ void CQDRegEntry::MoveSubKey(const char* from, const char* to)
 
 void CQDRegEntry::DeleteSubKey(const char* name)
 {
-    COpenKey parent = OpenExisting(m_hRoot, m_strKey, KEY_ALL_ACCESS);
-    if (!parent)
+    CRegKeyHandle parent = OpenExisting(m_hRoot, m_strKey, KEY_ALL_ACCESS);
+    if (!parent.IsValid())
         return;
     LONG result = DeleteTree(parent.Get(), name);
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)

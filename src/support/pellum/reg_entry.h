@@ -52,7 +52,8 @@ public:
     CString GetSubKeyNameAt(DWORD index) const;
 
     // Renames the subkey from to to, with all its values and subkeys. The source must exist and the
-    // target must not; a copy that fails half-way is removed again and the source stays.
+    // target must not, nor may it lie below the source; a copy that fails half-way is removed again and
+    // the source stays.
     void MoveSubKey(const char* from, const char* to);
     // Removes the subkey with everything below it; an absent subkey is no failure.
     void DeleteSubKey(const char* name);

@@ -5,6 +5,9 @@
 #include <platform/string_convert.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 const CLSID CLSID_WanDOMDocument60 = {
     0x88D96A05, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
@@ -59,6 +62,67 @@ HRESULT Loaded(HRESULT hr, VARIANT_BOOL success, IXMLDOMDocument* document, cons
         return S_OK;
     LogParseError(document, origin);
     return FAILED(hr) ? hr : E_FAIL;
+}
+
+// The encodings whose bytes the library writes itself; a document without a declared encoding is UTF-8.
+constexpr UINT kUtf16 = 1200;
+constexpr BYTE kUtf16Mark[] = {0xFF, 0xFE};
+
+struct XML_ENCODING
+{
+    const wchar_t* name;
+    UINT codePage;
+};
+
+constexpr XML_ENCODING kEncodings[] = {
+    {L"", CP_UTF8},         {L"UTF-8", CP_UTF8},  {L"UTF-16", kUtf16},
+    {L"ISO-8859-1", 28591}, {L"US-ASCII", 20127}, {L"windows-1252", 1252},
+};
+
+// The encoding named by the document's declaration, or empty.
+std::wstring DeclaredEncoding(std::wstring_view xml)
+{
+    if (!xml.starts_with(L"<?xml"))
+        return std::wstring();
+    std::wstring_view declaration = xml.substr(0, xml.find(L"?>"));
+    size_t name = declaration.find(L"encoding");
+    if (name == std::wstring_view::npos)
+        return std::wstring();
+    size_t open = declaration.find_first_of(L"\"'", name);
+    if (open == std::wstring_view::npos)
+        return std::wstring();
+    size_t close = declaration.find(declaration[open], open + 1);
+    if (close == std::wstring_view::npos)
+        return std::wstring();
+    return std::wstring(declaration.substr(open + 1, close - open - 1));
+}
+
+// The parser's own serialisation, for encodings the table does not know.
+HRESULT SaveThroughParser(IXMLDOMDocument* document, std::vector<BYTE>& bytes)
+{
+    TComPtr<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive());
+    if (FAILED(hr))
+        return hr;
+    VARIANT target;
+    VariantInit(&target);
+    target.vt = VT_UNKNOWN;
+    target.punkVal = stream.Get(); // borrowed: the stream keeps its own reference
+    hr = document->save(target);
+    HGLOBAL memory = nullptr;
+    if (SUCCEEDED(hr))
+        hr = GetHGlobalFromStream(stream.Get(), &memory);
+    STATSTG stat{};
+    if (SUCCEEDED(hr))
+        hr = stream->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(hr))
+        return hr;
+    const BYTE* content = static_cast<const BYTE*>(GlobalLock(memory));
+    if (!content)
+        return E_OUTOFMEMORY;
+    bytes.assign(content, content + stat.cbSize.QuadPart);
+    GlobalUnlock(memory);
+    return S_OK;
 }
 
 } // namespace
@@ -150,29 +214,30 @@ HRESULT SaveXmlBytes(IXMLDOMDocument* document, std::vector<BYTE>& bytes)
 {
     if (!document)
         return E_POINTER;
-    TComPtr<IStream> stream;
-    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive());
+    // The text is encoded here for the encodings that the files use, because not every parser's own
+    // save writes the encoding its declaration names.
+    CBstr text;
+    HRESULT hr = document->get_xml(text.Receive());
     if (FAILED(hr))
         return hr;
-    VARIANT target;
-    VariantInit(&target);
-    target.vt = VT_UNKNOWN;
-    target.punkVal = stream.Get(); // borrowed: the stream keeps its own reference
-    hr = document->save(target);
-    if (FAILED(hr))
-        return hr;
-    HGLOBAL memory = nullptr;
-    hr = GetHGlobalFromStream(stream.Get(), &memory);
-    if (FAILED(hr))
-        return hr;
-    STATSTG stat{};
-    hr = stream->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(hr))
-        return hr;
-    const BYTE* content = static_cast<const BYTE*>(GlobalLock(memory));
-    if (!content)
-        return E_OUTOFMEMORY;
-    bytes.assign(content, content + stat.cbSize.QuadPart);
-    GlobalUnlock(memory);
-    return S_OK;
+    std::wstring_view xml(text.Get() ? text.Get() : L"", SysStringLen(text.Get()));
+    std::wstring declared = DeclaredEncoding(xml);
+    for (const XML_ENCODING& encoding : kEncodings)
+    {
+        if (lstrcmpiW(declared.c_str(), encoding.name) != 0)
+            continue;
+        if (encoding.codePage == kUtf16)
+        {
+            const BYTE* begin = reinterpret_cast<const BYTE*>(xml.data());
+            bytes.assign(std::begin(kUtf16Mark), std::end(kUtf16Mark));
+            bytes.insert(bytes.end(), begin, begin + xml.size() * sizeof(wchar_t));
+        }
+        else
+        {
+            std::string encoded = WideToMultiByte(xml, encoding.codePage);
+            bytes.assign(encoded.begin(), encoded.end());
+        }
+        return S_OK;
+    }
+    return SaveThroughParser(document, bytes);
 }

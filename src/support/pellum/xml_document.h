@@ -104,7 +104,7 @@ public:
     ~CComInitScope();
     CComInitScope(const CComInitScope&) = delete;
     CComInitScope& operator=(const CComInitScope&) = delete;
-    bool IsReady() const { return m_hr != E_OUTOFMEMORY && (SUCCEEDED(m_hr) || m_hr == RPC_E_CHANGED_MODE); }
+    bool IsReady() const { return SUCCEEDED(m_hr) || m_hr == RPC_E_CHANGED_MODE; }
 
 private:
     HRESULT m_hr;

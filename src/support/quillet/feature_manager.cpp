@@ -82,7 +82,7 @@ CFeatureManager& CFeatureManager::Shared()
 CFeatureManager* CFeatureManager::GetInstance()
 {
     CFeatureManager& manager = Shared();
-    CScopedLock guard(manager.m_Lock);
+    CSingleLock guard(&manager.m_Lock, TRUE);
     if (!manager.m_bLoaded)
         manager.m_bPresent = manager.Load();
     return manager.m_bPresent ? &manager : nullptr;
@@ -91,7 +91,7 @@ CFeatureManager* CFeatureManager::GetInstance()
 void CFeatureManager::SetPath(const char* path)
 {
     CFeatureManager& manager = Shared();
-    CScopedLock guard(manager.m_Lock);
+    CSingleLock guard(&manager.m_Lock, TRUE);
     manager.m_strPath = path ? path : "";
     manager.m_bPresent = manager.Load();
 }
@@ -99,7 +99,7 @@ void CFeatureManager::SetPath(const char* path)
 void CFeatureManager::Reload()
 {
     CFeatureManager& manager = Shared();
-    CScopedLock guard(manager.m_Lock);
+    CSingleLock guard(&manager.m_Lock, TRUE);
     manager.m_bPresent = manager.Load();
 }
 
@@ -158,7 +158,7 @@ const std::vector<std::string>* CFeatureManager::Find(const char* key) const
 
 FEATURE_BOOLEAN CFeatureManager::GetAsBool(const char* key)
 {
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     const std::vector<std::string>* values = Find(key);
     if (!values)
         return FEATURE_NOT_FOUND;
@@ -171,14 +171,14 @@ FEATURE_BOOLEAN CFeatureManager::GetAsBool(const char* key)
 
 CString CFeatureManager::GetValue(const char* key)
 {
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     const std::vector<std::string>* values = Find(key);
     return values ? CString(values->front().c_str()) : CString();
 }
 
 int CFeatureManager::GetAsInt(const char* key, int defaultValue)
 {
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     const std::vector<std::string>* values = Find(key);
     if (!values || values->front().empty())
         return defaultValue;
@@ -193,7 +193,7 @@ int CFeatureManager::GetAsInt(const char* key, int defaultValue)
 
 bool CFeatureManager::GetValue(CFeatureInformation& info)
 {
-    CScopedLock guard(m_Lock);
+    CSingleLock guard(&m_Lock, TRUE);
     const std::vector<std::string>* values = Find(info.GetNodePath());
     info.m_values = values ? *values : std::vector<std::string>();
     info.m_nCurrent = 0;

@@ -1,10 +1,10 @@
 #include <support/sondrel/diagnostic.h>
 
+#include <platform/handles.h>
 #include <platform/string_format.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,12 +16,6 @@ constexpr char kLogFileVariable[] = "VELNOR_WAN_LOG_FILE";
 constexpr char kLogMaxBytesVariable[] = "VELNOR_WAN_LOG_MAX_BYTES";
 constexpr char kRotatedSuffix[] = ".1";
 constexpr char kLineEnd[] = "\r\n";
-
-struct HandleCloser
-{
-    void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
 
 std::string ReadEnvironment(const char* name)
 {
@@ -36,7 +30,7 @@ class CLogFile
 public:
     void Configure(std::string path, DWORD maxBytes)
     {
-        m_file.reset();
+        m_file.Close();
         m_path = std::move(path);
         m_maxBytes = std::max(maxBytes, CDiagnostic::MIN_MAX_FILE_BYTES);
     }
@@ -46,14 +40,14 @@ public:
         if (m_path.empty())
             return;
         std::string record = line + kLineEnd;
-        if (!m_file)
+        if (!m_file.IsValid())
             Open();
-        if (m_file && m_size > 0 && m_size + record.size() > m_maxBytes)
+        if (m_file.IsValid() && m_size > 0 && m_size + record.size() > m_maxBytes)
             Rotate();
-        if (!m_file)
+        if (!m_file.IsValid())
             return;
         DWORD written = 0;
-        if (WriteFile(m_file.get(), record.data(), static_cast<DWORD>(record.size()), &written, nullptr))
+        if (WriteFile(m_file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr))
             m_size += written;
     }
 
@@ -63,17 +57,17 @@ private:
         HANDLE file = CreateFileA(m_path.c_str(), FILE_APPEND_DATA,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        m_file.Attach(file);
+        if (!m_file.IsValid())
             return;
-        m_file.reset(file);
         LARGE_INTEGER size{};
-        m_size = GetFileSizeEx(file, &size) ? static_cast<ULONGLONG>(size.QuadPart) : 0;
+        m_size = GetFileSizeEx(m_file, &size) ? static_cast<ULONGLONG>(size.QuadPart) : 0;
     }
 
     // The full file becomes path.1; a new, empty file takes its place.
     void Rotate()
     {
-        m_file.reset();
+        m_file.Close();
         std::string rotated = m_path + kRotatedSuffix;
         if (!MoveFileExA(m_path.c_str(), rotated.c_str(), MOVEFILE_REPLACE_EXISTING))
         {
@@ -88,7 +82,7 @@ private:
 
     std::string m_path;
     DWORD m_maxBytes = CDiagnostic::DEFAULT_MAX_FILE_BYTES;
-    FileHandle m_file;
+    CHandle m_file;
     ULONGLONG m_size = 0;
 };
 
@@ -145,10 +139,11 @@ void CDiagnostic::Log(const char* category, const char* text)
     if (!category)
         category = "";
     std::string body = OneLine(text);
-    std::string line = FormatLine(category, body);
 
     LogState& state = State();
     std::lock_guard guard(state.lock);
+    // Stamped under the lock, so that the file's lines are in time order.
+    std::string line = FormatLine(category, body);
     ConfigureFromEnvironment(state);
     OutputDebugStringA((line + kLineEnd).c_str());
     state.file.Write(line);
