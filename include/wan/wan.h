@@ -7,4 +7,5 @@
 #include <wan/wan_interface.h>
 #include <wan/wan_phonebook.h>
 #include <wan/wan_profile.h>
+#include <wan/wan_operator_params.h>
 #include <wan/wan_records.h>

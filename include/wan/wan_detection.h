@@ -203,10 +203,12 @@ struct WAN_DEV_DETECT_CALLBACK_STRUCT
 };
 WAN_ASSERT_LAYOUT32(sizeof(WAN_DEV_DETECT_CALLBACK_STRUCT) == 524);
 
-typedef void(__stdcall* WAN_DEV_DETECT_CALLBACK)(DWORD type, WAN_DEV_DETECT_CALLBACK_STRUCT* info, void* context);
+typedef void(__stdcall* WAN_DEV_DETECT_CALLBACK)(DWORD type, WAN_DEV_DETECT_CALLBACK_STRUCT* info,
+                                                 void* context);
 
 WAN_C_API DWORD InitDeviceDetection(const WAN_DEV_DETECT_INIT_STRUCT* init);
-WAN_C_API DWORD DetectDevices(DWORD* newCount, DWORD* removedCount, DWORD* count, WAN_DEVICE_INFO_STRUCT* previous);
+WAN_C_API DWORD DetectDevices(DWORD* newCount, DWORD* removedCount, DWORD* count,
+                              WAN_DEVICE_INFO_STRUCT* previous);
 WAN_C_API DWORD GetDeviceInfo(DWORD* bufferBytes, DWORD* count, WAN_DEVICE_INFO_STRUCT* buffer);
 WAN_C_API DWORD FindSupportedDevices(DWORD* bufferBytes, DWORD count, DWORD* supportedCount,
                                      WAN_DEVICE_INFO_STRUCT* buffer);

@@ -23,7 +23,8 @@ public:
     virtual WAN_RESULT_ENUM GetPbStatus(WAN_DEV_MEM_ENUM storage, WAN_PB_STATUS_STRUCT* status);
     virtual WAN_RESULT_ENUM ReadPhonebook(WAN_DEV_MEM_ENUM storage, DWORD* bufferBytes, DWORD* count,
                                           WAN_PB_ENTRY_STRUCT* entries);
-    virtual WAN_RESULT_ENUM WritePhonebook(WAN_DEV_MEM_ENUM storage, DWORD* count, WAN_PB_ENTRY_STRUCT* entries);
+    virtual WAN_RESULT_ENUM WritePhonebook(WAN_DEV_MEM_ENUM storage, DWORD* count,
+                                           WAN_PB_ENTRY_STRUCT* entries);
     virtual WAN_RESULT_ENUM AddEntry(WAN_DEV_MEM_ENUM storage, WAN_PB_ENTRY_STRUCT* entry);
     virtual WAN_RESULT_ENUM DeleteEntry(WAN_DEV_MEM_ENUM storage, DWORD index);
 
@@ -41,8 +42,8 @@ public:
     virtual WAN_RESULT_ENUM GetSmsParams(WAN_SMS_PARAMS_STRUCT* params);
     virtual WAN_RESULT_ENUM SetSmsParams(const WAN_SMS_SET_PARAMS_STRUCT* params);
     virtual WAN_RESULT_ENUM GetSmsStatus(WAN_SMS_STATUS_STRUCT* status);
-    virtual WAN_RESULT_ENUM ReadSms(DWORD* bufferBytes, DWORD* count, WAN_SMS_HEADER_STRUCT* out, DWORD* textBytes,
-                                    BYTE* text, const WAN_SMS_HEADER_STRUCT* filter);
+    virtual WAN_RESULT_ENUM ReadSms(DWORD* bufferBytes, DWORD* count, WAN_SMS_HEADER_STRUCT* out,
+                                    DWORD* textBytes, BYTE* text, const WAN_SMS_HEADER_STRUCT* filter);
     virtual WAN_RESULT_ENUM SendSms(const WAN_SMS_HEADER_STRUCT* message);
     virtual WAN_RESULT_ENUM DeleteSms(DWORD index);
 
@@ -115,73 +116,73 @@ public:
     CWanImplementation& operator=(const CWanImplementation& other);
     ~CWanImplementation() override;
 
-    virtual void Open() = 0;                                                              // 7
-    virtual void Close() = 0;                                                             // 8
-    virtual void Enable() = 0;                                                            // 9
-    virtual void Disable() = 0;                                                           // 10
-    virtual bool IsEnabled() = 0;                                                         // 11
-    virtual bool Connect() = 0;                                                           // 12
-    virtual bool IsConnected() = 0;                                                       // 13
-    virtual void Disconnect() = 0;                                                        // 14
-    virtual bool IsRoaming() = 0;                                                         // 15
-    virtual CString GetCarrierName() = 0;                                                 // 16
-    virtual int GetRssi() = 0;                                                            // 17
-    virtual CString GetAdapterName() = 0;                                                 // 18
-    virtual CString GetAdapterDescription() = 0;                                          // 19
-    virtual CString GetDeviceName();                                                      // 20
-    virtual CString GetDeviceDescription();                                               // 21
-    virtual int GetNumProfiles();                                                         // 22
-    virtual int GetActiveProfile();                                                       // 23
-    virtual bool SetActiveProfile(int profile);                                           // 24
-    virtual int GetNumNams();                                                             // 25
-    virtual int GetActiveNam();                                                           // 26
-    virtual bool SetActiveNam(int nam);                                                   // 27
-    virtual bool SetUsrConnProfile(int index, CUsrConnProfile& profile);                  // 28
-    virtual bool SetUsrConnProfile(CUsrConnProfile& profile);                             // 29
-    virtual bool GetUsrConnProfile(int index, CUsrConnProfile& profile);                  // 30
-    virtual bool GetUsrConnProfile(CUsrConnProfile& profile);                             // 31
-    virtual bool InitiateIOTA();                                                          // 32
-    virtual bool VerifyMSL(const char* msl);                                              // 33
-    virtual bool SetDeviceLock(const char* code);                                         // 34
-    virtual CString GetPhoneNum();                                                        // 35
-    virtual bool SetPhoneNum(const char* number);                                         // 36
-    virtual CString GetMSID();                                                            // 37
-    virtual bool SetMSID(const char* msid);                                               // 38
-    virtual CString GetIMSI();                                                            // 39
-    virtual DWORD GetHomeOprId();                                                         // 40
-    virtual CString GetHomeOprName();                                                     // 41
-    virtual DWORD GetSimStatusBm();                                                       // 42
-    virtual bool SetPin(CString pin, CString puk);                                        // 43
-    virtual bool SetSimSecurity(CString pin, bool enable);                                // 44
-    virtual bool ChangePin(CString newPin, CString currentPin, E_SIM_STATUS which);       // 45
-    virtual bool ChangePin(CString newPin, CString currentPin, SIM_STATUS_ENUM which);    // 46
-    virtual bool QueryAvailableOperators() = 0;                                           // 47
-    virtual bool SelectOperator(int index, OP_INFO_ACT_ENUM act) = 0;                     // 48
-    virtual OPERATOR_SELECTION_ENUM GetOperatorSelectionMode() = 0;                       // 49
-    virtual bool SelectService(SERVICE_FEATURES_ENUM service) = 0;                        // 50
-    virtual SERVICE_FEATURES_ENUM GetServiceSelection(DWORD* extra) = 0;                  // 51
-    virtual bool GetConnectStatistics(CONNECT_STATS_STRUCT* stats);                       // 52
-    virtual UINT GetConnectionSpeed();                                                    // 53
-    virtual DWORD GetServiceType();                                                       // 54
-    virtual CString GetCarrierId() = 0;                                                   // 55
-    virtual void GetDiagnosticsData(CWanDeviceData& data) = 0;                            // 56
-    virtual bool GetSupportCircuitData();                                                 // 57
-    virtual UINT GetLastMIPerror();                                                       // 58
-    virtual bool SelectDevice(const CString& device);                                     // 59
-    virtual bool GetSelectedDevice(CString& device);                                      // 60
-    virtual ERROR_CODE GetLastWanError();                                                 // 61
-    virtual ERROR_CODE GetLastWanError(CString& text);                                    // 62
-    virtual TRIPLET_REQUEST TripletRequest(const char* rand, TRIPLET_REQUEST_TYPE type);  // 63
-    virtual bool SetSpecialPassword(WAN_DEV_DETECT_CALLBACK_STRUCT answer);               // 64
-    virtual WAN_RESULT_ENUM SetUssd(bool enable);                                         // 65
-    virtual WAN_RESULT_ENUM SendUssdCommand(const BYTE* text, int length, BYTE dcs);      // 66
-    virtual bool SendRawData(const BYTE* data, DWORD length);                             // 67
-    virtual bool StartDeviceMonitor();                                                    // 68
-    virtual bool StopDeviceMonitor();                                                     // 69
-    virtual WAN_DEV_POWER_LEVEL_ENUM GetPowerLevel(DWORD* supported);                     // 70
-    virtual WAN_RESULT_ENUM SetPowerLevel(WAN_DEV_POWER_LEVEL_ENUM level);                // 71
-    virtual E_SIM_STATUS GetSimStatus();                                                  // 72
-    virtual CWanDeviceData GetWanDeviceData() = 0;                                        // 73
+    virtual void Open() = 0;                                                             // 7
+    virtual void Close() = 0;                                                            // 8
+    virtual void Enable() = 0;                                                           // 9
+    virtual void Disable() = 0;                                                          // 10
+    virtual bool IsEnabled() = 0;                                                        // 11
+    virtual bool Connect() = 0;                                                          // 12
+    virtual bool IsConnected() = 0;                                                      // 13
+    virtual void Disconnect() = 0;                                                       // 14
+    virtual bool IsRoaming() = 0;                                                        // 15
+    virtual CString GetCarrierName() = 0;                                                // 16
+    virtual int GetRssi() = 0;                                                           // 17
+    virtual CString GetAdapterName() = 0;                                                // 18
+    virtual CString GetAdapterDescription() = 0;                                         // 19
+    virtual CString GetDeviceName();                                                     // 20
+    virtual CString GetDeviceDescription();                                              // 21
+    virtual int GetNumProfiles();                                                        // 22
+    virtual int GetActiveProfile();                                                      // 23
+    virtual bool SetActiveProfile(int profile);                                          // 24
+    virtual int GetNumNams();                                                            // 25
+    virtual int GetActiveNam();                                                          // 26
+    virtual bool SetActiveNam(int nam);                                                  // 27
+    virtual bool SetUsrConnProfile(int index, CUsrConnProfile& profile);                 // 28
+    virtual bool SetUsrConnProfile(CUsrConnProfile& profile);                            // 29
+    virtual bool GetUsrConnProfile(int index, CUsrConnProfile& profile);                 // 30
+    virtual bool GetUsrConnProfile(CUsrConnProfile& profile);                            // 31
+    virtual bool InitiateIOTA();                                                         // 32
+    virtual bool VerifyMSL(const char* msl);                                             // 33
+    virtual bool SetDeviceLock(const char* code);                                        // 34
+    virtual CString GetPhoneNum();                                                       // 35
+    virtual bool SetPhoneNum(const char* number);                                        // 36
+    virtual CString GetMSID();                                                           // 37
+    virtual bool SetMSID(const char* msid);                                              // 38
+    virtual CString GetIMSI();                                                           // 39
+    virtual DWORD GetHomeOprId();                                                        // 40
+    virtual CString GetHomeOprName();                                                    // 41
+    virtual DWORD GetSimStatusBm();                                                      // 42
+    virtual bool SetPin(CString pin, CString puk);                                       // 43
+    virtual bool SetSimSecurity(CString pin, bool enable);                               // 44
+    virtual bool ChangePin(CString newPin, CString currentPin, E_SIM_STATUS which);      // 45
+    virtual bool ChangePin(CString newPin, CString currentPin, SIM_STATUS_ENUM which);   // 46
+    virtual bool QueryAvailableOperators() = 0;                                          // 47
+    virtual bool SelectOperator(int index, OP_INFO_ACT_ENUM act) = 0;                    // 48
+    virtual OPERATOR_SELECTION_ENUM GetOperatorSelectionMode() = 0;                      // 49
+    virtual bool SelectService(SERVICE_FEATURES_ENUM service) = 0;                       // 50
+    virtual SERVICE_FEATURES_ENUM GetServiceSelection(DWORD* extra) = 0;                 // 51
+    virtual bool GetConnectStatistics(CONNECT_STATS_STRUCT* stats);                      // 52
+    virtual UINT GetConnectionSpeed();                                                   // 53
+    virtual DWORD GetServiceType();                                                      // 54
+    virtual CString GetCarrierId() = 0;                                                  // 55
+    virtual void GetDiagnosticsData(CWanDeviceData& data) = 0;                           // 56
+    virtual bool GetSupportCircuitData();                                                // 57
+    virtual UINT GetLastMIPerror();                                                      // 58
+    virtual bool SelectDevice(const CString& device);                                    // 59
+    virtual bool GetSelectedDevice(CString& device);                                     // 60
+    virtual ERROR_CODE GetLastWanError();                                                // 61
+    virtual ERROR_CODE GetLastWanError(CString& text);                                   // 62
+    virtual TRIPLET_REQUEST TripletRequest(const char* rand, TRIPLET_REQUEST_TYPE type); // 63
+    virtual bool SetSpecialPassword(WAN_DEV_DETECT_CALLBACK_STRUCT answer);              // 64
+    virtual WAN_RESULT_ENUM SetUssd(bool enable);                                        // 65
+    virtual WAN_RESULT_ENUM SendUssdCommand(const BYTE* text, int length, BYTE dcs);     // 66
+    virtual bool SendRawData(const BYTE* data, DWORD length);                            // 67
+    virtual bool StartDeviceMonitor();                                                   // 68
+    virtual bool StopDeviceMonitor();                                                    // 69
+    virtual WAN_DEV_POWER_LEVEL_ENUM GetPowerLevel(DWORD* supported);                    // 70
+    virtual WAN_RESULT_ENUM SetPowerLevel(WAN_DEV_POWER_LEVEL_ENUM level);               // 71
+    virtual E_SIM_STATUS GetSimStatus();                                                 // 72
+    virtual CWanDeviceData GetWanDeviceData() = 0;                                       // 73
 
     void SetWanError(ERROR_CODE code, const char* text);
     CString GetSdkVersion();
@@ -215,37 +216,37 @@ public:
     using CWanImplementation::SetPowerLevel;
     using CWanImplementation::SetUsrConnProfile;
 
-    bool SetUsrConnProfile(CUsrConnProfile& profile) override = 0;                        // 29, pure again
-    virtual void SetInternalCallback(CWanUiInterfaceInternal* callback);                  // 74
-    virtual CString GetGenericAtResponse();                                               // 75
-    virtual DWORD GetProcessorThreadId();                                                 // 76
-    virtual void SetSmsEmailRelay(const CString& relay);                                  // 77
-    virtual void OnSms() = 0;                                                             // 78
-    virtual void SmsShowWindow(int show) = 0;                                             // 79
-    virtual void ShowSettings(CWnd* parent) = 0;                                          // 80
-    virtual int SmsGetNumberFolders() = 0;                                                // 81
-    virtual CString SmsGetFolderName(int folder) = 0;                                     // 82
-    virtual bool SmsCreateFolder(const char* folder) = 0;                                 // 83
-    virtual bool SmsDeleteFolder(const char* folder) = 0;                                 // 84
-    virtual bool SmsSendMessage(const char* address, const char* text) = 0;               // 85
-    virtual int SmsGetNumberMessages(const char* folder) = 0;                             // 86
-    virtual CString SmsGetMessageText(const char* folder, int message) = 0;               // 87
-    virtual CString SmsGetMessageAddress(const char* folder, int message) = 0;            // 88
-    virtual bool SmsDeleteMessage(const char* folder, int message) = 0;                   // 89
+    bool SetUsrConnProfile(CUsrConnProfile& profile) override = 0;                          // 29, pure again
+    virtual void SetInternalCallback(CWanUiInterfaceInternal* callback);                    // 74
+    virtual CString GetGenericAtResponse();                                                 // 75
+    virtual DWORD GetProcessorThreadId();                                                   // 76
+    virtual void SetSmsEmailRelay(const CString& relay);                                    // 77
+    virtual void OnSms() = 0;                                                               // 78
+    virtual void SmsShowWindow(int show) = 0;                                               // 79
+    virtual void ShowSettings(CWnd* parent) = 0;                                            // 80
+    virtual int SmsGetNumberFolders() = 0;                                                  // 81
+    virtual CString SmsGetFolderName(int folder) = 0;                                       // 82
+    virtual bool SmsCreateFolder(const char* folder) = 0;                                   // 83
+    virtual bool SmsDeleteFolder(const char* folder) = 0;                                   // 84
+    virtual bool SmsSendMessage(const char* address, const char* text) = 0;                 // 85
+    virtual int SmsGetNumberMessages(const char* folder) = 0;                               // 86
+    virtual CString SmsGetMessageText(const char* folder, int message) = 0;                 // 87
+    virtual CString SmsGetMessageAddress(const char* folder, int message) = 0;              // 88
+    virtual bool SmsDeleteMessage(const char* folder, int message) = 0;                     // 89
     virtual bool SmsMoveMessage(const char* folder, int message, const char* toFolder) = 0; // 90
     virtual bool SmsUpdateMessage(const char* folder, int message, const char* address,
-                                  const char* text) = 0;                                  // 91
-    virtual CString GetSmsCenterAddr() = 0;                                               // 92
-    virtual DWORD GetSmsMailStatus() = 0;                                                 // 93
-    virtual void SetUsrConnProfile(const char* profileName, bool force) = 0;              // 94
-    virtual PROFILESTATUS CheckConnProfile(const char* profileName) = 0;                  // 95
-    virtual bool GetPowerLevel(WAN_POWER_LEVEL& level);                                   // 96
-    virtual bool GetSupportedPower(DWORD& supported, DWORD& current);                     // 97
-    virtual bool SetPowerLevel(WAN_POWER_LEVEL level);                                    // 98
-    virtual DWORD GetSupportedServiceTypes();                                             // 99
+                                  const char* text) = 0;                                    // 91
+    virtual CString GetSmsCenterAddr() = 0;                                                 // 92
+    virtual DWORD GetSmsMailStatus() = 0;                                                   // 93
+    virtual void SetUsrConnProfile(const char* profileName, bool force) = 0;                // 94
+    virtual PROFILESTATUS CheckConnProfile(const char* profileName) = 0;                    // 95
+    virtual bool GetPowerLevel(WAN_POWER_LEVEL& level);                                     // 96
+    virtual bool GetSupportedPower(DWORD& supported, DWORD& current);                       // 97
+    virtual bool SetPowerLevel(WAN_POWER_LEVEL level);                                      // 98
+    virtual DWORD GetSupportedServiceTypes();                                               // 99
     virtual bool SetAdvancedConnectionOptions(tagWAN_ADVANCED_CONNECTION_OPTIONS* options); // 100
-    virtual void SetAutoOverride(bool enable);                                            // 101
-    virtual bool IsDeviceUsingPowerApi();                                                 // 102
+    virtual void SetAutoOverride(bool enable);                                              // 101
+    virtual bool IsDeviceUsingPowerApi();                                                   // 102
 };
 
 // Starts the library for a caller. A second call while the object exists records error 2 on it and

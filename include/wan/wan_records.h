@@ -57,9 +57,9 @@ WAN_ASSERT_LAYOUT32(sizeof(WAN_PB_PARAMS_STRUCT) == 16);
 
 struct WAN_PB_STATUS_STRUCT
 {
-    DWORD dwVersion;    // 4
-    DWORD dwSize;       // 36
-    DWORD dwStorage;    // set by the caller
+    DWORD dwVersion; // 4
+    DWORD dwSize;    // 36
+    DWORD dwStorage; // set by the caller
     DWORD dwHighestIndex;
     DWORD dwEntriesRead; // entries read from the storage
     DWORD dwFieldTypes;  // number of field types
@@ -131,7 +131,7 @@ struct WAN_SMS_HEADER_STRUCT
     DWORD dwClass;   // (1 << class), 0 none; as a filter a mask
     WAN_SMS_TIME_STRUCT Validity;
     WAN_SMS_TIME_STRUCT TimeStamp;
-    wchar_t* pAddress;      // originator, or the e-mail address of a relay message
+    wchar_t* pAddress;       // originator, or the e-mail address of a relay message
     wchar_t* pSecondAddress; // destination of a stored outgoing message; the recipient on sending
     wchar_t* pReplyAddress;
     DWORD dwUnused;

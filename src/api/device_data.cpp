@@ -9,8 +9,9 @@ constexpr char kConnectionTypeUnknown[] = "unknown";
 
 CWanDeviceData::CWanDeviceData()
     : m_dwServiceType(0), m_dwIpAddress(0), m_dwGatewayAddress(0), m_dwCapabilities(0), m_cParity(0),
-      m_nDataBits(0), m_nStopBits(0), m_dwBaudRate(0), m_dwHomeOprId(0), m_bPlmnLocked(false), m_bValid(false),
-      m_nBatteryLevel(kBatteryUnknown), m_nCardStatus(0), m_strConnectionType(kConnectionTypeUnknown)
+      m_nDataBits(0), m_nStopBits(0), m_dwBaudRate(0), m_dwHomeOprId(0), m_bPlmnLocked(false),
+      m_bValid(false), m_nBatteryLevel(kBatteryUnknown), m_nCardStatus(0),
+      m_strConnectionType(kConnectionTypeUnknown)
 {
 }
 
@@ -74,21 +75,22 @@ CWanDeviceData& CWanDeviceData::operator=(const CWanDeviceData& other)
 CWanDeviceData::~CWanDeviceData() = default;
 
 // Accessors, one pair per field that has them.
-#define WAN_DEVICE_DATA_FIELD(type, getter, setter, arg, member)                                            \
-    type CWanDeviceData::getter()                                                                             \
-    {                                                                                                          \
-        return member;                                                                                        \
-    }                                                                                                          \
-    void CWanDeviceData::setter(arg value)                                                                    \
-    {                                                                                                          \
-        member = value;                                                                                       \
+#define WAN_DEVICE_DATA_FIELD(type, getter, setter, arg, member)                                             \
+    type CWanDeviceData::getter()                                                                            \
+    {                                                                                                        \
+        return member;                                                                                       \
+    }                                                                                                        \
+    void CWanDeviceData::setter(arg value)                                                                   \
+    {                                                                                                        \
+        member = value;                                                                                      \
     }
 
 WAN_DEVICE_DATA_FIELD(DWORD, GetServiceType, SetServiceType, DWORD, m_dwServiceType)
 WAN_DEVICE_DATA_FIELD(CString, GetManufacturer, SetManufacturer, const char*, m_strManufacturer)
 WAN_DEVICE_DATA_FIELD(CString, GetModemModel, SetModemModel, const char*, m_strModemModel)
 WAN_DEVICE_DATA_FIELD(CString, GetModemRevision, SetModemRevision, const char*, m_strModemRevision)
-WAN_DEVICE_DATA_FIELD(CString, GetModemRevisionDate, SetModemRevisionDate, const char*, m_strModemRevisionDate)
+WAN_DEVICE_DATA_FIELD(CString, GetModemRevisionDate, SetModemRevisionDate, const char*,
+                      m_strModemRevisionDate)
 WAN_DEVICE_DATA_FIELD(CString, GetCarrier, SetCarrier, const char*, m_strCarrier)
 WAN_DEVICE_DATA_FIELD(CString, GetImei, SetImei, const char*, m_strImei)
 WAN_DEVICE_DATA_FIELD(CString, GetIccId, SetIccId, const char*, m_strIccId)

@@ -53,8 +53,8 @@ void ReadYesNo(const CString& text, bool& flag)
 } // namespace
 
 CNwkOprConnPar::CNwkOprConnPar()
-    : CBaseXML(kFileName, kElementName, kVersion), m_bVpnLaunch(false), m_bVpnPrompt(false), m_dwRasOptions(0),
-      m_dwPdpType(WAN_PROFILE_PDP_NONE), m_strPdpType(kDefaultPdpType)
+    : CBaseXML(kFileName, kElementName, kVersion), m_bVpnLaunch(false), m_bVpnPrompt(false),
+      m_dwRasOptions(0), m_dwPdpType(WAN_PROFILE_PDP_NONE), m_strPdpType(kDefaultPdpType)
 {
 }
 
@@ -122,15 +122,24 @@ bool CNwkOprConnPar::RetrieveXmlElementContent(IXMLDOMElement* element)
         CString CNwkOprConnPar::*field;
     };
     static constexpr TextField kTextFields[] = {
-        {"operator", &CNwkOprConnPar::m_strOperator},     {"country", &CNwkOprConnPar::m_strCountry},
-        {"nidlist", &CNwkOprConnPar::m_strNidList},       {"apn", &CNwkOprConnPar::m_strApn},
-        {"address", &CNwkOprConnPar::m_strAddress},       {"dns1", &CNwkOprConnPar::m_strDns1},
-        {"dns2", &CNwkOprConnPar::m_strDns2},             {"qos", &CNwkOprConnPar::m_strQos},
-        {"pppauth", &CNwkOprConnPar::m_strPppAuth},       {"dialnum", &CNwkOprConnPar::m_strDialNum},
-        {"username", &CNwkOprConnPar::m_strUserName},     {"password", &CNwkOprConnPar::m_strPassword},
-        {"dcomp", &CNwkOprConnPar::m_strDcomp},           {"hcomp", &CNwkOprConnPar::m_strHcomp},
-        {"emailviasms", &CNwkOprConnPar::m_strEmailViaSms}, {"cddialnum", &CNwkOprConnPar::m_strCdDialNum},
-        {"cdspeed", &CNwkOprConnPar::m_strCdSpeed},       {"cdusername", &CNwkOprConnPar::m_strCdUserName},
+        {"operator", &CNwkOprConnPar::m_strOperator},
+        {"country", &CNwkOprConnPar::m_strCountry},
+        {"nidlist", &CNwkOprConnPar::m_strNidList},
+        {"apn", &CNwkOprConnPar::m_strApn},
+        {"address", &CNwkOprConnPar::m_strAddress},
+        {"dns1", &CNwkOprConnPar::m_strDns1},
+        {"dns2", &CNwkOprConnPar::m_strDns2},
+        {"qos", &CNwkOprConnPar::m_strQos},
+        {"pppauth", &CNwkOprConnPar::m_strPppAuth},
+        {"dialnum", &CNwkOprConnPar::m_strDialNum},
+        {"username", &CNwkOprConnPar::m_strUserName},
+        {"password", &CNwkOprConnPar::m_strPassword},
+        {"dcomp", &CNwkOprConnPar::m_strDcomp},
+        {"hcomp", &CNwkOprConnPar::m_strHcomp},
+        {"emailviasms", &CNwkOprConnPar::m_strEmailViaSms},
+        {"cddialnum", &CNwkOprConnPar::m_strCdDialNum},
+        {"cdspeed", &CNwkOprConnPar::m_strCdSpeed},
+        {"cdusername", &CNwkOprConnPar::m_strCdUserName},
         {"cdpassword", &CNwkOprConnPar::m_strCdPassword},
     };
     for (const TextField& text : kTextFields)

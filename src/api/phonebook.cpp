@@ -15,9 +15,7 @@ CPhonebookNumberArray* CopyNumbers(const CPhonebookNumberArray* source)
 }
 } // namespace
 
-CPhonebook::CPhonebook() : m_dwStorageTypes(0)
-{
-}
+CPhonebook::CPhonebook() : m_dwStorageTypes(0) {}
 
 CPhonebook::~CPhonebook()
 {

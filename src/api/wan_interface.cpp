@@ -93,8 +93,8 @@ CWanImplementation::CWanImplementation(CWanUiInterface*) : m_eLastError(WAN_ERR_
 }
 
 CWanImplementation::CWanImplementation(const CWanImplementation& other)
-    : CWanPbInterface(other), CWanSmsInterface(other), CWanGpsInterface(other), m_eLastError(other.m_eLastError),
-      m_strLastError(other.m_strLastError)
+    : CWanPbInterface(other), CWanSmsInterface(other), CWanGpsInterface(other),
+      m_eLastError(other.m_eLastError), m_strLastError(other.m_strLastError)
 {
 }
 
@@ -319,9 +319,7 @@ CWanImplementation::E_SIM_STATUS CWanImplementation::GetSimStatus()
 
 // --- CWanImpInternal --------------------------------------------------------------------------------------
 
-CWanImpInternal::CWanImpInternal(CWanUiInterface* ui) : CWanImplementation(ui)
-{
-}
+CWanImpInternal::CWanImpInternal(CWanUiInterface* ui) : CWanImplementation(ui) {}
 
 CWanImpInternal& CWanImpInternal::operator=(const CWanImpInternal& other)
 {
@@ -329,9 +327,7 @@ CWanImpInternal& CWanImpInternal::operator=(const CWanImpInternal& other)
     return *this;
 }
 
-void CWanImpInternal::SetInternalCallback(CWanUiInterfaceInternal*)
-{
-}
+void CWanImpInternal::SetInternalCallback(CWanUiInterfaceInternal*) {}
 CString CWanImpInternal::GetGenericAtResponse()
 {
     return CString();
@@ -364,9 +360,7 @@ bool CWanImpInternal::SetAdvancedConnectionOptions(tagWAN_ADVANCED_CONNECTION_OP
 {
     return false;
 }
-void CWanImpInternal::SetAutoOverride(bool)
-{
-}
+void CWanImpInternal::SetAutoOverride(bool) {}
 bool CWanImpInternal::IsDeviceUsingPowerApi()
 {
     return false;

@@ -2,7 +2,10 @@
 
 #include <support/pellum/app_settings.h>
 #include <support/pellum/atomic_file.h>
-#include <support/pellum/base_xml.h>
+#include <wan/wan_base_xml.h>
+
+#include <support/pellum/encryption.h>
+#include <support/pellum/xml_document.h>
 #include <support/sondrel/log_capture.h>
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-class WAN_API CTranslator
+class CTranslator
 {
 public:
     CString GetLanguage() const;
@@ -28,4 +28,4 @@ private:
     std::string m_strChosen; // empty: the system's
 };
 
-extern WAN_API CTranslator gTranslator;
+extern CTranslator gTranslator;

@@ -10,9 +10,9 @@
 #include <windows.h>
 
 // The directory of the host's executable, without a final separator.
-WAN_API CString GetExeDirectory();
+CString GetExeDirectory();
 
-class WAN_API CAppSettings
+class CAppSettings
 {
 public:
     static void SetVendorAppName(const char* vendor, const char* application);

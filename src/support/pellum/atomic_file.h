@@ -16,13 +16,13 @@
 // Writes the whole content to the open temporary file; false abandons the rewrite.
 using ATOMIC_FILE_WRITER = std::function<bool(HANDLE file)>;
 
-WAN_API bool WriteFileAtomically(const wchar_t* path, const ATOMIC_FILE_WRITER& writer);
-WAN_API bool WriteFileAtomically(const char* path, const ATOMIC_FILE_WRITER& writer);
-WAN_API bool WriteFileAtomically(const char* path, const void* data, DWORD size);
+bool WriteFileAtomically(const wchar_t* path, const ATOMIC_FILE_WRITER& writer);
+bool WriteFileAtomically(const char* path, const ATOMIC_FILE_WRITER& writer);
+bool WriteFileAtomically(const char* path, const void* data, DWORD size);
 
 // The whole file; false when it cannot be read.
-WAN_API bool ReadFileBytes(const wchar_t* path, std::vector<BYTE>& bytes);
-WAN_API bool FileExists(const wchar_t* path);
+bool ReadFileBytes(const wchar_t* path, std::vector<BYTE>& bytes);
+bool FileExists(const wchar_t* path);
 
 // Writes all size bytes; false when the file takes fewer.
-WAN_API bool WriteAll(HANDLE file, const void* data, DWORD size);
+bool WriteAll(HANDLE file, const void* data, DWORD size);

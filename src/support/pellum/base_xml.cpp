@@ -1,4 +1,7 @@
-#include <support/pellum/base_xml.h>
+#include <wan/wan_base_xml.h>
+
+#include <support/pellum/encryption.h>
+#include <support/pellum/xml_document.h>
 
 #include <support/pellum/app_settings.h>
 #include <support/pellum/atomic_file.h>
@@ -18,16 +21,18 @@ constexpr const char* kKeyAttributes[] = {"key", "id"};
 
 } // namespace
 
-CBaseXML::CBaseXML() = default;
+CBaseXML::CBaseXML() : m_pEncryption(std::make_unique<CDefaultEncryption>()) {}
 
 CBaseXML::CBaseXML(const char* fileName, const char* elementName, const char* version)
-    : m_strFileName(fileName), m_strElementName(elementName), m_strVersion(version)
+    : m_strFileName(fileName), m_strElementName(elementName), m_strVersion(version),
+      m_pEncryption(std::make_unique<CDefaultEncryption>())
 {
 }
 
 CBaseXML::CBaseXML(const CBaseXML& other)
     : m_strFileName(other.m_strFileName), m_strElementName(other.m_strElementName),
-      m_strVersion(other.m_strVersion), m_strKey(other.m_strKey)
+      m_strVersion(other.m_strVersion), m_strKey(other.m_strKey),
+      m_pEncryption(std::make_unique<CDefaultEncryption>())
 {
 }
 
@@ -162,7 +167,7 @@ BOOL CBaseXML::EncryptXML(const char* path)
         return TRUE;
     if (!m_pDocument || !path)
         return FALSE;
-    return SUCCEEDED(m_Encryption.Save(m_pDocument.Get(), path, true)) ? TRUE : FALSE;
+    return SUCCEEDED(m_pEncryption->Save(m_pDocument.Get(), path, true)) ? TRUE : FALSE;
 }
 
 bool CBaseXML::RetrieveXmlElementContent(IXMLDOMElement*)
@@ -178,7 +183,7 @@ bool CBaseXML::UpdateXmlElementContent(IXMLDOMElement*)
 bool CBaseXML::RetrieveXmlElement()
 {
     CString path = GetFilePath();
-    if (!LoadXMLFromFile(path, &m_Encryption))
+    if (!LoadXMLFromFile(path, m_pEncryption.get()))
         return false;
     bool result = false;
     if (TComPtr<IXMLDOMElement> element = FindKeyedElement())

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class WAN_API CDeviceDetector
+class CDeviceDetector
 {
 public:
     CDeviceDetector();
@@ -92,7 +92,7 @@ private:
 };
 
 // The scanner of the "Modem" class. Its rows also know the COM port a modem is attached to.
-class WAN_API CModemDetector : public CDeviceDetector
+class CModemDetector : public CDeviceDetector
 {
 public:
     CModemDetector();

@@ -16,7 +16,7 @@
 
 #include <string>
 
-class WAN_API CEncryption
+class CEncryption
 {
 public:
     virtual ~CEncryption() = default;
@@ -31,7 +31,7 @@ public:
     virtual HRESULT Save(IXMLDOMDocument* document, const char* path, bool bCopy) = 0;
 };
 
-class WAN_API CDefaultEncryption : public CEncryption
+class CDefaultEncryption : public CEncryption
 {
 public:
     const char* GetFileSuffix() const override { return ".enc"; }

@@ -16,7 +16,7 @@ struct IP_PARAMS_STRUCT
     char Gateway[16];
 };
 
-class WAN_API CIPManager
+class CIPManager
 {
 public:
     // The parameters of the adapter whose name (its GUID text) equals name, or, when no adapter has that
@@ -26,4 +26,4 @@ public:
     void DestroyIpParams(IP_PARAMS_STRUCT* params);
 };
 
-WAN_API CIPManager* GetIpManager();
+CIPManager* GetIpManager();

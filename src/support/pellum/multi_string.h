@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-class WAN_API CMultiStringHelper
+class CMultiStringHelper
 {
 public:
     // The first string, or null for a null or empty list.

@@ -24,7 +24,7 @@ protected:
     ~INotificationSubscriber() = default;
 };
 
-class WAN_API CNotificationCenter
+class CNotificationCenter
 {
 public:
     // Subscribing twice to one type counts once.

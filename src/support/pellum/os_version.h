@@ -17,15 +17,15 @@ enum OS_VERSION_CODE : int
     OS_VERSION_NT = 7,    // Windows 2000 and every later NT system
 };
 
-extern WAN_API int OpSysVersion;
+extern int OpSysVersion;
 
 // The running system's code, or the posed one.
-WAN_API int GetOSVersion();
+int GetOSVersion();
 
 // Lets a test pose as another system: GetOSVersion answers version, and OpSysVersion takes it at once.
 // 0 ends the pose.
-WAN_API void SetOSVersionOverride(int version);
+void SetOSVersionOverride(int version);
 
 // Names a thread for debuggers (-1: the calling thread). Needs SetThreadDescription, which kernel32 has
 // from Windows 10 on; elsewhere nothing happens.
-WAN_API void SetDbgThreadName(const char* name, DWORD threadId = static_cast<DWORD>(-1));
+void SetDbgThreadName(const char* name, DWORD threadId = static_cast<DWORD>(-1));

@@ -9,7 +9,7 @@
 #include <exception>
 #include <string>
 
-class WAN_API CQDException : public std::exception
+class CQDException : public std::exception
 {
 public:
     // The text is the context followed by the system's own wording of the error, e.g.

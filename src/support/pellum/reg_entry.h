@@ -20,7 +20,7 @@
 
 #include <string>
 
-class WAN_API CQDRegEntry
+class CQDRegEntry
 {
 public:
     explicit CQDRegEntry(HKEY root = HKEY_CURRENT_USER);

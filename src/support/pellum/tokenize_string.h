@@ -115,7 +115,7 @@ private:
     CH m_lastDelimiter = 0;
 };
 
-class WAN_API CTokenizeString
+class CTokenizeString
 {
 public:
     CTokenizeString() = default;

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-class WAN_API CWaitHelper
+class CWaitHelper
 {
 public:
     // The pumping wait found WM_QUIT: it has been posted again for the thread's own message loop.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <wan/wan_export.h>
+#include <wan/wan_com_ptr.h>
 #include <wan/wan_string.h>
 
 #include <windows.h>
@@ -18,61 +19,14 @@
 #include <vector>
 
 // MinGW ships no msxml2 import library: the class and interface ids the library uses.
-extern WAN_API const CLSID CLSID_WanDOMDocument60;
-extern WAN_API const CLSID CLSID_WanDOMDocument30;
-extern WAN_API const IID IID_WanIXMLDOMDocument;
-extern WAN_API const IID IID_WanIXMLDOMDocument2;
-extern WAN_API const IID IID_WanIXMLDOMElement;
-
-// One owned reference to a COM object.
-template <typename T> class TComPtr
-{
-public:
-    TComPtr() = default;
-    explicit TComPtr(T* owned) : m_p(owned) {}
-    TComPtr(const TComPtr& other) : m_p(other.m_p)
-    {
-        if (m_p)
-            m_p->AddRef();
-    }
-    TComPtr(TComPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-    TComPtr& operator=(TComPtr other) noexcept
-    {
-        std::swap(m_p, other.m_p);
-        return *this;
-    }
-    ~TComPtr() { Release(); }
-
-    void Release()
-    {
-        if (m_p)
-            std::exchange(m_p, nullptr)->Release();
-    }
-    T* Get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    // The address for an out-parameter; what was held is released first.
-    T** Receive()
-    {
-        Release();
-        return &m_p;
-    }
-    T* Detach() { return std::exchange(m_p, nullptr); }
-
-    template <typename U> TComPtr<U> Query(const IID& iid) const
-    {
-        TComPtr<U> other;
-        if (m_p)
-            m_p->QueryInterface(iid, reinterpret_cast<void**>(other.Receive()));
-        return other;
-    }
-
-private:
-    T* m_p = nullptr;
-};
+extern const CLSID CLSID_WanDOMDocument60;
+extern const CLSID CLSID_WanDOMDocument30;
+extern const IID IID_WanIXMLDOMDocument;
+extern const IID IID_WanIXMLDOMDocument2;
+extern const IID IID_WanIXMLDOMElement;
 
 // One owned BSTR.
-class WAN_API CBstr
+class CBstr
 {
 public:
     CBstr() = default;
@@ -97,7 +51,7 @@ private:
 
 // Holds COM initialised on the calling thread for one scope; a thread already in another apartment
 // keeps it.
-class WAN_API CComInitScope
+class CComInitScope
 {
 public:
     CComInitScope();
@@ -111,13 +65,13 @@ private:
 };
 
 // Creates a hardened DOM document: MSXML 6 when installed, else MSXML 3.
-WAN_API HRESULT CreateXmlDocument(TComPtr<IXMLDOMDocument>& document);
+HRESULT CreateXmlDocument(TComPtr<IXMLDOMDocument>& document);
 // Applies the settings above to a document that someone else created.
-WAN_API void HardenXmlDocument(IXMLDOMDocument* document);
+void HardenXmlDocument(IXMLDOMDocument* document);
 
 // Parse the bytes of a file (their declaration or mark gives the encoding) or a text. A document that is
 // not well formed logs why and answers a failure.
-WAN_API HRESULT LoadXmlBytes(IXMLDOMDocument* document, const void* data, size_t size, const char* origin);
-WAN_API HRESULT LoadXmlText(IXMLDOMDocument* document, const wchar_t* text, const char* origin);
+HRESULT LoadXmlBytes(IXMLDOMDocument* document, const void* data, size_t size, const char* origin);
+HRESULT LoadXmlText(IXMLDOMDocument* document, const wchar_t* text, const char* origin);
 // The document as the bytes of a file, in the encoding its declaration names.
-WAN_API HRESULT SaveXmlBytes(IXMLDOMDocument* document, std::vector<BYTE>& bytes);
+HRESULT SaveXmlBytes(IXMLDOMDocument* document, std::vector<BYTE>& bytes);

@@ -27,7 +27,7 @@ enum FEATURE_BOOLEAN : int
 
 // The values of a list key, walked with a cursor:
 //     for (bool more = values.SetToHead(); more; more = values.NextElement()) use(values.GetValue());
-class WAN_API CFeatureValues
+class CFeatureValues
 {
 public:
     // Puts the cursor on the first value; false when there is none.
@@ -45,7 +45,7 @@ protected:
 };
 
 // A list key to read: the key ("GROUP:Name") set as the node path, and its values once read.
-class WAN_API CFeatureInformation : public CFeatureValues
+class CFeatureInformation : public CFeatureValues
 {
 public:
     void SetNodePath(const char* key) { m_strNodePath = key ? key : ""; }
@@ -56,7 +56,7 @@ private:
     std::string m_strNodePath;
 };
 
-class WAN_API CFeatureManager
+class CFeatureManager
 {
 public:
     static constexpr char FEATURE_FILE_NAME[] = "Features.ini";

@@ -38,7 +38,7 @@ protected:
     ~ILogSink() = default;
 };
 
-class WAN_API CDiagnostic
+class CDiagnostic
 {
 public:
     static constexpr DWORD DEFAULT_MAX_FILE_BYTES = 1024 * 1024;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class WAN_API CLogCapture : public ILogSink
+class CLogCapture : public ILogSink
 {
 public:
     struct LINE

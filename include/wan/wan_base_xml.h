@@ -20,14 +20,20 @@
 // the destructor); COM is held initialised on the loading thread for that time.
 #pragma once
 
-#include <support/pellum/encryption.h>
-#include <support/pellum/xml_document.h>
-
+#include <wan/wan_com_ptr.h>
 #include <wan/wan_export.h>
 #include <wan/wan_string.h>
 
+#include <windows.h>
+#include <ole2.h>
+#include <msxml2.h>
+
 #include <memory>
 #include <vector>
+
+class CComInitScope;
+class CDefaultEncryption;
+class CEncryption;
 
 class WAN_API CBaseXML
 {
@@ -100,5 +106,5 @@ private:
     std::unique_ptr<CComInitScope> m_pComScope;
     TComPtr<IXMLDOMDocument> m_pDocument;
     bool m_bLoadedEnciphered = false;
-    CDefaultEncryption m_Encryption;
+    std::unique_ptr<CDefaultEncryption> m_pEncryption;
 };
