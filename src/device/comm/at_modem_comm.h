@@ -1,0 +1,217 @@
+// CAtModemComm: the AT transport that every AT-driven device owns. It owns the port object, a receiver
+// thread named RxAT, the table of response parsers keyed by upper-case response prefix, and the table of
+// per-command time-outs read from "Wan\Timeouts".
+//
+// A sender writes one command and blocks until the response it expects has been recognised, an ERROR
+// arrives, the transport is stopped or aborted, or the time-out runs out. RxAT splits incoming data into
+// lines, recognises the final results OK and ERROR, hands every other line to the parser of its prefix
+// and wakes the sender. Unsolicited result codes travel the same road: lines whose prefix has a parser,
+// arriving when nobody waits.
+//
+// Exchanges are kept apart: when a sender gives up before the card's final result (time-out, abort),
+// the card still owes that result: lines arriving until it comes, or until the abandoned exchange's
+// time-out has run out once more, belong to the abandoned exchange. They reach only the registered
+// parsers, as unsolicited lines would, and never a one-shot or pending parser nor the next sender.
+//
+// Threads: senders (the event processor, driver threads) call the operations; parsers run on RxAT.
+// m_csData guards the parser table, the pending and one-shot parsers, the expected code, the exchange
+// state, the echo filter and the response; RxAT holds it for a whole pass over the lines it read, so
+// parsers must not send. Senders serialise their exchanges themselves (LockData across several).
+#pragma once
+
+#include "device/comm/at_parser.h"
+#include "device/comm/device_comm.h"
+
+#include "platform/containers.h"
+#include "platform/handles.h"
+#include "platform/thread.h"
+
+#include <codec/at_echo.h>
+
+#include <wan/wan_string.h>
+
+#include <windows.h>
+
+#include <memory>
+
+// The line ends that a line-complete callback looks for: IsLineComplete's context.
+struct LINE_END_STRUCT
+{
+    const char* characters;
+    DWORD count;
+};
+
+// One row of the time-out table, in milliseconds; a field below 0 leaves the caller's time-out.
+struct COMM_TIMEOUT_STRUCT
+{
+    long set;  // AT...=value
+    long read; // AT...?
+    long exec; // AT...
+    long test; // AT...=?
+};
+
+class CAtModemComm
+{
+public:
+    // Time-out argument of the send operations: 0 or more may be replaced from the table, NO_WAIT writes
+    // without waiting, any other negative value is a fixed time-out of its absolute value.
+    static constexpr long NO_WAIT = -1;
+    static constexpr DWORD THREAD_STOP_TIMEOUT_MS = 3000;
+    static constexpr const char* TIMEOUTS_KEY = "Wan\\Timeouts";
+    static constexpr const char* DEFAULT_TIMEOUT_VALUE = "Default";
+
+    CAtModemComm(HANDLE hAbortEvent, CRITICAL_SECTION* pDeviceLock);
+    virtual ~CAtModemComm();
+    CAtModemComm(const CAtModemComm&) = delete;
+    CAtModemComm& operator=(const CAtModemComm&) = delete;
+
+    // Holds the modem across several commands; true only when the mutex was obtained.
+    bool LockData(DWORD timeoutMs);
+    bool UnlockData();
+
+    void SetEchoStrip(bool bStrip);
+    void SetUcs2Mode(bool bUcs2);
+    bool IsUcs2Mode() const { return m_bUcs2Mode; }
+    // COMM_TYPE_ENUM; refused while the port is open.
+    bool SetCommType(DWORD type);
+
+    // A Win32 error; 0 when the port is open.
+    DWORD OpenComm(const char* port, bool bPolled, DWORD baud, DWORD byteSize, DWORD parity, DWORD stopBits);
+    bool CloseComm();
+    bool IsOpen() const { return m_bOpen; }
+
+    bool SetLineCompleteFn(LINE_COMPLETE_CALLBACK callback, void* context);
+    bool SetMonitor(PORT_MONITOR_CALLBACK callback, void* context);
+    bool RegisterDeviceNotification(HWND hWnd);
+    bool CompareHandle(HANDLE handle);
+    DWORD GetLastError();
+    bool GetPortSettings(DWORD* baud, DWORD* byteSize, char* parity, DWORD* stopBits);
+    bool DeviceIoControl(DWORD code, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer, DWORD outSize,
+                         LPDWORD bytesReturned, LPOVERLAPPED overlapped);
+
+    // With a function: stores a row for prefix (replacing one) and hands out its completion code, reusing
+    // a non-zero *pCode. With null: removes the prefix's row.
+    bool RegisterParser(const char* prefix, AT_PARSER fn, void* context, AT_RESPONSE_ENUM* pCode);
+
+    // Send results are AT_SEND_RESULT_ENUM values.
+    DWORD SendCommand(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort = false);
+    // Waits for the code of the parser registered for responsePrefix, or as expected otherwise.
+    DWORD SendQuery(const char* cmd, const char* responsePrefix, long timeout, bool bNoAbort = false);
+    // fn sees, for this exchange only, the lines that no registered parser claims.
+    DWORD SendWithParser(const char* cmd, long timeout, AT_PARSER fn, void* context,
+                         AT_RESPONSE_ENUM expected, bool bNoAbort = false);
+    DWORD SendCommandW(const wchar_t* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort = false);
+    // The response so far as wide text; only inside a parser (on RxAT), else null.
+    const wchar_t* GetResponseW();
+    // The common core of the send operations: cmd is written as it stands.
+    DWORD ActualSend(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort = false);
+
+    // A LINE_COMPLETE_CALLBACK whose context is a LINE_END_STRUCT: the index of the last of its
+    // characters in data, or -1.
+    static int IsLineComplete(void* context, BYTE* data, DWORD length);
+
+private:
+    // A CMapStringToPtr that owns its rows: a replaced or removed row is deleted, and so is every row
+    // left when the map goes.
+    template <typename ROW> class COwnedRowMap
+    {
+    public:
+        explicit COwnedRowMap(INT_PTR blockSize) : m_map(blockSize) {}
+        ~COwnedRowMap() { RemoveAll(); }
+        COwnedRowMap(const COwnedRowMap&) = delete;
+        COwnedRowMap& operator=(const COwnedRowMap&) = delete;
+
+        ROW* Lookup(const char* key) const
+        {
+            void* row = nullptr;
+            return m_map.Lookup(key, row) ? static_cast<ROW*>(row) : nullptr;
+        }
+        void SetAt(const char* key, std::unique_ptr<ROW> row)
+        {
+            delete Lookup(key);
+            m_map.SetAt(key, row.release());
+        }
+        bool RemoveKey(const char* key)
+        {
+            ROW* row = Lookup(key);
+            if (row == nullptr)
+                return false;
+            m_map.RemoveKey(key);
+            delete row;
+            return true;
+        }
+        void RemoveAll()
+        {
+            POSITION position = m_map.GetStartPosition();
+            while (position)
+            {
+                CString key;
+                void* row = nullptr;
+                m_map.GetNextAssoc(position, key, row);
+                delete static_cast<ROW*>(row);
+            }
+            m_map.RemoveAll();
+        }
+
+    private:
+        CMapStringToPtr m_map;
+    };
+
+    static std::unique_ptr<CDeviceComm> CreatePort(DWORD commType, HANDLE hAbortEvent);
+
+    // at_timeouts.cpp
+    void LoadTimeouts();
+    void LoadTimeoutRows(HKEY root);
+    long ChooseTimeout(const char* cmd, long timeout) const;
+
+    // at_send.cpp
+    DWORD Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort,
+                   const AT_PARSER_STRUCT* pAdHoc);
+    CString EncodeForCard(const char* cmd) const;
+
+    // at_receiver.cpp
+    static UINT __cdecl RxThreadProc(LPVOID pThis);
+    void RxThread();
+    void ProcessReceived(const char* data, DWORD length);
+    void ProcessLine(const CString& prefix, int lineStart);
+    AT_PARSER_RESULT_ENUM CallParser(const AT_PARSER_STRUCT& row, AT_RESPONSE_ENUM response);
+    void WakeSender(DWORD lineCode);
+    bool IsAnswerOwed();
+    void ClearPendingParser();
+
+    bool m_bUcs2Mode = false;
+    bool m_bOpen = false;
+    DWORD m_dwLastError = 0;
+    DWORD m_dwCommType = 0;
+    std::unique_ptr<CDeviceComm> m_pDeviceComm; // created by the first OpenComm, kept across reopening
+    DWORD m_nNextParserCode = 1;
+    CEvent m_DataReadyEvent{FALSE, FALSE};
+    bool m_bStripEcho = true;
+    wan::codec::EchoFilter m_Echo; // the part of the last command's echo still expected
+    std::unique_ptr<CWinThread> m_pRxThread;
+    CMutex m_LockDataMutex;
+    CString m_strResponse;
+    CStringW m_strResponseW;
+    AT_PARSER_STRUCT* m_pPendingParser = nullptr;
+    COwnedRowMap<AT_PARSER_STRUCT> m_ParserMap{10};
+    AT_PARSER_STRUCT m_AdHocParser = {AT_RESPONSE_ADHOC, nullptr, nullptr};
+    DWORD m_ExpectedResponse = AT_RESPONSE_LINE; // 0 while nobody waits
+    CCriticalSection m_csData;
+    CEvent m_OkEvent{FALSE, FALSE};
+    CEvent m_ErrorEvent{FALSE, FALSE};
+    CEvent m_StopEvent{FALSE, TRUE};
+    CHandle m_hAbortEvent;
+    HANDLE m_WaitList[5] = {}; // stop, ERROR, OK, RxAT, abort
+    bool m_bCanWait = false;
+    COwnedRowMap<COMM_TIMEOUT_STRUCT> m_TimeoutMap{10};
+    long m_nDefaultTimeout = -1;
+    PORT_MONITOR_CALLBACK m_pfnMonitor = nullptr;
+    void* m_pMonitorContext = nullptr;
+    LINE_COMPLETE_CALLBACK m_pfnLineComplete = nullptr;
+    void* m_pLineCompleteContext = nullptr;
+    CRITICAL_SECTION* m_pDeviceLock;
+
+    // The final result of an abandoned exchange that the card still owes.
+    bool m_bAnswerOwed = false;
+    DWORD m_dwOwedUntil = 0; // tick count at which the owed answer is no longer expected
+};

@@ -1,0 +1,165 @@
+// The send operations of CAtModemComm: one command written, one response awaited.
+#include "device/comm/at_modem_comm.h"
+
+#include <codec/at_mask.h>
+#include <codec/ucs2_hex.h>
+
+#include <support/sondrel/diagnostic.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr const char* LOG_CATEGORY = "DEVICE COMM";
+
+// Indexes of the senders' wait list.
+enum SENDER_WAIT_ENUM : DWORD
+{
+    WAIT_STOP = 0,
+    WAIT_ERROR = 1,
+    WAIT_OK = 2,
+    WAIT_RX_THREAD = 3,
+    WAIT_ABORT = 4,
+    WAIT_COUNT = 5,
+};
+
+CString Loggable(const char* text)
+{
+    return CString(wan::codec::LoggableAtText(text).c_str());
+}
+} // namespace
+
+CString CAtModemComm::EncodeForCard(const char* cmd) const
+{
+    if (!m_bUcs2Mode)
+        return CString(cmd);
+    return CString(wan::codec::EncodeUcs2QuotedStrings(std::string_view(cmd)).c_str());
+}
+
+DWORD CAtModemComm::ActualSend(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort)
+{
+    return Exchange(cmd, expected, timeout, bNoAbort, nullptr);
+}
+
+DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort,
+                             const AT_PARSER_STRUCT* pAdHoc)
+{
+    DWORD awaited;
+    {
+        // The one-shot parser is set with the rest of the exchange, so that no line of the previous one
+        // can reach it.
+        CSingleLock hold(&m_csData, TRUE);
+        m_ExpectedResponse = expected;
+        if (pAdHoc)
+        {
+            m_AdHocParser = *pAdHoc;
+            m_ExpectedResponse |= AT_RESPONSE_ADHOC;
+        }
+        m_strResponse.Empty();
+        m_OkEvent.ResetEvent();
+        m_ErrorEvent.ResetEvent();
+        m_pPendingParser = nullptr;
+        if (m_bStripEcho)
+            m_Echo.Expect(cmd);
+        awaited = m_ExpectedResponse;
+    }
+
+    const DWORD waitMs = static_cast<DWORD>(ChooseTimeout(cmd, timeout));
+    DWORD result = AT_SEND_OK;
+    bool bWaited = false;
+    if (!m_pDeviceComm || !m_pDeviceComm->Write(reinterpret_cast<const BYTE*>(cmd),
+                                                static_cast<DWORD>(strlen(cmd)), waitMs, bNoAbort))
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: ActualSend Failed: [%s]", Loggable(cmd).GetString());
+        result = AT_SEND_TIMEOUT;
+    }
+    else if (awaited != AT_RESPONSE_LINE && waitMs > 0)
+    {
+        if (!m_bCanWait)
+            result = AT_SEND_ERROR;
+        else
+        {
+            bWaited = true;
+            const DWORD count = bNoAbort ? WAIT_ABORT : WAIT_COUNT;
+            switch (::WaitForMultipleObjects(count, m_WaitList, FALSE, waitMs))
+            {
+            case WAIT_OBJECT_0 + WAIT_STOP:
+            case WAIT_OBJECT_0 + WAIT_RX_THREAD:
+                result = AT_SEND_STOPPED;
+                break;
+            case WAIT_OBJECT_0 + WAIT_ERROR:
+                CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: Response Error: [%s]",
+                                  Loggable(cmd).GetString());
+                result = AT_SEND_ERROR;
+                break;
+            case WAIT_OBJECT_0 + WAIT_OK:
+                result = AT_SEND_OK;
+                break;
+            case WAIT_TIMEOUT:
+                CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: Response Timeout % 6d: [%s] ",
+                                  static_cast<int>(waitMs), Loggable(cmd).GetString());
+                result = AT_SEND_TIMEOUT;
+                break;
+            default: // the abort event, or a failed wait
+                result = AT_SEND_ERROR;
+                break;
+            }
+        }
+    }
+
+    CSingleLock hold(&m_csData, TRUE);
+    if (bWaited && m_ExpectedResponse != AT_RESPONSE_LINE && result != AT_SEND_STOPPED)
+    {
+        // Given up before the card's final result: what it still sends belongs to this exchange.
+        m_bAnswerOwed = true;
+        m_dwOwedUntil = ::GetTickCount() + waitMs;
+        m_pPendingParser = nullptr;
+    }
+    m_ExpectedResponse = AT_RESPONSE_LINE;
+    m_AdHocParser.function = nullptr;
+    m_AdHocParser.context = nullptr;
+    return result;
+}
+
+DWORD CAtModemComm::SendCommand(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort)
+{
+    return ActualSend(EncodeForCard(cmd), expected, timeout, bNoAbort);
+}
+
+DWORD CAtModemComm::SendCommandW(const wchar_t* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort)
+{
+    if (!m_bUcs2Mode)
+        return ActualSend(CString(cmd), expected, timeout, bNoAbort);
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    const std::string encoded =
+        wan::codec::EncodeUcs2QuotedStrings(std::u16string_view(reinterpret_cast<const char16_t*>(cmd)));
+    return ActualSend(encoded.c_str(), expected, timeout, bNoAbort);
+}
+
+DWORD CAtModemComm::SendQuery(const char* cmd, const char* responsePrefix, long timeout, bool bNoAbort)
+{
+    AT_RESPONSE_ENUM expected = AT_RESPONSE_LINE;
+    if (responsePrefix && timeout != 0 && timeout != NO_WAIT)
+    {
+        CString key(responsePrefix);
+        key.MakeUpper();
+        CSingleLock hold(&m_csData, TRUE);
+        if (const AT_PARSER_STRUCT* row = m_ParserMap.Lookup(key))
+            expected = row->code;
+        else
+        {
+            CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: Send error, no parser for [%s] %s",
+                              Loggable(cmd).GetString(), responsePrefix);
+            timeout = NO_WAIT;
+        }
+    }
+    return SendCommand(cmd, expected, timeout, bNoAbort);
+}
+
+DWORD CAtModemComm::SendWithParser(const char* cmd, long timeout, AT_PARSER fn, void* context,
+                                   AT_RESPONSE_ENUM expected, bool bNoAbort)
+{
+    const AT_PARSER_STRUCT adHoc = {AT_RESPONSE_ADHOC, context, fn};
+    return Exchange(EncodeForCard(cmd), expected, timeout, bNoAbort, &adHoc);
+}
