@@ -28,14 +28,14 @@ struct GUARD_FRAME
 inline thread_local GUARD_FRAME* t_pInnermost = nullptr;
 
 // Exceptions of error severity have both top bits of their code set.
-constexpr DWORD SEVERITY_MASK = 0xC0000000;
-constexpr DWORD SEVERITY_ERROR = 0xC0000000;
+constexpr DWORD SEVERITY_BITS = 0xC0000000;
+constexpr DWORD ERROR_SEVERITY = 0xC0000000;
 
 inline LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* info)
 {
     GUARD_FRAME* frame = t_pInnermost;
     const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (frame == nullptr || (code & SEVERITY_MASK) != SEVERITY_ERROR)
+    if (frame == nullptr || (code & SEVERITY_BITS) != ERROR_SEVERITY)
         return EXCEPTION_CONTINUE_SEARCH;
     frame->code = code;
     t_pInnermost = frame->previous;

@@ -9,9 +9,12 @@
 // arriving when nobody waits.
 //
 // Exchanges are kept apart: when a sender gives up before the card's final result (time-out, abort),
-// the card still owes that result: lines arriving until it comes, or until the abandoned exchange's
-// time-out has run out once more, belong to the abandoned exchange. They reach only the registered
-// parsers, as unsolicited lines would, and never a one-shot or pending parser nor the next sender.
+// the card still owes that result, and the lines arriving until it comes belong to the abandoned
+// exchange. They reach only the registered parsers, as unsolicited lines would, and never a one-shot or
+// pending parser nor the next sender. A card that dropped the command costs at most the one exchange
+// whose answer settles the debt, because the debt lapses once a late answer is no longer expected
+// (LATE_ANSWER_SLACK_MS after the abandoned exchange's time-out has run out a second time), and an
+// exchange that settled a debt leaves none of its own when it gives up.
 //
 // Threads: senders (the event processor, driver threads) call the operations; parsers run on RxAT.
 // m_csData guards the parser table, the pending and one-shot parsers, the expected code, the exchange
@@ -57,6 +60,9 @@ public:
     // without waiting, any other negative value is a fixed time-out of its absolute value.
     static constexpr long NO_WAIT = -1;
     static constexpr DWORD THREAD_STOP_TIMEOUT_MS = 3000;
+    // How much later than its own time-out an abandoned exchange's answer may still be read: a polled
+    // port takes up to a poll interval and a read's time-out to hand bytes over.
+    static constexpr DWORD LATE_ANSWER_SLACK_MS = 1000;
     static constexpr const char* TIMEOUTS_KEY = "Wan\\Timeouts";
     static constexpr const char* DEFAULT_TIMEOUT_VALUE = "Default";
 
@@ -174,7 +180,9 @@ private:
     void RxThread();
     void ProcessReceived(const char* data, DWORD length);
     void ProcessLine(const CString& prefix, int lineStart);
-    AT_PARSER_RESULT_ENUM CallParser(const AT_PARSER_STRUCT& row, AT_RESPONSE_ENUM response);
+    // Calls a parser with the response from index from on: a line's own parser gets its line, the
+    // pending parser the whole response.
+    AT_PARSER_RESULT_ENUM CallParser(const AT_PARSER_STRUCT& row, AT_RESPONSE_ENUM response, int from);
     void WakeSender(DWORD lineCode);
     bool IsAnswerOwed();
     void ClearPendingParser();
@@ -211,7 +219,9 @@ private:
     void* m_pLineCompleteContext = nullptr;
     CRITICAL_SECTION* m_pDeviceLock;
 
-    // The final result of an abandoned exchange that the card still owes.
+    // The final result of an abandoned exchange that the card still owes, and whether the exchange in
+    // progress has seen such a debt settled.
     bool m_bAnswerOwed = false;
     DWORD m_dwOwedUntil = 0; // tick count at which the owed answer is no longer expected
+    bool m_bDebtSettled = false;
 };

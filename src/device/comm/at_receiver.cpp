@@ -34,10 +34,9 @@ CString Loggable(const char* text)
 }
 
 // What a card sends in UCS2 mode, with its quoted strings decoded.
-std::wstring DecodeQuoted(const CString& text)
+std::wstring DecodeQuoted(const char* text)
 {
-    const std::u16string decoded =
-        wan::codec::DecodeUcs2QuotedStrings(std::string_view(text, text.GetLength()));
+    const std::u16string decoded = wan::codec::DecodeUcs2QuotedStrings(text);
     return std::wstring(decoded.begin(), decoded.end());
 }
 } // namespace
@@ -152,7 +151,7 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
                               Loggable(m_strResponse).GetString());
         else
         {
-            outcome = CallParser(*row, AT_RESPONSE_LINE);
+            outcome = CallParser(*row, AT_RESPONSE_LINE, lineStart);
             if (outcome == AT_PARSER_PENDING && !bOwed)
                 m_pPendingParser = row;
             else if (outcome == AT_PARSER_DONE)
@@ -163,7 +162,7 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
     }
     else if (m_AdHocParser.function && !bOwed)
     {
-        outcome = CallParser(m_AdHocParser, AT_RESPONSE_LINE);
+        outcome = CallParser(m_AdHocParser, AT_RESPONSE_LINE, lineStart);
         if (outcome == AT_PARSER_PENDING)
             m_pPendingParser = &m_AdHocParser;
         else if (outcome == AT_PARSER_DONE)
@@ -180,7 +179,7 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
         if (IsFinal(code))
         {
             const AT_PARSER_STRUCT pending = *m_pPendingParser;
-            outcome = CallParser(pending, static_cast<AT_RESPONSE_ENUM>(code));
+            outcome = CallParser(pending, static_cast<AT_RESPONSE_ENUM>(code), 0);
             if (outcome == AT_PARSER_DONE)
                 code = pending.code;
             else if (outcome == AT_PARSER_ERROR)
@@ -214,17 +213,22 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
     if (bOwed)
     {
         if (IsFinal(code))
+        {
             m_bAnswerOwed = false; // the abandoned exchange has had its answer
+            m_bDebtSettled = true;
+        }
         return;
     }
     WakeSender(code);
 }
 
-AT_PARSER_RESULT_ENUM CAtModemComm::CallParser(const AT_PARSER_STRUCT& row, AT_RESPONSE_ENUM response)
+AT_PARSER_RESULT_ENUM CAtModemComm::CallParser(const AT_PARSER_STRUCT& row, AT_RESPONSE_ENUM response,
+                                               int from)
 {
+    const char* text = m_strResponse.GetString() + from;
     if (!m_bUcs2Mode)
-        return row.function(m_strResponse, response, row.context);
-    const CString decoded(DecodeQuoted(m_strResponse).c_str());
+        return row.function(text, response, row.context);
+    const CString decoded(DecodeQuoted(text).c_str());
     return row.function(decoded, response, row.context);
 }
 

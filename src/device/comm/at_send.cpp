@@ -60,6 +60,7 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
         m_OkEvent.ResetEvent();
         m_ErrorEvent.ResetEvent();
         m_pPendingParser = nullptr;
+        m_bDebtSettled = false;
         if (m_bStripEcho)
             m_Echo.Expect(cmd);
         awaited = m_ExpectedResponse;
@@ -112,8 +113,8 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
     if (bWaited && m_ExpectedResponse != AT_RESPONSE_LINE && result != AT_SEND_STOPPED)
     {
         // Given up before the card's final result: what it still sends belongs to this exchange.
-        m_bAnswerOwed = true;
-        m_dwOwedUntil = ::GetTickCount() + waitMs;
+        m_bAnswerOwed = !m_bDebtSettled;
+        m_dwOwedUntil = ::GetTickCount() + waitMs + LATE_ANSWER_SLACK_MS;
         m_pPendingParser = nullptr;
     }
     m_ExpectedResponse = AT_RESPONSE_LINE;

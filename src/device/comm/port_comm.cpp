@@ -19,9 +19,9 @@ constexpr size_t PORT_NAME_EXTRA = 5;
 constexpr char DEVICE_NAMESPACE_FORMAT[] = "\\\\.\\%s";
 
 // Parity values of OpenPort that the port runs with; space and mark are only stored and reported.
-constexpr DWORD PARITY_NONE = 0;
-constexpr DWORD PARITY_EVEN = 1;
-constexpr DWORD PARITY_ODD = 2;
+constexpr DWORD PARITY_VALUE_NONE = 0;
+constexpr DWORD PARITY_VALUE_EVEN = 1;
+constexpr DWORD PARITY_VALUE_ODD = 2;
 
 bool UsesDeviceNamespace(const char* name)
 {
@@ -171,15 +171,15 @@ void CPortComm::ConfigurePort(DWORD parity)
             dcb.fBinary = TRUE;
             switch (parity)
             {
-            case PARITY_NONE:
+            case PARITY_VALUE_NONE:
                 dcb.Parity = NOPARITY;
                 dcb.fParity = FALSE;
                 break;
-            case PARITY_EVEN:
+            case PARITY_VALUE_EVEN:
                 dcb.Parity = EVENPARITY;
                 dcb.fParity = TRUE;
                 break;
-            case PARITY_ODD:
+            case PARITY_VALUE_ODD:
                 dcb.Parity = ODDPARITY;
                 dcb.fParity = TRUE;
                 break;

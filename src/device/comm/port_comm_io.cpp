@@ -316,10 +316,16 @@ void CPortComm::PolledIoThread()
         else if (signalled != WAIT_TIMEOUT)
             break;
 
-        // The port's read time-outs bound this call.
+        // The port's read time-outs bound each call. A full read means more is waiting: a burst is taken
+        // whole, before the driver's queue can overflow.
         DWORD received = 0;
-        if (::ReadFile(port, readBuffer.get(), IO_CHUNK, &received, nullptr) && received > 0)
-            HandOverReceived(readBuffer.get(), received);
+        do
+        {
+            if (!::ReadFile(port, readBuffer.get(), IO_CHUNK, &received, nullptr))
+                received = 0;
+            if (received > 0)
+                HandOverReceived(readBuffer.get(), received);
+        } while (received == IO_CHUNK && !IsStopping());
 
         if (!bRequested)
         {

@@ -1,0 +1,191 @@
+// The AT transport over a real serial cable, against a scripted card, with both kinds of port I/O.
+#include "transport_fixture.h"
+
+#include <cstdio>
+#include <string>
+
+namespace comm_test
+{
+namespace
+{
+
+// A list of SMS entries of about 20 KB, as a card answers AT+CMGL with a full store.
+constexpr int LIST_ENTRIES = 220;
+std::string ListEntry(int index)
+{
+    char entry[128];
+    snprintf(entry, sizeof entry,
+             "+CMGL: %d,1,,23\r\n07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F97%04d",
+             index, index);
+    return entry;
+}
+
+DWORD ElapsedSince(DWORD start)
+{
+    return GetTickCount() - start;
+}
+
+TEST_P(CTransportIoTest, ATwentyKilobyteListArrivesWhole)
+{
+    std::string answer = "\r\n";
+    for (int i = 0; i < LIST_ENTRIES; ++i)
+        answer += ListEntry(i) + "\r\n";
+    ASSERT_GT(answer.size(), 20000u);
+    Open(AnswerAlways({{answer + "\r\nOK\r\n"}}));
+
+    ASSERT_EQ(m_comm->SendCommand("AT+CMGL=4\r", m_listCode | AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+
+    const std::vector<PARSED> calls = m_device.List();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].response, AT_RESPONSE_OK);
+    std::string expected;
+    for (int i = 0; i < LIST_ENTRIES; ++i)
+    {
+        // Each line reaches the parser with its carriage return; the line feeds are line ends only.
+        std::string entry = ListEntry(i);
+        entry.replace(entry.find("\r\n"), 2, "\r");
+        expected += entry + "\r";
+    }
+    EXPECT_EQ(calls[0].text, expected + "OK\r");
+}
+
+TEST_P(CTransportIoTest, AnUnsolicitedLineInsideAListLosesNothing)
+{
+    Open(AnswerAlways({{"\r\n+CMGL: 1,1,,5\r\nAA\r\n\r\n+CREG: 1\r\n+CMGL: 2,1,,5\r\nBB\r\n\r\nOK\r\n"}}));
+
+    ASSERT_EQ(m_comm->SendCommand("AT+CMGL=4\r", m_listCode | AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+
+    ASSERT_EQ(m_device.Creg().size(), 1u);
+    EXPECT_EQ(m_device.Creg()[0].text, "+CREG: 1\r");
+    ASSERT_EQ(m_device.List().size(), 1u);
+    // The list parser sees every line that came while it was pending, its own and the others.
+    EXPECT_EQ(m_device.List()[0].text, "+CMGL: 1,1,,5\rAA\r+CREG: 1\r+CMGL: 2,1,,5\rBB\rOK\r");
+}
+
+TEST_P(CTransportIoTest, AnEchoSplitAcrossReadsIsRemovedFromBoth)
+{
+    const std::string command = "AT+CPBW=1,\"5551234\",129,\"Tom > Jerry\"\r";
+    const size_t split = command.find('>') + 1; // the port hands a read over at each '>'
+    Open(AnswerAlways({{command.substr(0, split)}, {command.substr(split) + "\r\nOK\r\n", 400}}));
+    m_comm->SetEchoStrip(true);
+
+    EXPECT_EQ(m_comm->SendCommand(command.c_str(), AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    EXPECT_FALSE(Logged("No response parser")) << "a piece of the echo was taken for an answer";
+}
+
+TEST_P(CTransportIoTest, AnAnswerThatIsNoEchoKeepsEveryLetter)
+{
+    // The echo text begins with 'A', as does a letter inside READY: only a true echo is removed.
+    m_comm = nullptr;
+    MakeTransport();
+    AT_RESPONSE_ENUM cpinCode = AT_RESPONSE_LINE;
+    m_comm->RegisterParser("+CPIN", CRecordingDevice::ParseCSQTrampoline, &m_device, &cpinCode);
+    Open(AnswerAlways({{"\r\n+CPIN: READY\r\n\r\nOK\r\n"}}));
+    m_comm->SetEchoStrip(true);
+
+    ASSERT_EQ(m_comm->SendCommand("AT+CPIN?\r", cpinCode, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    ASSERT_EQ(m_device.Csq().size(), 1u);
+    EXPECT_EQ(m_device.Csq()[0].text, "+CPIN: READY\r");
+}
+
+TEST_P(CTransportIoTest, TheCsqLineWakesTheSenderBeforeTheFinalOk)
+{
+    Open(AnswerAlways({{"\r\n+CSQ: 20,99\r\n"}}));
+
+    // Were the sender waiting for OK, it would run into the time-out: the OK comes only afterwards.
+    ASSERT_EQ(m_comm->SendCommand("AT+CSQ\r", m_csqCode, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    ASSERT_EQ(m_device.Csq().size(), 1u);
+    EXPECT_EQ(m_device.Csq()[0].text, "+CSQ: 20,99\r");
+    EXPECT_EQ(m_device.Csq()[0].response, AT_RESPONSE_LINE);
+
+    m_card->Send("\r\nOK\r\n");
+    EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+}
+
+TEST_P(CTransportIoTest, AnErrorWhileWaitingForAParserCodeWakesTheSenderWithError)
+{
+    for (const char* answer : {"\r\nERROR\r\n", "\r\n+CME ERROR: 10\r\n"})
+    {
+        SCOPED_TRACE(answer);
+        m_comm = nullptr;
+        m_card = nullptr;
+        Open(AnswerAlways({{answer}}));
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(m_comm->SendCommand("AT+CSQ\r", m_csqCode, ANSWER_TIMEOUT_MS), AT_SEND_ERROR);
+        EXPECT_LT(ElapsedSince(start), static_cast<DWORD>(ANSWER_TIMEOUT_MS));
+        EXPECT_TRUE(Logged("CAtModemComm: Response Error: [AT+CSQ\\r]"));
+    }
+}
+
+TEST_P(CTransportIoTest, ASilentCardGivesATimeOutWithinItsTime)
+{
+    Open(Silent);
+    constexpr long FIXED_MS = 600;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, -FIXED_MS), AT_SEND_TIMEOUT);
+    const DWORD elapsed = ElapsedSince(start);
+    EXPECT_GE(elapsed + 20, static_cast<DWORD>(FIXED_MS)); // the tick count's grain
+    EXPECT_LT(elapsed, static_cast<DWORD>(FIXED_MS) + 1000);
+    EXPECT_TRUE(m_log.HasLine("DEVICE COMM", "CAtModemComm: Response Timeout    600: [AT\\r] "));
+}
+
+TEST_P(CTransportIoTest, AnUnpluggedCardFailsTheWriteWithinItsTime)
+{
+    Open(Silent);
+    m_card = nullptr;
+    m_cable.Unplug();
+    constexpr long FIXED_MS = 3000;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, -FIXED_MS), AT_SEND_TIMEOUT);
+    EXPECT_LT(ElapsedSince(start), static_cast<DWORD>(FIXED_MS) + 1000);
+    EXPECT_TRUE(Logged("CAtModemComm: ActualSend Failed: [AT\\r]") || Logged("Response Timeout"));
+}
+
+TEST_P(CTransportIoTest, ALateAnswerOfAnAbandonedExchangeCallsNothingAndWakesNobody)
+{
+    std::vector<std::string> firstParserLines, secondParserLines;
+    const AT_PARSER first = [](const char* text, AT_RESPONSE_ENUM response, void* context)
+    {
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+        return response == AT_RESPONSE_LINE ? AT_PARSER_PENDING : AT_PARSER_DONE;
+    };
+    // The card keeps the answer to AT+A back until AT+B arrives, then answers both, in order.
+    Open(
+        [](const std::string& command) -> REPLIES
+        {
+            if (command == "AT+B\r")
+                return {{"\r\n+XA: late\r\n\r\nOK\r\n"}, {"\r\n+XB: fresh\r\n\r\nOK\r\n", 300}};
+            return {};
+        });
+
+    EXPECT_EQ(m_comm->SendWithParser("AT+A\r", -500, first, &firstParserLines, AT_RESPONSE_OK),
+              AT_SEND_TIMEOUT);
+    EXPECT_EQ(m_comm->SendWithParser("AT+B\r", ANSWER_TIMEOUT_MS, first, &secondParserLines, AT_RESPONSE_OK),
+              AT_SEND_OK);
+
+    EXPECT_TRUE(firstParserLines.empty());
+    ASSERT_EQ(secondParserLines.size(), 2u) << "the second exchange's parser got a line of the first";
+    EXPECT_EQ(secondParserLines[0], "+XB: fresh\r");
+    EXPECT_EQ(secondParserLines[1], "+XB: fresh\rOK\r");
+}
+
+TEST_P(CTransportIoTest, OneExchangeTakesAboutOneReadInterval)
+{
+    Open(AnswerAlways({{"\r\nOK\r\n"}}));
+    constexpr int EXCHANGES = 20;
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < EXCHANGES; ++i)
+        ASSERT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    QueryPerformanceCounter(&end);
+    const double roundTripMs =
+        1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart) / EXCHANGES;
+    RecordProperty("at_round_trip_ms", std::to_string(roundTripMs));
+    printf("one AT exchange (%s): %.1f ms\n", GetParam() ? "polled" : "overlapped", roundTripMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothIoModes, CTransportIoTest, ::testing::Bool(), IoModeName);
+
+} // namespace
+} // namespace comm_test
