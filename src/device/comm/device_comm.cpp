@@ -16,7 +16,7 @@ CDeviceComm::CDeviceComm(HANDLE /*hAbortEvent*/)
 
 CDeviceComm::~CDeviceComm()
 {
-    CScopedLock<CCriticalSectionLock> hold(m_csCallbacks);
+    CSingleLock hold(&m_csCallbacks, TRUE);
     m_pfnMonitor = nullptr;
     m_pMonitorContext = nullptr;
 }
@@ -57,7 +57,7 @@ void CDeviceComm::GetBufferCounts(DWORD* rxUsed, DWORD* rxSize, DWORD* txUsed, D
 
 bool CDeviceComm::SetLineCompleteFn(LINE_COMPLETE_CALLBACK callback, void* context, HANDLE hDataReadyEvent)
 {
-    CScopedLock<CCriticalSectionLock> hold(m_csCallbacks);
+    CSingleLock hold(&m_csCallbacks, TRUE);
     m_pfnLineComplete = callback;
     m_pLineCompleteContext = context;
     m_hDataReadyEvent = hDataReadyEvent;
@@ -102,7 +102,7 @@ bool CDeviceComm::CompareHandle(HANDLE)
 
 bool CDeviceComm::SetMonitor(PORT_MONITOR_CALLBACK callback, void* context)
 {
-    CScopedLock<CCriticalSectionLock> hold(m_csCallbacks);
+    CSingleLock hold(&m_csCallbacks, TRUE);
     m_pfnMonitor = callback;
     m_pMonitorContext = context;
     return true;
@@ -110,7 +110,7 @@ bool CDeviceComm::SetMonitor(PORT_MONITOR_CALLBACK callback, void* context)
 
 void CDeviceComm::HandOverReceived(BYTE* data, DWORD length)
 {
-    CScopedLock<CCriticalSectionLock> hold(m_csCallbacks);
+    CSingleLock hold(&m_csCallbacks, TRUE);
     if (m_pfnMonitor)
         m_pfnMonitor(m_pMonitorContext, data, length, PORT_MONITOR_RX);
     const int lastLineEnd = m_pfnLineComplete ? m_pfnLineComplete(m_pLineCompleteContext, data, length) : -1;
@@ -131,7 +131,7 @@ DWORD CDeviceComm::TakeTransmit(BYTE* buffer, DWORD maxLength)
     DWORD length = maxLength;
     if (!m_TxBuffer.Get(buffer, &length, false))
         return 0;
-    CScopedLock<CCriticalSectionLock> hold(m_csCallbacks);
+    CSingleLock hold(&m_csCallbacks, TRUE);
     if (m_pfnMonitor && length > 0)
         m_pfnMonitor(m_pMonitorContext, buffer, length, PORT_MONITOR_TX);
     return length;

@@ -83,5 +83,5 @@ protected:
     HANDLE m_hDataReadyEvent = nullptr; // the transport's
     PORT_MONITOR_CALLBACK m_pfnMonitor = nullptr;
     void* m_pMonitorContext = nullptr;
-    CCriticalSectionLock m_csCallbacks;
+    CCriticalSection m_csCallbacks;
 };

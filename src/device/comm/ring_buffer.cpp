@@ -6,7 +6,7 @@
 
 bool CRingBuffer::Allocate(DWORD size, bool bGrowable)
 {
-    CScopedLock<CCriticalSectionLock> hold(m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     if (m_pData)
         return false;
     m_dwCount = m_dwRead = m_dwWrite = 0;
@@ -19,7 +19,7 @@ bool CRingBuffer::Allocate(DWORD size, bool bGrowable)
 
 bool CRingBuffer::Put(const BYTE* data, bool bMarkLine, DWORD length)
 {
-    CScopedLock<CCriticalSectionLock> hold(m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     if (!m_pData)
         return false;
     if (m_dwCount + length > m_dwSize && (!m_bGrowable || !Grow(m_dwCount + length)))
@@ -62,7 +62,7 @@ void CRingBuffer::CopyOut(BYTE* target, DWORD from, DWORD count) const
 
 bool CRingBuffer::Get(BYTE* buffer, DWORD* pLength, bool bUpToMark)
 {
-    CScopedLock<CCriticalSectionLock> hold(m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     if (!m_pData)
         return false;
     if (m_dwCount == 0)
@@ -106,19 +106,19 @@ bool CRingBuffer::Get(BYTE* buffer, DWORD* pLength, bool bUpToMark)
 
 DWORD CRingBuffer::GetSize()
 {
-    CScopedLock<CCriticalSectionLock> hold(m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     return m_dwSize;
 }
 
 DWORD CRingBuffer::GetCount()
 {
-    CScopedLock<CCriticalSectionLock> hold(m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     return m_dwCount;
 }
 
 void CRingBuffer::Clear()
 {
-    CScopedLock<CCriticalSectionLock> hold(m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     m_dwCount = m_dwRead = m_dwWrite = 0;
     m_nLineMark = NO_MARK;
 }

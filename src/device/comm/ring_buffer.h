@@ -6,7 +6,7 @@
 // does not fit, so that nothing is dropped.
 #pragma once
 
-#include <support/pellum/critical_section_lock.h>
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -44,7 +44,7 @@ private:
     // Copies count bytes out of the ring from index from, across the wrap.
     void CopyOut(BYTE* target, DWORD from, DWORD count) const;
 
-    CCriticalSectionLock m_lock;
+    CCriticalSection m_lock;
     std::unique_ptr<BYTE[]> m_pData;
     DWORD m_dwSize = 0;
     DWORD m_dwCount = 0;
