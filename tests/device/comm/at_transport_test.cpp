@@ -182,6 +182,8 @@ TEST_P(CTransportIoTest, OneExchangeTakesAboutOneReadInterval)
     const double roundTripMs =
         1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart) / EXCHANGES;
     RecordProperty("at_round_trip_ms", std::to_string(roundTripMs));
+    // Every answer ends with a read that finds the line quiet: that is no error.
+    EXPECT_FALSE(Logged("detected ReadFile error"));
     printf("one AT exchange (%s): %.1f ms\n", GetParam() ? "polled" : "overlapped", roundTripMs);
 }
 
