@@ -2,6 +2,8 @@
 
 #include "device/comm/port_comm.h"
 
+#include <codec/at_mask.h>
+
 #include <support/pellum/os_version.h>
 #include <support/sondrel/diagnostic.h>
 
@@ -10,14 +12,13 @@
 
 namespace
 {
-constexpr const char* LOG_CATEGORY = "DEVICE COMM";
 constexpr const char* RX_THREAD_NAME = "RxAT";
 } // namespace
 
 CAtModemComm::CAtModemComm(HANDLE hAbortEvent, CRITICAL_SECTION* pDeviceLock) : m_pDeviceLock(pDeviceLock)
 {
     if (!m_LockDataMutex.IsValid())
-        CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: Failed to create LockData mutex!!!");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Failed to create LockData mutex!!!");
     if (hAbortEvent)
         ::DuplicateHandle(::GetCurrentProcess(), hAbortEvent, ::GetCurrentProcess(), m_hAbortEvent.Receive(),
                           0, FALSE, DUPLICATE_SAME_ACCESS);
@@ -34,7 +35,7 @@ CAtModemComm::CAtModemComm(HANDLE hAbortEvent, CRITICAL_SECTION* pDeviceLock) : 
         m_pRxThread->ResumeThread();
     }
     else
-        CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: Failed to create AT receiver thread!!!");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Failed to create AT receiver thread!!!");
 
     if (m_DataReadyEvent.IsValid() && m_StopEvent.IsValid() && m_ErrorEvent.IsValid() &&
         m_OkEvent.IsValid() && m_hAbortEvent.IsValid() && m_pRxThread)
@@ -47,13 +48,13 @@ CAtModemComm::CAtModemComm(HANDLE hAbortEvent, CRITICAL_SECTION* pDeviceLock) : 
         m_bCanWait = true;
     }
     else
-        CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: Failed to create AT events!!!");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Failed to create AT events!!!");
 }
 
 CAtModemComm::~CAtModemComm()
 {
     SetLineCompleteFn(nullptr, nullptr);
-    CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: CloseComm");
+    CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: CloseComm");
     {
         CSingleLock hold(&m_csData, TRUE);
         ClearPendingParser();
@@ -68,7 +69,7 @@ CAtModemComm::~CAtModemComm()
         m_StopEvent.SetEvent();
         if (::WaitForSingleObject(m_pRxThread->m_hThread, THREAD_STOP_TIMEOUT_MS) == WAIT_TIMEOUT)
         {
-            CDiagnostic::Log(LOG_CATEGORY, "Shutdown failure in CAtModemComm, terminating thread\n");
+            CDiagnostic::Log(COMM_LOG_CATEGORY, "Shutdown failure in CAtModemComm, terminating thread\n");
             // Under the device lock, so that the thread never dies inside a property accessor.
             if (m_pDeviceLock)
                 ::EnterCriticalSection(m_pDeviceLock);
@@ -103,7 +104,8 @@ bool CAtModemComm::LockData(DWORD timeoutMs)
         if (result == WAIT_OBJECT_0 + 1 || result == WAIT_ABANDONED_0 + 1)
             return true;
     }
-    CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: LockData wait failed %u", static_cast<unsigned>(result));
+    CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: LockData wait failed %u",
+                      static_cast<unsigned>(result));
     return false;
 }
 
@@ -111,7 +113,7 @@ bool CAtModemComm::UnlockData()
 {
     if (m_LockDataMutex.Unlock())
         return true;
-    CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: UnlockData release failed %u",
+    CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: UnlockData release failed %u",
                       static_cast<unsigned>(::GetLastError()));
     return false;
 }
@@ -144,7 +146,7 @@ DWORD CAtModemComm::OpenComm(const char* port, bool bPolled, DWORD baud, DWORD b
     if (!m_DataReadyEvent.IsValid() || !m_OkEvent.IsValid() || !m_ErrorEvent.IsValid() ||
         !m_StopEvent.IsValid() || !m_hAbortEvent.IsValid())
         return ERROR_OPEN_FAILED;
-    CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: OpenComm( standard %s - %s )", port ? port : "",
+    CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: OpenComm( standard %s - %s )", port ? port : "",
                       bPolled ? "Polled" : "Async");
 
     if (!m_pDeviceComm)
@@ -164,7 +166,7 @@ DWORD CAtModemComm::OpenComm(const char* port, bool bPolled, DWORD baud, DWORD b
             m_pDeviceComm->SetLineCompleteFn(m_pfnLineComplete, m_pLineCompleteContext, m_DataReadyEvent);
     }
     if (!bReady)
-        CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: Failed to open port");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Failed to open port");
     if (m_dwLastError == ERROR_SUCCESS)
         m_bOpen = true;
     return m_dwLastError;
@@ -172,7 +174,7 @@ DWORD CAtModemComm::OpenComm(const char* port, bool bPolled, DWORD baud, DWORD b
 
 bool CAtModemComm::CloseComm()
 {
-    CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: CloseComm");
+    CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: CloseComm");
     {
         CSingleLock hold(&m_csData, TRUE);
         ClearPendingParser();
@@ -237,13 +239,13 @@ bool CAtModemComm::RegisterParser(const char* prefix, AT_PARSER fn, void* contex
         if (row && row == m_pPendingParser)
             m_pPendingParser = nullptr;
         const bool bRemoved = m_ParserMap.RemoveKey(key);
-        CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: Removed parser for %s", prefix);
+        CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: Removed parser for %s", prefix);
         return bRemoved;
     }
 
     if (const AT_PARSER_STRUCT* old = m_ParserMap.Lookup(key))
     {
-        CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: Replacing parser for %s", prefix);
+        CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: Replacing parser for %s", prefix);
         if (old == m_pPendingParser)
             m_pPendingParser = nullptr;
     }
@@ -273,4 +275,9 @@ int CAtModemComm::IsLineComplete(void* context, BYTE* data, DWORD length)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+CString CAtModemComm::LogText(const char* text)
+{
+    return CString(wan::codec::LoggableAtText(text).c_str());
 }

@@ -164,6 +164,10 @@ private:
     };
 
     static std::unique_ptr<CDeviceComm> CreatePort(DWORD commType, HANDLE hAbortEvent);
+    // What the log may show of a command or a received line: the secrets masked (PINs, PUKs, passwords,
+    // lock codes, Mobile IP secrets, Kc), the line ends written as \r and \n. Every logged command or
+    // line goes through here.
+    static CString LogText(const char* text);
 
     // at_timeouts.cpp
     void LoadTimeouts();

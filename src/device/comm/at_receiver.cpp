@@ -2,7 +2,6 @@
 // echo of the last command, splits the text into lines, hands each to its parser and wakes the sender.
 #include "device/comm/at_modem_comm.h"
 
-#include <codec/at_mask.h>
 #include <codec/ucs2_hex.h>
 
 #include <support/sondrel/diagnostic.h>
@@ -14,7 +13,6 @@
 
 namespace
 {
-constexpr const char* LOG_CATEGORY = "DEVICE COMM";
 // A line's prefix ends at a colon or a line end; the rest of a line runs to its line end.
 constexpr const char* PREFIX_ENDS = ":\r\n";
 constexpr const char* LINE_ENDS = "\r\n";
@@ -26,11 +24,6 @@ constexpr int FINAL_ERROR_LENGTH = 5;
 bool IsFinal(DWORD code)
 {
     return (code & (AT_RESPONSE_OK | AT_RESPONSE_ERROR)) != 0;
-}
-
-CString Loggable(const char* text)
-{
-    return CString(wan::codec::LoggableAtText(text).c_str());
 }
 
 // What a card sends in UCS2 mode, with its quoted strings decoded.
@@ -50,8 +43,8 @@ UINT __cdecl CAtModemComm::RxThreadProc(LPVOID pThis)
 void CAtModemComm::RxThread()
 {
     if (!m_DataReadyEvent.IsValid() || !m_StopEvent.IsValid())
-        CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: RxAT thread terminating, event failed");
-    CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: RxAT thread running");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: RxAT thread terminating, event failed");
+    CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: RxAT thread running");
 
     std::unique_ptr<BYTE[]> buffer;
     DWORD bufferSize = 0;
@@ -72,7 +65,7 @@ void CAtModemComm::RxThread()
                 buffer.reset(new (std::nothrow) BYTE[bufferSize]);
                 if (!buffer)
                 {
-                    CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: Failed to create RX buffer");
+                    CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Failed to create RX buffer");
                     return;
                 }
             }
@@ -124,7 +117,7 @@ void CAtModemComm::ProcessReceived(const char* data, DWORD length)
         ProcessLine(CString(text.data() + position, static_cast<int>(prefixEnd - position)), lineStart);
         if (m_StopEvent.IsSet())
         {
-            CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: Message processing aborted");
+            CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Message processing aborted");
             break;
         }
         position = next;
@@ -147,8 +140,8 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
     else if (AT_PARSER_STRUCT* row = m_ParserMap.Lookup(prefix))
     {
         if (row->function == nullptr)
-            CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: No response parser function for \"%s\"",
-                              Loggable(m_strResponse).GetString());
+            CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: No response parser function for \"%s\"",
+                              LogText(m_strResponse).GetString());
         else
         {
             outcome = CallParser(*row, AT_RESPONSE_LINE, lineStart);
@@ -171,8 +164,8 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
             code = AT_RESPONSE_ERROR;
     }
     else if (m_pPendingParser == nullptr)
-        CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: No response parser for \"%s\"",
-                          Loggable(m_strResponse).GetString());
+        CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: No response parser for \"%s\"",
+                          LogText(m_strResponse).GetString());
 
     if (m_pPendingParser)
     {

@@ -1,7 +1,6 @@
 // The send operations of CAtModemComm: one command written, one response awaited.
 #include "device/comm/at_modem_comm.h"
 
-#include <codec/at_mask.h>
 #include <codec/ucs2_hex.h>
 
 #include <support/sondrel/diagnostic.h>
@@ -11,7 +10,6 @@
 
 namespace
 {
-constexpr const char* LOG_CATEGORY = "DEVICE COMM";
 
 // Indexes of the senders' wait list.
 enum SENDER_WAIT_ENUM : DWORD
@@ -24,10 +22,6 @@ enum SENDER_WAIT_ENUM : DWORD
     WAIT_COUNT = 5,
 };
 
-CString Loggable(const char* text)
-{
-    return CString(wan::codec::LoggableAtText(text).c_str());
-}
 } // namespace
 
 CString CAtModemComm::EncodeForCard(const char* cmd) const
@@ -72,7 +66,8 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
     if (!m_pDeviceComm || !m_pDeviceComm->Write(reinterpret_cast<const BYTE*>(cmd),
                                                 static_cast<DWORD>(strlen(cmd)), waitMs, bNoAbort))
     {
-        CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: ActualSend Failed: [%s]", Loggable(cmd).GetString());
+        CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: ActualSend Failed: [%s]",
+                          LogText(cmd).GetString());
         result = AT_SEND_TIMEOUT;
     }
     else if (awaited != AT_RESPONSE_LINE && waitMs > 0)
@@ -90,16 +85,16 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
                 result = AT_SEND_STOPPED;
                 break;
             case WAIT_OBJECT_0 + WAIT_ERROR:
-                CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: Response Error: [%s]",
-                                  Loggable(cmd).GetString());
+                CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: Response Error: [%s]",
+                                  LogText(cmd).GetString());
                 result = AT_SEND_ERROR;
                 break;
             case WAIT_OBJECT_0 + WAIT_OK:
                 result = AT_SEND_OK;
                 break;
             case WAIT_TIMEOUT:
-                CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: Response Timeout % 6d: [%s] ",
-                                  static_cast<int>(waitMs), Loggable(cmd).GetString());
+                CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: Response Timeout % 6d: [%s] ",
+                                  static_cast<int>(waitMs), LogText(cmd).GetString());
                 result = AT_SEND_TIMEOUT;
                 break;
             default: // the abort event, or a failed wait
@@ -150,8 +145,8 @@ DWORD CAtModemComm::SendQuery(const char* cmd, const char* responsePrefix, long 
             expected = row->code;
         else
         {
-            CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm: Send error, no parser for [%s] %s",
-                              Loggable(cmd).GetString(), responsePrefix);
+            CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: Send error, no parser for [%s] %s",
+                              LogText(cmd).GetString(), responsePrefix);
             timeout = NO_WAIT;
         }
     }

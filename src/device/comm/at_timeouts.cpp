@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr const char* LOG_CATEGORY = "DEVICE COMM";
 // Where a command's prefix ends.
 constexpr const char* PREFIX_ENDS = "=?\r\n";
 constexpr const char* BLANKS = " \t";
@@ -57,7 +56,7 @@ void CAtModemComm::LoadTimeouts()
     }
     catch (const CQDException& e)
     {
-        CDiagnostic::Logf(LOG_CATEGORY, "CAtModemComm load comm timeouts FAILED - %s", e.GetErrorText());
+        CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm load comm timeouts FAILED - %s", e.GetErrorText());
     }
 }
 
@@ -75,7 +74,7 @@ void CAtModemComm::LoadTimeoutRows(HKEY root)
             m_nDefaultTimeout, m_nDefaultTimeout, m_nDefaultTimeout, m_nDefaultTimeout});
         if (!row)
         {
-            CDiagnostic::Log(LOG_CATEGORY, "CAtModemComm: new COMM_TIMEOUT_STRUCT failed!!!");
+            CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: new COMM_TIMEOUT_STRUCT failed!!!");
             return;
         }
         ParseTimeoutFields(data, *row);

@@ -19,6 +19,9 @@
 // Answers the index within data of the last line terminator, or a negative value when data holds none.
 typedef int (*LINE_COMPLETE_CALLBACK)(void* context, BYTE* data, DWORD length);
 
+// The log category of the transports and their ports.
+inline constexpr const char* COMM_LOG_CATEGORY = "DEVICE COMM";
+
 class CDeviceComm
 {
 public:

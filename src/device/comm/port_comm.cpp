@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr const char* LOG_CATEGORY = "DEVICE COMM";
 
 // Room the stored name needs beyond the caller's: the "\\.\" prefix and the NUL.
 constexpr size_t PORT_NAME_EXTRA = 5;
@@ -47,7 +46,7 @@ CPortComm::CPortComm(HANDLE hAbortEvent) : CDeviceComm(hAbortEvent)
     if (!m_hAbortEvent.IsValid())
         m_hAbortEvent.Attach(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!HasEvents())
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: Failed to create an event!!!");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Failed to create an event!!!");
 }
 
 CPortComm::~CPortComm()
@@ -82,23 +81,23 @@ DWORD CPortComm::OpenPort(const char* name, DWORD baud, DWORD byteSize, DWORD pa
         return m_dwLastError = ERROR_INVALID_PARAMETER;
     if (!HasEvents())
     {
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: Unable to open port, event failed.");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Unable to open port, event failed.");
         return ERROR_OPEN_FAILED;
     }
 
     m_bPolled = bPolled;
     m_StopEvent.ResetEvent();
-    CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: OpenPort %s @ %u bps (%s)", name, static_cast<unsigned>(baud),
-                      ModeName(bPolled));
+    CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: OpenPort %s @ %u bps (%s)", name,
+                      static_cast<unsigned>(baud), ModeName(bPolled));
     if (m_hPort.IsValid())
     {
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: Port handle seems to be already open");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Port handle seems to be already open");
         return ERROR_OPEN_FAILED;
     }
 
     if (!StoreName(name))
     {
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: Out of memory!!!!!");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Out of memory!!!!!");
         return m_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
     }
     m_dwBaudRate = baud;
@@ -112,7 +111,7 @@ DWORD CPortComm::OpenPort(const char* name, DWORD baud, DWORD byteSize, DWORD pa
     if (port == INVALID_HANDLE_VALUE)
     {
         m_dwLastError = ::GetLastError();
-        CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: OpenPort error: %u",
+        CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: OpenPort error: %u",
                           static_cast<unsigned>(m_dwLastError));
     }
     else
@@ -127,15 +126,15 @@ DWORD CPortComm::OpenPort(const char* name, DWORD baud, DWORD byteSize, DWORD pa
         m_hIoThread = BeginThreadEx(IoThreadProc, this);
         if (!m_hIoThread.IsValid())
         {
-            CDiagnostic::Log(LOG_CATEGORY, "CPortComm: Failed to create RX thread!!!");
+            CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Failed to create RX thread!!!");
             m_dwLastError = ERROR_OPEN_FAILED;
         }
     }
 
     if (m_dwLastError != ERROR_SUCCESS)
     {
-        CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: %s: (%u) %s", name, static_cast<unsigned>(m_dwLastError),
-                          SystemErrorText(m_dwLastError).GetString());
+        CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: %s: (%u) %s", name,
+                          static_cast<unsigned>(m_dwLastError), SystemErrorText(m_dwLastError).GetString());
         ClosePortHandle();
     }
     return m_dwLastError;
@@ -184,7 +183,8 @@ void CPortComm::ConfigurePort(DWORD parity)
                 dcb.fParity = TRUE;
                 break;
             default:
-                CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: Unknown parity (%d)", static_cast<int>(parity));
+                CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: Unknown parity (%d)",
+                                  static_cast<int>(parity));
                 dcb.Parity = NOPARITY;
                 dcb.fParity = FALSE;
                 break;
@@ -214,14 +214,14 @@ void CPortComm::ConfigurePort(DWORD parity)
     if (exception == EXCEPTION_STACK_OVERFLOW)
     {
         RestoreStackGuard();
-        CDiagnostic::Log(LOG_CATEGORY,
+        CDiagnostic::Log(COMM_LOG_CATEGORY,
                          "CPortComm: ERRROR We had the hibernation problem with SetCommState, it "
                          "happened in the Connect method, we called _resetstkoflw()");
         m_dwLastError = ERROR_SETUP_STACK_OVERFLOW;
     }
     else if (exception != 0)
     {
-        CDiagnostic::Log(LOG_CATEGORY,
+        CDiagnostic::Log(COMM_LOG_CATEGORY,
                          "CPortComm: ERRROR We had the hibernation problem with SetCommState, it "
                          "happened in the Connect method");
         m_dwLastError = ERROR_OPEN_FAILED;
@@ -231,12 +231,13 @@ void CPortComm::ConfigurePort(DWORD parity)
 void CPortComm::ClosePortHandle()
 {
     if (m_hPort.IsValid() && !::CloseHandle(m_hPort.Detach()))
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: Failed to close serial_handle");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Failed to close serial_handle");
 }
 
 bool CPortComm::ClosePort()
 {
-    CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: Closing port %s", m_pszPortName ? m_pszPortName.get() : "");
+    CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: Closing port %s",
+                      m_pszPortName ? m_pszPortName.get() : "");
     m_dwLastError = ERROR_SUCCESS;
     UnregisterDeviceNotification();
     m_StopEvent.SetEvent();
@@ -248,7 +249,7 @@ bool CPortComm::ClosePort()
     bool bStopped = true;
     if (WaitOrTerminateThread(m_hIoThread, STOP_TIMEOUT_MS) == THREAD_STOP_TERMINATED)
     {
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: Failed to stop RX thread, terminating!");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Failed to stop RX thread, terminating!");
         bStopped = false;
     }
     m_hIoThread.Close();
@@ -297,11 +298,11 @@ bool CPortComm::RegisterDeviceNotification(HWND hWnd)
     m_hDevNotify = ::RegisterDeviceNotificationA(hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     if (m_hDevNotify == nullptr)
     {
-        CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: RegisterDeviceNotification failed: %u.\n",
+        CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: RegisterDeviceNotification failed: %u.\n",
                           static_cast<unsigned>(::GetLastError()));
         return false;
     }
-    CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: registered handle 0x%08X.\n",
+    CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: registered handle 0x%08X.\n",
                       static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hPort.Get())));
     return true;
 }

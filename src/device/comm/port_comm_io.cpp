@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr const char* LOG_CATEGORY = "DEVICE COMM";
 
 // Comm events the loop asks for, and the ones it knows without acting on.
 constexpr DWORD KNOWN_EVENTS = EV_RXCHAR | EV_TXEMPTY;
@@ -77,7 +76,7 @@ bool CPortComm::CountIoError(int& errors, const char* format)
     m_dwLastError = ::GetLastError();
     if (IsPendingError(m_dwLastError))
         return false;
-    CDiagnostic::Logf(LOG_CATEGORY, format, static_cast<unsigned>(m_dwLastError));
+    CDiagnostic::Logf(COMM_LOG_CATEGORY, format, static_cast<unsigned>(m_dwLastError));
     ++errors;
     return true;
 }
@@ -86,21 +85,21 @@ void CPortComm::IoThread()
 {
     if (!m_hPort.IsValid())
     {
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: IoThread terminated, no port available.");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: IoThread terminated, no port available.");
         return;
     }
     std::unique_ptr<BYTE[]> readBuffer(new (std::nothrow) BYTE[IO_BUFFER_SIZE]);
     std::unique_ptr<BYTE[]> writeBuffer(new (std::nothrow) BYTE[IO_BUFFER_SIZE]);
     if (!readBuffer || !writeBuffer)
     {
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: IoThread terminated, no memory available.");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: IoThread terminated, no memory available.");
         return;
     }
     CEvent commEvent(FALSE, TRUE);
     CEvent readEvent(FALSE, TRUE);
     if (!commEvent.IsValid() || !readEvent.IsValid())
     {
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: IoThread failed to create an event.");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: IoThread failed to create an event.");
         return;
     }
 
@@ -157,7 +156,7 @@ void CPortComm::IoThread()
 
     ::SetCommMask(port, commMask);
     startWait();
-    CDiagnostic::Log(LOG_CATEGORY, "CPortComm: IoThread running.");
+    CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: IoThread running.");
 
     const HANDLE waits[] = {commEvent, readEvent, m_TxRequestEvent, m_StopEvent};
     for (;;)
@@ -192,7 +191,8 @@ void CPortComm::IoThread()
                     commMask &= ~EV_RXCHAR; // the read takes over until the line goes quiet
                 }
                 if (eventMask & ~KNOWN_EVENTS)
-                    CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: IoThread detected unknown event (0x%04X)",
+                    CDiagnostic::Logf(COMM_LOG_CATEGORY,
+                                      "CPortComm: IoThread detected unknown event (0x%04X)",
                                       static_cast<unsigned>(eventMask));
             }
             if (IsStopping() || commMask == 0)
@@ -280,14 +280,14 @@ void CPortComm::IoThread()
     wait.Drain(port);
     read.Drain(port);
     write.Drain(port);
-    CDiagnostic::Log(LOG_CATEGORY, "CPortComm: IoThread terminated");
+    CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: IoThread terminated");
 }
 
 void CPortComm::PolledIoThread()
 {
     if (!m_hPort.IsValid() || !m_TxRequestEvent.IsValid() || !m_StopEvent.IsValid())
     {
-        CDiagnostic::Log(LOG_CATEGORY,
+        CDiagnostic::Log(COMM_LOG_CATEGORY,
                          "CPortComm: PolledIoThread terminated, no port available (or event error).");
         return;
     }
@@ -295,12 +295,12 @@ void CPortComm::PolledIoThread()
     std::unique_ptr<BYTE[]> writeBuffer(new (std::nothrow) BYTE[IO_BUFFER_SIZE]);
     if (!readBuffer || !writeBuffer)
     {
-        CDiagnostic::Log(LOG_CATEGORY, "CPortComm: PolledIoThread terminated, no memory available.");
+        CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: PolledIoThread terminated, no memory available.");
         return;
     }
     const HANDLE port = m_hPort;
     ::SetCommMask(port, 0);
-    CDiagnostic::Log(LOG_CATEGORY, "CPortComm: PolledIoThread running.");
+    CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: PolledIoThread running.");
 
     const HANDLE waits[] = {m_StopEvent, m_TxRequestEvent};
     int errors = 0;
@@ -349,7 +349,7 @@ void CPortComm::PolledIoThread()
                 if (bWritten)
                     ::SetLastError(ERROR_SHORT_WRITE);
                 m_dwLastError = ::GetLastError();
-                CDiagnostic::Logf(LOG_CATEGORY, "CPortComm: PolledIoThread detected WriteFile error %u",
+                CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: PolledIoThread detected WriteFile error %u",
                                   static_cast<unsigned>(m_dwLastError));
                 bLastWriteOk = false;
                 if (++errors > MAX_POLLED_WRITE_FAILURES)
@@ -373,5 +373,5 @@ void CPortComm::PolledIoThread()
 
     ::SetCommMask(port, 0);
     ::CancelIo(port);
-    CDiagnostic::Log(LOG_CATEGORY, "CPortComm: PolledIoThread terminated");
+    CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: PolledIoThread terminated");
 }
