@@ -20,3 +20,6 @@ function(wan_add_module name)
     target_link_libraries(${name} PUBLIC wan_options)
     set_property(GLOBAL APPEND PROPERTY WAN_MODULES ${name})
 endfunction()
+
+# Tests are built from modules, so their helper comes with them, also in the native build.
+include(${CMAKE_CURRENT_LIST_DIR}/WanTests.cmake)

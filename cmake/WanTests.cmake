@@ -1,0 +1,50 @@
+# Test programs: GoogleTest and GoogleMock, cross-compiled from the distribution's sources.
+#
+# wan_add_test(name SOURCES file... [MODULES module...] [LIBS lib...] [TIMEOUT seconds])
+# builds one test program from its sources and the modules it tests, and registers it with CTest.
+# Under Windows it links the rig's main (a clean registry and a heap check around every test) and
+# runs under Wine through scripts/lib/wine-test, in a prefix of its own; natively it runs directly.
+
+set(WAN_TEST_RUNNER ${PROJECT_SOURCE_DIR}/scripts/lib/wine-test CACHE FILEPATH "runs one test program under Wine")
+set(WAN_TEST_TIMEOUT 600 CACHE STRING "seconds before a hung test program is ended and named")
+# The runner ends a hung program this much before CTest would, so that it can name the hang and
+# still shut the program's Wine server down.
+set(WAN_TEST_RUNNER_MARGIN 15)
+
+macro(wan_use_googletest)
+    if(NOT TARGET gtest)
+        set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    endif()
+endmacro()
+
+function(wan_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;MODULES;LIBS" ${ARGN})
+    if(T_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "wan_add_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+    endif()
+    wan_use_googletest()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT ${WAN_TEST_TIMEOUT})
+    endif()
+
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE wan_options ${T_MODULES} ${T_LIBS})
+    if(WIN32)
+        target_link_libraries(${name} PRIVATE wan_rig_main gmock gtest)
+        # One file that needs nothing beside it in a fresh prefix.
+        target_link_options(${name} PRIVATE -static)
+        add_test(NAME ${name} COMMAND ${WAN_TEST_RUNNER} $<TARGET_FILE:${name}>)
+        math(EXPR runner_limit "${T_TIMEOUT} - ${WAN_TEST_RUNNER_MARGIN}")
+        if(runner_limit LESS 1)
+            set(runner_limit 1)
+        endif()
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "WAN_BUILD_DIR=${CMAKE_BINARY_DIR};WAN_TEST_TIMEOUT=${runner_limit}")
+    else()
+        target_link_libraries(${name} PRIVATE gmock gtest_main)
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,83 @@
+#include "window_messages.h"
+
+#include <cstring>
+#include <cwchar>
+
+namespace rig
+{
+
+CDeviceBroadcast::CDeviceBroadcast(size_t size) : m_storage((size + sizeof(DWORD) - 1) / sizeof(DWORD))
+{
+    Header()->dbch_size = static_cast<DWORD>(size);
+}
+
+CDeviceBroadcast CDeviceBroadcast::Port(const std::wstring& name)
+{
+    const size_t size = offsetof(DEV_BROADCAST_PORT_W, dbcp_name) + (name.size() + 1) * sizeof(wchar_t);
+    CDeviceBroadcast broadcast(size);
+    auto* port = reinterpret_cast<DEV_BROADCAST_PORT_W*>(broadcast.Header());
+    port->dbcp_devicetype = DBT_DEVTYP_PORT;
+    std::memcpy(port->dbcp_name, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    return broadcast;
+}
+
+CDeviceBroadcast CDeviceBroadcast::Interface(const GUID& interfaceClass, const std::wstring& name)
+{
+    const size_t size =
+        offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (name.size() + 1) * sizeof(wchar_t);
+    CDeviceBroadcast broadcast(size);
+    auto* device = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(broadcast.Header());
+    device->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    device->dbcc_classguid = interfaceClass;
+    std::memcpy(device->dbcc_name, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    return broadcast;
+}
+
+CDeviceBroadcast CDeviceBroadcast::Handle(HANDLE handle, HDEVNOTIFY notification)
+{
+    CDeviceBroadcast broadcast(sizeof(DEV_BROADCAST_HANDLE));
+    auto* record = reinterpret_cast<DEV_BROADCAST_HANDLE*>(broadcast.Header());
+    record->dbch_devicetype = DBT_DEVTYP_HANDLE;
+    record->dbch_handle = handle;
+    record->dbch_hdevnotify = notification;
+    return broadcast;
+}
+
+LRESULT SendDeviceChange(HWND window, WPARAM event, CDeviceBroadcast* broadcast)
+{
+    return SendMessageW(window, WM_DEVICECHANGE, event,
+                        reinterpret_cast<LPARAM>(broadcast ? broadcast->Header() : nullptr));
+}
+
+LRESULT SendPowerBroadcast(HWND window, WPARAM event, LPARAM data)
+{
+    return SendMessageW(window, WM_POWERBROADCAST, event, data);
+}
+
+std::vector<HWND> FindProcessWindows(const wchar_t* className)
+{
+    struct Search
+    {
+        const wchar_t* ClassName;
+        std::vector<HWND> Found;
+    } search{className, {}};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL
+        {
+            auto* search = reinterpret_cast<Search*>(parameter);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process != GetCurrentProcessId())
+                return TRUE;
+            wchar_t name[256];
+            if (search->ClassName &&
+                (!GetClassNameW(window, name, 256) || std::wcscmp(name, search->ClassName)))
+                return TRUE;
+            search->Found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+} // namespace rig
