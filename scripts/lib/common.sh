@@ -78,9 +78,19 @@ WAN_PRELOAD_DIR=$WAN_BUILD_ROOT/preload
 WAN_PRELOAD_NAME=wan_modem_lines.so
 wan_preload_value() { printf '%s' "$WAN_PRELOAD_DIR/\$LIB/$WAN_PRELOAD_NAME"; }
 
+wan_preload_current()
+{
+    local source=$WAN_ROOT/tests/rig/preload/modem_lines.c
+    [ "$WAN_PRELOAD_DIR/lib/x86_64-linux-gnu/$WAN_PRELOAD_NAME" -nt "$source" ] &&
+        [ "$WAN_PRELOAD_DIR/lib/i386-linux-gnu/$WAN_PRELOAD_NAME" -nt "$source" ]
+}
+
+# Builds the shim when it is missing or older than its source; the read-only build tree of the
+# 32-bit test machine always has it current.
 wan_build_preload()
 {
     local source=$WAN_ROOT/tests/rig/preload/modem_lines.c width out lock
+    wan_preload_current && return 0
     mkdir -p "$WAN_PRELOAD_DIR"
     # Test programs started side by side all ask for it; one builds, the others wait.
     exec {lock}>"$WAN_PRELOAD_DIR/build.lock"

@@ -54,29 +54,39 @@ LRESULT SendPowerBroadcast(HWND window, WPARAM event, LPARAM data)
     return SendMessageW(window, WM_POWERBROADCAST, event, data);
 }
 
+namespace
+{
+
+struct WindowSearch
+{
+    const wchar_t* ClassName;
+    std::vector<HWND> Found;
+};
+
+// The longest window class name.
+constexpr int MAX_CLASS_NAME_CHARS = 256;
+
+BOOL CALLBACK NoteProcessWindow(HWND window, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId())
+        return TRUE;
+    wchar_t name[MAX_CLASS_NAME_CHARS];
+    if (search->ClassName &&
+        (!GetClassNameW(window, name, MAX_CLASS_NAME_CHARS) || std::wcscmp(name, search->ClassName) != 0))
+        return TRUE;
+    search->Found.push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
 std::vector<HWND> FindProcessWindows(const wchar_t* className)
 {
-    struct Search
-    {
-        const wchar_t* ClassName;
-        std::vector<HWND> Found;
-    } search{className, {}};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL
-        {
-            auto* search = reinterpret_cast<Search*>(parameter);
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process != GetCurrentProcessId())
-                return TRUE;
-            wchar_t name[256];
-            if (search->ClassName &&
-                (!GetClassNameW(window, name, 256) || std::wcscmp(name, search->ClassName)))
-                return TRUE;
-            search->Found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{className, {}};
+    EnumWindows(NoteProcessWindow, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 

@@ -1,0 +1,126 @@
+# The small virtual machine that runs 32-bit Wine where the kernel runs no 32-bit program: the
+# distribution's kernel, an initramfs of busybox and the 9p modules, the host's root mounted
+# read-only, QEMU's TCG (no KVM needed). Kernel and initramfs are cached under build/vm, so only the
+# first run downloads and packs them. Sourced after common.sh, never run.
+
+WAN_VM_DIR=$WAN_BUILD_ROOT/vm
+# What the initramfs loads: the PCI transport of virtio, 9p over it, 9p itself, with dependencies.
+WAN_VM_MODULES=(virtio_pci 9pnet_virtio 9p)
+# Bounds the whole machine's run: CTest ends a hung test long before, this ends a hung machine.
+WAN_VM_TIMEOUT=${WAN_VM_TIMEOUT:-3600}
+
+wan_vm_kernel_package()
+{
+    local package
+    package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
+    if [ -z "$package" ]; then
+        apt-get update -q </dev/null >"${TMPDIR:-/tmp}/wan-apt-update.log" 2>&1 || true
+        package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
+    fi
+    [ -n "$package" ] || wan_die "cannot find the kernel package that linux-image-amd64 depends on"
+    echo "$package"
+}
+
+# Prints the folder holding vmlinuz and initramfs.cpio.gz, making them when missing.
+wan_vm_prepare()
+{
+    wan_need_packages "${WAN_PACKAGES_VM[@]}"
+    local package cache stamp
+    package=$(wan_vm_kernel_package)
+    cache=$WAN_VM_DIR/$package
+    stamp="$(cksum <"$WAN_ROOT/scripts/lib/vm-init") $(cksum </bin/busybox) ${WAN_VM_MODULES[*]}"
+    if [ -f "$cache/initramfs.cpio.gz" ] && [ "$(cat "$cache/stamp" 2>/dev/null)" = "$stamp" ]; then
+        echo "$cache"
+        return
+    fi
+    wan_log "packing the test machine's kernel and initramfs ($package)"
+    local work
+    mkdir -p "$WAN_VM_DIR"
+    work=$(mktemp -d "$WAN_VM_DIR/work.XXXXXX")
+    (
+        set -e
+        cd "$work"
+        apt-get download "$package" </dev/null >download.log 2>&1
+        dpkg-deb -x ./*.deb kernel
+        version=$(ls kernel/lib/modules)
+        depmod -b kernel "$version"
+        mkdir -p initramfs/bin initramfs/lib/modules initramfs/proc initramfs/sys initramfs/dev
+        cp /bin/busybox initramfs/bin/busybox
+        for module in "${WAN_VM_MODULES[@]}"; do
+            modprobe -d kernel -S "$version" --show-depends "$module" | awk '$1 == "insmod" {print $2}'
+        done | awk '!seen[$0]++' | while read -r file; do
+            cp "$file" initramfs/lib/modules/
+            basename "$file" >>initramfs/modules.order
+        done
+        cp "$WAN_ROOT/scripts/lib/vm-init" initramfs/init
+        (cd initramfs && find . | cpio -o -H newc --quiet | gzip -1) >initramfs.cpio.gz
+        rm -rf "$cache"
+        mkdir -p "$cache"
+        cp "kernel/boot/vmlinuz-$version" "$cache/vmlinuz"
+        mv initramfs.cpio.gz "$cache/"
+    ) >&2 || wan_die "cannot make the test machine (see $work)"
+    rm -rf "$work"
+    echo "$stamp" >"$cache/stamp"
+    echo "$cache"
+}
+
+# wan_vm_run NAME COMMAND...: runs the command in the machine, from the repository's root, with
+# its output on standard output (the whole console goes to build/vm/jobs/NAME.log), and returns
+# its status. A machine that hangs is ended after
+# WAN_VM_TIMEOUT seconds; the tests it had started and not finished are named.
+wan_vm_run()
+{
+    local name=$1 cache job log status
+    shift
+    cache=$(wan_vm_prepare)
+    mkdir -p "$WAN_VM_DIR/jobs"
+    job=$WAN_VM_DIR/jobs/$name.sh
+    log=$WAN_VM_DIR/jobs/$name.log
+    {
+        echo '#!/bin/bash'
+        # The console is a terminal: TERM=dumb keeps CTest's output free of colour codes.
+        echo 'export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp/home LANG=C.UTF-8 TERM=dumb'
+        echo "export WAN_WINE32=direct WAN_WINE_ROOT=/tmp/wan-wine WAN_BUILD_ROOT=$(printf %q "$WAN_BUILD_ROOT")"
+        local variable
+        for variable in WAN_WINEDEBUG WAN_KEEP_PREFIX WAN_TEST_JOBS; do
+            [ -n "${!variable:-}" ] && echo "export $variable=$(printf %q "${!variable}")"
+        done
+        echo 'mkdir -p "$HOME" /tmp/wan-wine'
+        echo "cd $(printf %q "$WAN_ROOT")"
+        echo 'echo WAN-VM-BEGIN'
+        printf '%q ' "$@"
+        echo
+    } >"$job"
+
+    local cpus=${WAN_VM_CPUS:-$(nproc)} memory=${WAN_VM_MEMORY:-6G} machine
+    set +e
+    timeout -k 10 "$WAN_VM_TIMEOUT" qemu-system-x86_64 -accel tcg,thread=multi -smp "$cpus" -m "$memory" \
+        -nographic -no-reboot -nic none -kernel "$cache/vmlinuz" -initrd "$cache/initramfs.cpio.gz" \
+        -append "console=ttyS0 quiet panic=-1 wan.job=$job" \
+        -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
+        </dev/null 2>&1 | tr -d '\r' | tee "$log" | sed -u -n '/^WAN-VM-BEGIN$/,/^WAN-VM-EXIT /{/^WAN-VM-/!p}'
+    machine=${PIPESTATUS[0]}
+    set -e
+    grep '^WAN-VM-ERROR' "$log" || true
+    if ! grep -q '^WAN-VM-EXIT ' "$log"; then
+        if [ "$machine" -eq 124 ] || [ "$machine" -eq 137 ]; then
+            echo "TIMEOUT: the 32-bit test machine ran past $WAN_VM_TIMEOUT s and was ended"
+        else
+            echo "the 32-bit test machine stopped without finishing its job (QEMU status $machine)"
+        fi
+        wan_vm_unfinished "$log"
+        return 1
+    fi
+    status=$(sed -n 's/^WAN-VM-EXIT \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+    return "$status"
+}
+
+# Names the tests that CTest started in the machine but never reported.
+wan_vm_unfinished()
+{
+    local started
+    started=$(sed -n 's/^ *Start *[0-9]*: \(.*\)$/\1/p' "$1" | sort -u)
+    for test in $started; do
+        grep -Eq "Test +#[0-9]+: $test " "$1" || echo "unfinished when the machine stopped: $test"
+    done
+}
