@@ -19,6 +19,13 @@ macro(wan_use_googletest)
     endif()
 endmacro()
 
+# wan_link_rig_main(target): a Windows test program's main and GoogleTest, in one file that needs
+# nothing beside it in a fresh prefix.
+function(wan_link_rig_main target)
+    target_link_libraries(${target} PRIVATE wan_rig_main gmock gtest)
+    target_link_options(${target} PRIVATE -static)
+endfunction()
+
 function(wan_add_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;MODULES;LIBS" ${ARGN})
     if(T_UNPARSED_ARGUMENTS)
@@ -32,9 +39,7 @@ function(wan_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE wan_options ${T_MODULES} ${T_LIBS})
     if(WIN32)
-        target_link_libraries(${name} PRIVATE wan_rig_main gmock gtest)
-        # One file that needs nothing beside it in a fresh prefix.
-        target_link_options(${name} PRIVATE -static)
+        wan_link_rig_main(${name})
         add_test(NAME ${name} COMMAND ${WAN_TEST_RUNNER} $<TARGET_FILE:${name}>)
         math(EXPR runner_limit "${T_TIMEOUT} - ${WAN_TEST_RUNNER_MARGIN}")
         if(runner_limit LESS 1)

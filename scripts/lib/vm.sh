@@ -92,7 +92,7 @@ wan_vm_run()
         echo
     } >"$job"
 
-    local cpus=${WAN_VM_CPUS:-$(nproc)} memory=${WAN_VM_MEMORY:-6G} machine
+    local cpus=${WAN_VM_CPUS:-$(nproc)} memory=${WAN_VM_MEMORY:-6G} machine errexit=$-
     set +e
     timeout -k 10 "$WAN_VM_TIMEOUT" qemu-system-x86_64 -accel tcg,thread=multi -smp "$cpus" -m "$memory" \
         -nographic -no-reboot -nic none -kernel "$cache/vmlinuz" -initrd "$cache/initramfs.cpio.gz" \
@@ -100,7 +100,7 @@ wan_vm_run()
         -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
         </dev/null 2>&1 | tr -d '\r' | tee "$log" | sed -u -n '/^WAN-VM-BEGIN$/,/^WAN-VM-EXIT /{/^WAN-VM-/!p}'
     machine=${PIPESTATUS[0]}
-    set -e
+    [[ $errexit == *e* ]] && set -e
     grep '^WAN-VM-ERROR' "$log" || true
     if ! grep -q '^WAN-VM-EXIT ' "$log"; then
         if [ "$machine" -eq 124 ] || [ "$machine" -eq 137 ]; then

@@ -13,7 +13,8 @@ void CRigListener::OnTestStart(const ::testing::TestInfo&)
 void CRigListener::OnTestEnd(const ::testing::TestInfo&)
 {
     for (HANDLE heap : FindCorruptHeaps())
-        ADD_FAILURE() << "heap " << heap << " is corrupt at the end of the test (HeapValidate failed)";
+        if (m_reportedHeaps.insert(heap).second)
+            ADD_FAILURE() << "heap " << heap << " is corrupt at the end of the test (HeapValidate failed)";
     m_sandbox.reset();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace rig
 {
@@ -21,6 +22,8 @@ public:
 
 private:
     std::unique_ptr<CRegistrySandbox> m_sandbox;
+    // A heap stays corrupt once overrun: only the test that did it fails, not every later one.
+    std::set<HANDLE> m_reportedHeaps;
 };
 
 } // namespace rig

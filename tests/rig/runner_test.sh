@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The test runner turns a program's faults into named failures: a heap overrun fails the test case
+# that made it and no later one, a hang is ended and the hung case named, a crash fails.
+#
+# usage: runner_test.sh RUNNER FAULT_PROGRAM
+set -uo pipefail
+runner=$1
+program=$2
+failures=0
+
+# run FILTER: the runner's output and status for one selection of the program's cases.
+run()
+{
+    output=$("$runner" "$program" "--gtest_filter=$1" 2>&1)
+    status=$?
+}
+
+check()
+{
+    if eval "$2"; then
+        echo "ok: $1"
+    else
+        echo "FAILED: $1"
+        printf '%s\n' "$output" | grep -v '^0x' | tail -n 30
+        failures=$((failures + 1))
+    fi
+}
+
+run 'Fault.HeapOverrun:Fault.PassesAfterAnOverrun'
+check "a heap overrun fails the case that made it" \
+    '[ $status -ne 0 ] && grep -q "FAILED  \] Fault.HeapOverrun (" <<<"$output" && grep -q "is corrupt" <<<"$output"'
+check "the next case is not blamed" '! grep -q "FAILED  \] Fault.PassesAfterAnOverrun (" <<<"$output"'
+
+WAN_TEST_TIMEOUT=5 run 'Fault.Hangs'
+check "a hang is ended and named" \
+    '[ $status -ne 0 ] && grep -q "TIMEOUT: the test case running then: Fault.Hangs" <<<"$output"'
+
+run 'Fault.Crashes'
+check "a crash fails with Wine's report" '[ $status -ne 0 ] && grep -q "exited with" <<<"$output"'
+
+echo "runner checks: $failures failed"
+[ $failures -eq 0 ]
