@@ -26,12 +26,16 @@ check()
     fi
 }
 
+started=$SECONDS
 run 'Fault.HeapOverrun:Fault.PassesAfterAnOverrun'
+# A program's start takes a second here and twenty in the emulated 32-bit machine: the hang's limit
+# is set from how long this first run took, so that the hang, not the start, runs into it.
+hang_limit=$((3 * (SECONDS - started) + 5))
 check "a heap overrun fails the case that made it" \
     '[ $status -ne 0 ] && grep -q "FAILED  \] Fault.HeapOverrun (" <<<"$output" && grep -q "is corrupt" <<<"$output"'
 check "the next case is not blamed" '! grep -q "FAILED  \] Fault.PassesAfterAnOverrun (" <<<"$output"'
 
-WAN_TEST_TIMEOUT=5 run 'Fault.Hangs'
+WAN_TEST_TIMEOUT=$hang_limit run 'Fault.Hangs'
 check "a hang is ended and named" \
     '[ $status -ne 0 ] && grep -q "TIMEOUT: the test case running then: Fault.Hangs" <<<"$output"'
 
