@@ -149,7 +149,8 @@ wan_ensure_template()
             wan_wine_env "$width" "$work"
             loader=$(wan_wine_loader "$width")
             "$loader" wineboot -i >"$template.boot.log" 2>&1
-            "$WAN_WINESERVER" -w
+            # The settings go in while the set-up's last processes end: one wait for the server
+            # to save and stop serves both.
             "$loader" regedit /S "Z:$(printf '%s' "$WAN_ROOT/scripts/lib/prefix.reg" | tr / '\\')" \
                 >>"$template.boot.log" 2>&1
             "$WAN_WINESERVER" -w

@@ -33,10 +33,24 @@ CHandle OpenPort(UINT port, DWORD flags)
 CNullModemCable::CNullModemCable(UINT nearPort)
     : m_nearPort(nearPort), m_pidFile(RigFolder() + "/cable-" + std::to_string(nearPort) + ".pid")
 {
-    Plug();
+    try
+    {
+        Plug();
+    }
+    catch (const std::exception&)
+    {
+        // No destructor runs for a constructor that throws: a half-made cable is pulled here.
+        UnplugQuietly();
+        throw;
+    }
 }
 
 CNullModemCable::~CNullModemCable()
+{
+    UnplugQuietly();
+}
+
+void CNullModemCable::UnplugQuietly() noexcept
 {
     try
     {

@@ -50,6 +50,7 @@ public:
 
 private:
     std::string DosDevice(UINT port) const;
+    void UnplugQuietly() noexcept;
 
     UINT m_nearPort;
     std::string m_pidFile;
