@@ -124,11 +124,30 @@ wan_wine_env()
     unset DISPLAY WAYLAND_DISPLAY
 }
 
-# Stops a prefix's server and waits for it, bounded: a wedged server is killed.
-wan_stop_server()
+# The processes started for a prefix, found by the WINEPREFIX they all carry (Wine passes it on to
+# its services and to the Linux programs the rig starts, such as socat), less the caller itself.
+wan_prefix_processes()
 {
-    WINEPREFIX=$1 timeout 20 "$WAN_WINESERVER" -k >/dev/null 2>&1 || true
-    WINEPREFIX=$1 timeout 20 "$WAN_WINESERVER" -w >/dev/null 2>&1 || true
+    local prefix=$1 entry pid
+    for entry in /proc/[0-9]*; do
+        pid=${entry#/proc/}
+        [ "$pid" = $$ ] || [ "$pid" = "$BASHPID" ] && continue
+        grep -qxzF "WINEPREFIX=$prefix" "$entry/environ" 2>/dev/null && echo "$pid"
+    done
+}
+
+# Ends everything that runs for a prefix: the server first, which ends its Wine processes, then
+# whatever is left (cables, a server that no longer answers), by process id.
+wan_end_prefix()
+{
+    local prefix=$1 pids tries=50
+    WINEPREFIX=$prefix timeout 20 "$WAN_WINESERVER" -k >/dev/null 2>&1 || true
+    while pids=$(wan_prefix_processes "$prefix") && [ -n "$pids" ] && [ $tries -gt 0 ]; do
+        [ $tries -eq 40 ] && kill $pids 2>/dev/null
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
 }
 
 # Makes the template prefix that every test copies: Wine's own set-up, no display, the Modem class.
@@ -169,21 +188,11 @@ wan_ensure_template()
 wan_copy_template()
 {
     local template=$1 prefix=$2
+    # What an earlier run of the same program left running would hold the old prefix.
+    wan_end_prefix "$prefix"
     rm -rf "$prefix"
     mkdir -p "$(dirname "$prefix")"
     cp -al "$template" "$prefix"
     cp --remove-destination "$template"/*.reg "$prefix"/
     mkdir -p "$prefix/rig"
-}
-
-# Ends what the rig started from a prefix (cables, held files): their pids are in its rig folder.
-wan_kill_rig_processes()
-{
-    local prefix=$1 pidfile pid
-    for pidfile in "$prefix"/rig/*.pid; do
-        [ -f "$pidfile" ] || continue
-        pid=$(cat "$pidfile" 2>/dev/null || true)
-        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-        rm -f "$pidfile"
-    done
 }
