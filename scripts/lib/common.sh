@@ -125,14 +125,16 @@ wan_wine_env()
 }
 
 # The processes started for a prefix, found by the WINEPREFIX they all carry (Wine passes it on to
-# its services and to the Linux programs the rig starts, such as socat), less the caller itself.
+# its services and to the Linux programs the rig starts, such as socat). A process's environ is the
+# one it was executed with, so the scripts that exported the variable later are not among them,
+# nor their subshells; the one grep over all of them runs without it. One grep: a process for each would take
+# seconds in the emulated machine.
 wan_prefix_processes()
 {
-    local prefix=$1 entry pid
-    for entry in /proc/[0-9]*; do
-        pid=${entry#/proc/}
-        [ "$pid" = $$ ] || [ "$pid" = "$BASHPID" ] && continue
-        grep -qxzF "WINEPREFIX=$prefix" "$entry/environ" 2>/dev/null && echo "$pid"
+    local file
+    env -u WINEPREFIX grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null | while read -r file; do
+        file=${file#/proc/}
+        echo "${file%%/*}"
     done
 }
 
