@@ -241,6 +241,16 @@ public:
     static int GetBitSet(DWORD mask, int count);
     // Reports a dial event (32 connected, 33 disconnected) with {state, error} to the sink, if any.
     void PostRasDialEvent(int eventId, int rasState, DWORD rasError);
+    // "a.b.c.d" (exactly four dotted decimal parts) as one value, a in the most significant byte; else 0.
+    static DWORD iConvertIp(CString text);
+    // The gateway of the adapter that holds the connection's address, into m_dwGatewayAddress.
+    bool GetGatewayIpAddress();
+    // The address and gateway of the adapter whose description contains adapterDescription (drivers whose
+    // data path is a network adapter); true only when both are known.
+    bool GetIpAddressNdis(CString adapterDescription);
+    // The profile's security bits (CUsrConnProfile::SECURITY) from RAS entry options, and back.
+    static DWORD TranslateFromRasSecurity(DWORD rasOptions);
+    static DWORD TranslateFromWanSecurity(DWORD profileBits);
     static void DeleteDevice(CBaseDevice* device);
 
     // Numeric SMS-storage accessors and the TCP window are public.
