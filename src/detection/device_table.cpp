@@ -1,0 +1,45 @@
+// The drivers of the library, one row a device type. The types that name no row create nothing.
+#include "detection/device_table.h"
+
+#include <vector>
+
+namespace
+{
+
+// type, driver, manager only, gateway transport
+const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {};
+
+std::span<const DEVICE_DRIVER_ROW> g_activeTable{kDeviceDrivers};
+
+} // namespace
+
+std::span<const DEVICE_DRIVER_ROW> GetDeviceDriverTable()
+{
+    return g_activeTable;
+}
+
+const DEVICE_DRIVER_ROW* FindDeviceDriver(DWORD type)
+{
+    for (const DEVICE_DRIVER_ROW& row : g_activeTable)
+    {
+        if (row.Type == type)
+            return &row;
+    }
+    return nullptr;
+}
+
+DWORD ResolveCommType(const DEVICE_DRIVER_ROW& row, DWORD recordCommType)
+{
+    return row.GatewayComm ? COMM_TYPE_GATEWAY : recordCommType;
+}
+
+CDeviceDriverTableScope::CDeviceDriverTableScope(std::span<const DEVICE_DRIVER_ROW> table)
+    : m_previous(g_activeTable)
+{
+    g_activeTable = table;
+}
+
+CDeviceDriverTableScope::~CDeviceDriverTableScope()
+{
+    g_activeTable = m_previous;
+}
