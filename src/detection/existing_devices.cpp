@@ -2,6 +2,7 @@
 
 #include <platform/string_convert.h>
 
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -76,10 +77,10 @@ unsigned CExistingDevices::GetScanCount()
 
 void CExistingDevices::AddDevice(DWORD index, WAN_DEVICE_INFO_STRUCT* info)
 {
-    const INT_PTR position = static_cast<INT_PTR>(index);
-    if (position < 0)
+    // A negative index that a caller passed as a DWORD arrives here above INT_MAX, at either width.
+    if (index > static_cast<DWORD>(INT_MAX))
         throw std::invalid_argument("CExistingDevices: negative device index");
-    m_Devices.InsertAt(position, info);
+    m_Devices.InsertAt(static_cast<INT_PTR>(index), info);
 }
 
 WAN_DEVICE_INFO_STRUCT* CExistingDevices::GetSelectedDevice()

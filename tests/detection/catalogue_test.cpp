@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, CatalogueMatch,
     ::testing::Values(
         MATCH_CASE{"partial name prefix", kPartialFn, WAN_DEV_CLASS_MODEM, L"Velnor HS 2300", nullptr, true},
-        MATCH_CASE{"exact name with more text", kExactFn, WAN_DEV_CLASS_MODEM, L"Velnor HS 2300", nullptr, false},
+        MATCH_CASE{"exact name with more text", kExactFn, WAN_DEV_CLASS_MODEM, L"Velnor HS 2300", nullptr,
+                   false},
         MATCH_CASE{"exact name", kExactFn, WAN_DEV_CLASS_MODEM, L"Velnor HS", nullptr, true},
         MATCH_CASE{"name case differs", kExactFn, WAN_DEV_CLASS_MODEM, L"velnor hs", nullptr, false},
         MATCH_CASE{"first hardware ID", kFirstId, WAN_DEV_CLASS_PORTS, L"x", L"USB\\VID_1|USB\\VID_2", true},
@@ -105,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         MATCH_CASE{"port entry, port record", kPortOnly, WAN_DEV_CLASS_PORTS, L"Velnor A", nullptr, true},
         MATCH_CASE{"no class, modem record", kPartialFn, WAN_DEV_CLASS_MODEM, L"Velnor HS", nullptr, true},
         MATCH_CASE{"no class, port record", kPartialFn, WAN_DEV_CLASS_PORTS, L"Velnor HS", nullptr, true},
-        MATCH_CASE{"exact after partial", R"(<d id="Other" matchtype="fn" partial="true"/>)"
-                                          R"(<d id="Velnor" matchtype="fn"/>)",
+        MATCH_CASE{"exact after partial",
+                   R"(<d id="Other" matchtype="fn" partial="true"/>)"
+                   R"(<d id="Velnor" matchtype="fn"/>)",
                    WAN_DEV_CLASS_MODEM, L"Velnor HS", nullptr, false},
         MATCH_CASE{"unknown match type", R"(<d id="Velnor" matchtype="name" partial="true"/>)",
                    WAN_DEV_CLASS_MODEM, L"Velnor HS", nullptr, false},
@@ -143,8 +145,8 @@ TEST(CatalogueParameters, BooleansNumbersAndDefaults)
 TEST(CatalogueParameters, ADefaultsEntryThatIsNotLastIsAnOrdinaryEntry)
 {
     TEST_RECORD subject(WAN_DEV_CLASS_MODEM, L"Unknown Modem");
-    EXPECT_FALSE(Matches(R"(<d id="Defaults"><p id="RequiresProbe">false</p></d><d id="Other" matchtype="fn"/>)",
-                         subject));
+    EXPECT_FALSE(Matches(
+        R"(<d id="Defaults"><p id="RequiresProbe">false</p></d><d id="Other" matchtype="fn"/>)", subject));
     EXPECT_EQ(1, subject.record.RequiresProbe);
 }
 
@@ -155,7 +157,8 @@ TEST(CatalogueFile, AWrongVersionLeavesEveryRecordUnsupportedAndProbed)
     const std::string path =
         TempCatalogue(R"(<devices version="1.0"><d id="Velnor" matchtype="fn" partial="true"/></devices>)");
     EXPECT_FALSE(catalogue.Load(path.c_str()));
-    EXPECT_TRUE(log.HasLine("WAN DM", ("CDeviceFile: Wrong file version 1.0 in " + path + " (expecting 1.1)").c_str()));
+    EXPECT_TRUE(log.HasLine("WAN DM",
+                            ("CDeviceFile: Wrong file version 1.0 in " + path + " (expecting 1.1)").c_str()));
     TEST_RECORD subject(WAN_DEV_CLASS_MODEM, L"Velnor HS");
     DEVICE_MATCH_STRUCT match;
     match.DeviceInfo = &subject.record;

@@ -1,5 +1,7 @@
 #include "detection_fixture.h"
 
+#include <support/pellum/reg_entry.h>
+
 #include <wan/wan_base_xml.h>
 
 #include <cstdio>
@@ -47,10 +49,22 @@ DEVICE_LIST ReadDeviceList()
 
 DEVICE_LIST FindSupported(DWORD* supportedCount)
 {
+    // As the connection manager does: a match may add strings (a library name), and the caller then
+    // tries again with the size it was told.
     DEVICE_LIST list = Sized();
     DWORD supported = 0;
-    EXPECT_EQ(WAN_RESULT_OK, FindSupportedDevices(&list.bytes, list.count ? list.count : 1, &supported,
-                                                  list.Records()));
+    DWORD result = WAN_RESULT_BUFFER_TOO_SMALL;
+    for (int attempt = 0; attempt < 3 && result == WAN_RESULT_BUFFER_TOO_SMALL; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            list.buffer.assign(list.bytes + WAN_DEVICE_INFO_SIZE_V3, 0);
+            list.Records()->Version = WAN_DEVICE_INFO_VERSION;
+            list.Records()->Size = WAN_DEVICE_INFO_SIZE_V3;
+        }
+        result = FindSupportedDevices(&list.bytes, list.count ? list.count : 1, &supported, list.Records());
+    }
+    EXPECT_EQ(WAN_RESULT_OK, result);
     if (supportedCount)
         *supportedCount = supported;
     return list;
@@ -99,6 +113,7 @@ std::string CataloguePath()
 void DetectionTest::SetUp()
 {
     AbortDeviceDetection(FALSE);
+    CQDRegEntry(HKEY_CURRENT_USER).DeleteSubKey("Wan");
     std::remove(CataloguePath().c_str());
 }
 

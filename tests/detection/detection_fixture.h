@@ -69,7 +69,7 @@ struct DEVICE_SCRIPT
     std::string strRevision = "R1.2";
     std::string strOwnNumber = "+15551230000";
     int nActiveProfile = -1;
-    bool bAskPassword = false;                   // sends the password request while it opens
+    bool bAskPassword = false;                    // sends the password request while it opens
     std::function<void(CBaseDevice*)> onIdentify; // runs when the probe asks for the manufacturer
     std::function<void(CBaseDevice*)> onPreDelete;
 };

@@ -20,7 +20,8 @@ class Enumeration : public DetectionTest
 TEST_F(Enumeration, PresentDevicesAreNewAndAGoneOneIsRemoved)
 {
     const DWORD before = DetectAll();
-    auto port = Plug(PortDescription(kPortName, L"COM21", {L"USB\\VID_0001&PID_0002&MI_00", L"USB\\VID_0001"}));
+    auto port =
+        Plug(PortDescription(kPortName, L"COM21", {L"USB\\VID_0001&PID_0002&MI_00", L"USB\\VID_0001"}));
     auto modem = Plug(ModemDescription(kModemName, L"COM22"));
 
     DWORD added = 99, removed = 99, count = 0;
@@ -85,13 +86,14 @@ TEST_F(Enumeration, PortsComeFromTheModemsDriverKeyOrTheirOwnDeviceKey)
     DEVICE_LIST list = ReadDeviceList();
     ASSERT_NE(list.Find(L"Velnor Portless Modem"), nullptr);
     EXPECT_EQ(nullptr, list.Find(L"Velnor Portless Modem")->Strings[WAN_DEV_STR_PORT_NAME]);
-    EXPECT_TRUE(log.HasLine("WAN DM", "CDeviceManager: Device Velnor Portless Modem has no associated port."));
+    EXPECT_TRUE(
+        log.HasLine("WAN DM", "CDeviceManager: Device Velnor Portless Modem has no associated port."));
     ASSERT_NE(list.Find(L"Velnor Device-Key Modem"), nullptr);
     EXPECT_EQ(L"COM24", StringOf(*list.Find(L"Velnor Device-Key Modem"), WAN_DEV_STR_PORT_NAME));
-    bool nameless_listed = false;
+    bool namelessListed = false;
     for (DWORD index = 0; index < list.count; ++index)
-        nameless_listed |= StringOf(list.Records()[index], WAN_DEV_STR_PORT_NAME) == L"COM25";
-    EXPECT_TRUE(nameless_listed) << "a port with hardware IDs but no friendly name is listed";
+        namelessListed |= StringOf(list.Records()[index], WAN_DEV_STR_PORT_NAME) == L"COM25";
+    EXPECT_TRUE(namelessListed) << "a port with hardware IDs but no friendly name is listed";
 }
 
 TEST_F(Enumeration, SizesOnlyAndTooSmallBuffersReportWhatIsNeeded)
@@ -105,7 +107,8 @@ TEST_F(Enumeration, SizesOnlyAndTooSmallBuffersReportWhatIsNeeded)
     EXPECT_GT(bytes, present * WAN_DEVICE_INFO_SIZE_V3);
 
     DWORD sizeOnly = 0, enough = count;
-    EXPECT_EQ(WAN_RESULT_OK, GetDeviceInfo(&sizeOnly, &enough, nullptr)) << "capacity suffices, nothing copied";
+    EXPECT_EQ(WAN_RESULT_OK, GetDeviceInfo(&sizeOnly, &enough, nullptr))
+        << "capacity suffices, nothing copied";
 
     std::vector<BYTE> small(bytes - 2, 0);
     auto* records = reinterpret_cast<WAN_DEVICE_INFO_STRUCT*>(small.data());
@@ -134,8 +137,13 @@ TEST_F(Enumeration, AVersion3CallerGetsTheListLastFirstWithItsStringsInItsBuffer
         const WAN_DEVICE_INFO_STRUCT& record = list.Records()[index];
         EXPECT_EQ(WAN_DEVICE_INFO_VERSION, record.Version);
         for (const wchar_t* text : record.Strings)
-            if (text)
-                EXPECT_TRUE(reinterpret_cast<const BYTE*>(text) >= begin && reinterpret_cast<const BYTE*>(text) < end);
+        {
+            if (!text)
+                continue;
+            EXPECT_TRUE(reinterpret_cast<const BYTE*>(text) >= begin &&
+                        reinterpret_cast<const BYTE*>(text) < end)
+                << "a string of record " << index << " lies outside the caller's buffer";
+        }
     }
     // The platform lists a class in the order the devices were made; the caller sees it reversed.
     ASSERT_NE(list.Find(L"Velnor First (COM21)"), nullptr);
@@ -166,7 +174,8 @@ template <typename RECORD> void ExpectOwnLayout(std::vector<BYTE>& buffer, DWORD
         const wchar_t* name = records[index].Strings[WAN_DEV_STR_FRIENDLY_NAME];
         if (!name)
             continue;
-        EXPECT_TRUE(reinterpret_cast<const BYTE*>(name) >= begin && reinterpret_cast<const BYTE*>(name) < end);
+        EXPECT_TRUE(reinterpret_cast<const BYTE*>(name) >= begin &&
+                    reinterpret_cast<const BYTE*>(name) < end);
         if (kPortName == name)
         {
             found = true;
@@ -243,7 +252,7 @@ TEST_F(Enumeration, InitRefusesAnUnknownRootAndLeavesTheRegistryRootAlone)
     init.CurrentUser = 2;
     EXPECT_EQ(WAN_RESULT_INVALID_VALUE, InitDeviceDetection(&init));
     EXPECT_EQ(HKEY_LOCAL_MACHINE, CAppSettings::RegRoot());
-    init = {2, 24, WAN_DEV_DETECT_CURRENT_USER, nullptr, nullptr};
+    init = {2, WAN_DEV_DETECT_INIT_SIZE + 4, WAN_DEV_DETECT_CURRENT_USER, nullptr, nullptr};
     EXPECT_EQ(WAN_RESULT_INVALID_VERSION, InitDeviceDetection(&init));
     init.Size = WAN_DEV_DETECT_INIT_SIZE;
     EXPECT_EQ(WAN_RESULT_OK, InitDeviceDetection(&init));
@@ -276,8 +285,8 @@ TEST(DeviceLinks, ALinkWithoutATargetOfTheSameIdentityBecomesNullAndFails)
     list[1].Strings[WAN_DEV_STR_PORT_NAME] = portB;
     WAN_DEVICE_INFO_STRUCT copies[1] = {};
     copies[0].Strings[WAN_DEV_STR_PORT_NAME] = portA;
-    copies[0].MainDevice = &list[0];           // has a copy of the same identity
-    copies[0].SecondaryPortDevice = &list[1];  // has none
+    copies[0].MainDevice = &list[0];          // has a copy of the same identity
+    copies[0].SecondaryPortDevice = &list[1]; // has none
     EXPECT_EQ(WAN_RESULT_FAILED, RepointDeviceLinks(copies, 1, nullptr));
     EXPECT_EQ(&copies[0], copies[0].MainDevice);
     EXPECT_EQ(nullptr, copies[0].SecondaryPortDevice);

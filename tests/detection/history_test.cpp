@@ -16,6 +16,14 @@
 namespace
 {
 
+// The history lies below the registry root itself, which the rig's sandbox does not clean.
+class DeviceHistory : public ::testing::Test
+{
+protected:
+    void SetUp() override { CQDRegEntry(HKEY_CURRENT_USER).DeleteSubKey("Wan"); }
+    void TearDown() override { CQDRegEntry(HKEY_CURRENT_USER).DeleteSubKey("Wan"); }
+};
+
 // --- history ------------------------------------------------------------------------------------------
 
 CString ItemValue(int item, const char* name)
@@ -44,7 +52,7 @@ struct CONNECTION_CASE
     const char* connection;
 };
 
-class ConnectionTypes : public ::testing::TestWithParam<CONNECTION_CASE>
+class ConnectionTypes : public DeviceHistory, public ::testing::WithParamInterface<CONNECTION_CASE>
 {
 };
 
@@ -54,17 +62,14 @@ TEST_P(ConnectionTypes, FollowTheEnumeratorOfTheDeviceId)
     EXPECT_EQ(CString(GetParam().connection), ItemValue(1, "Connection")) << GetParam().deviceId;
 }
 
-INSTANTIATE_TEST_SUITE_P(Enumerators, ConnectionTypes,
-                         ::testing::Values(CONNECTION_CASE{"USB\\VID_1&PID_2", "usb"},
-                                           CONNECTION_CASE{"SERENUM\\X", "serial"},
-                                           CONNECTION_CASE{"BTHENUM\\X", "bluetooth"},
-                                           CONNECTION_CASE{"IRENUM\\X", "infrared"},
-                                           CONNECTION_CASE{"PCI\\VEN_1", "pccard"},
-                                           CONNECTION_CASE{"MF\\X", "pccard"},
-                                           CONNECTION_CASE{"PCMCIA\\X", "unknown"},
-                                           CONNECTION_CASE{"ROOT\\X", "unknown"}));
+INSTANTIATE_TEST_SUITE_P(
+    Enumerators, ConnectionTypes,
+    ::testing::Values(CONNECTION_CASE{"USB\\VID_1&PID_2", "usb"}, CONNECTION_CASE{"SERENUM\\X", "serial"},
+                      CONNECTION_CASE{"BTHENUM\\X", "bluetooth"}, CONNECTION_CASE{"IRENUM\\X", "infrared"},
+                      CONNECTION_CASE{"PCI\\VEN_1", "pccard"}, CONNECTION_CASE{"MF\\X", "pccard"},
+                      CONNECTION_CASE{"PCMCIA\\X", "unknown"}, CONNECTION_CASE{"ROOT\\X", "unknown"}));
 
-TEST(DeviceHistory, ItemsStayInTheOrderOfTheirConnection)
+TEST_F(DeviceHistory, ItemsStayInTheOrderOfTheirConnection)
 {
     Add("USB\\A");
     Add("SERENUM\\B");
@@ -79,7 +84,7 @@ TEST(DeviceHistory, ItemsStayInTheOrderOfTheirConnection)
     EXPECT_EQ(CString("USB\\A"), ItemValue(2, "DeviceId"));
 }
 
-TEST(DeviceHistory, AKnownDeviceIsRewrittenInPlaceAndReadBack)
+TEST_F(DeviceHistory, AKnownDeviceIsRewrittenInPlaceAndReadBack)
 {
     Add("USB\\A");
     Add("SERENUM\\B");
@@ -99,7 +104,7 @@ TEST(DeviceHistory, AKnownDeviceIsRewrittenInPlaceAndReadBack)
     EXPECT_FALSE(reader.CheckHistory("PCI\\NONE", "None", nullptr));
 }
 
-TEST(DeviceHistory, AFriendlyNameMatchIsStoredAndFoundByName)
+TEST_F(DeviceHistory, AFriendlyNameMatchIsStoredAndFoundByName)
 {
     CUsr3GDevice device;
     ASSERT_TRUE(device.AddToHistory("USB\\X", "Velnor Wireless HS", "inst", "FriendlyName", "GPRS", 1, 0, 0));

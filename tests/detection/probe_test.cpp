@@ -15,6 +15,14 @@ namespace
 
 const std::wstring kPort = L"Velnor Probe Port (COM41)";
 
+// The connection manager's sink, as far as the probe is concerned.
+class CManagerSink : public CDeviceNotify
+{
+public:
+    void NotifyDeviceEvent(DWORD, void*) override { ++events; }
+    int events = 0;
+};
+
 class Probing : public ScriptedDriversTest
 {
 protected:
@@ -81,7 +89,8 @@ TEST_F(Probing, AHandheldIsTriedAsGsmThenCdmaAndLosesItsTypeWhenNeitherAnswers)
     ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found));
     EXPECT_EQ(0u, found);
     EXPECT_EQ((std::vector<DWORD>{WAN_DEV_GPRS_RIM, WAN_DEV_CDMA_RIM}), Journal().constructedTypes);
-    const WAN_DEVICE_INFO_STRUCT* record = ReadDeviceList().Find(kPort);
+    DEVICE_LIST probedList = ReadDeviceList();
+    const WAN_DEVICE_INFO_STRUCT* record = probedList.Find(kPort);
     EXPECT_EQ(WAN_DEV_NONE, record->Interface);
     EXPECT_EQ(1, record->NotPresent);
 }
@@ -97,7 +106,8 @@ TEST_F(Probing, AHandheldThatAnswersAsCdmaKeepsTheCdmaType)
     DWORD found = 0;
     ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found));
     EXPECT_EQ(1u, found);
-    EXPECT_EQ(WAN_DEV_CDMA_RIM, ReadDeviceList().Find(kPort)->Interface);
+    DEVICE_LIST probedList = ReadDeviceList();
+    EXPECT_EQ(WAN_DEV_CDMA_RIM, probedList.Find(kPort)->Interface);
 }
 
 struct VERDICT_CASE
@@ -120,7 +130,8 @@ TEST_P(ProbeVerdicts, ADeviceThatDoesNotIdentifyItselfIsNotFound)
     DWORD found = 9;
     ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found)) << GetParam().what;
     EXPECT_EQ(0u, found) << GetParam().what;
-    const WAN_DEVICE_INFO_STRUCT* record = ReadDeviceList().Find(kPort);
+    DEVICE_LIST probedList = ReadDeviceList();
+    const WAN_DEVICE_INFO_STRUCT* record = probedList.Find(kPort);
     EXPECT_EQ(0, record->Supported) << GetParam().what;
     EXPECT_EQ(1, record->NotPresent) << GetParam().what;
     EXPECT_EQ(GetParam().probed, record->Probed) << GetParam().what;
@@ -128,11 +139,13 @@ TEST_P(ProbeVerdicts, ADeviceThatDoesNotIdentifyItselfIsNotFound)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProbeVerdicts,
-    ::testing::Values(VERDICT_CASE{"busy port", [](DEVICE_SCRIPT& s) { s.bOpens = false, s.eOpenError = OPEN_DEV_PORT_BUSY; }, 1},
-                      VERDICT_CASE{"not ready", [](DEVICE_SCRIPT& s) { s.bReady = false; }, 1},
-                      VERDICT_CASE{"no IMEI", [](DEVICE_SCRIPT& s) { s.strImei.clear(); }, 1},
-                      VERDICT_CASE{"empty model", [](DEVICE_SCRIPT& s) { s.strModel.clear(); }, 1},
-                      VERDICT_CASE{"empty manufacturer", [](DEVICE_SCRIPT& s) { s.strManufacturer.clear(); }, 1}));
+    ::testing::Values(
+        VERDICT_CASE{"busy port",
+                     [](DEVICE_SCRIPT& s) { s.bOpens = false, s.eOpenError = OPEN_DEV_PORT_BUSY; }, 1},
+        VERDICT_CASE{"not ready", [](DEVICE_SCRIPT& s) { s.bReady = false; }, 1},
+        VERDICT_CASE{"no IMEI", [](DEVICE_SCRIPT& s) { s.strImei.clear(); }, 1},
+        VERDICT_CASE{"empty model", [](DEVICE_SCRIPT& s) { s.strModel.clear(); }, 1},
+        VERDICT_CASE{"empty manufacturer", [](DEVICE_SCRIPT& s) { s.strManufacturer.clear(); }, 1}));
 
 TEST_F(Probing, ACardThatIsDialledUpIsFoundFromWhatItsDriverKnows)
 {
@@ -143,7 +156,8 @@ TEST_F(Probing, ACardThatIsDialledUpIsFoundFromWhatItsDriverKnows)
     DWORD found = 0;
     ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found));
     EXPECT_EQ(1u, found);
-    EXPECT_EQ(L"VW-100", StringOf(*ReadDeviceList().Find(kPort), WAN_DEV_STR_MODEL));
+    DEVICE_LIST probedList = ReadDeviceList();
+    EXPECT_EQ(L"VW-100", StringOf(*probedList.Find(kPort), WAN_DEV_STR_MODEL));
 }
 
 TEST_F(Probing, ATypeWithoutADriverIsNeverCountedAsFound)
@@ -191,7 +205,7 @@ TEST_F(Probing, TheOpenCardKeepsItsSinkAndWindowAfterAProbe)
 {
     PlugProbedPort();
     DEVICE_LIST list = FindSupported();
-    RecordingSink managerSink;
+    CManagerSink managerSink;
     const HWND managerWindow = reinterpret_cast<HWND>(0x1234);
     GprsDevice::m_pDeviceNotify = &managerSink;
     GprsDevice::m_hWnd = managerWindow;
@@ -240,7 +254,8 @@ TEST_F(Probing, AnAbortDuringTheLastRecordEndsWith18AndLeavesItUnprobed)
     EXPECT_EQ(WAN_RESULT_ABORTED, Probe(list, &found));
     EXPECT_EQ(1, Journal().deleted);
     AbortDeviceDetection(FALSE);
-    const WAN_DEVICE_INFO_STRUCT* record = ReadDeviceList().Find(kPort);
+    DEVICE_LIST probedList = ReadDeviceList();
+    const WAN_DEVICE_INFO_STRUCT* record = probedList.Find(kPort);
     EXPECT_EQ(0, record->Probed);
 }
 
@@ -250,15 +265,18 @@ TEST_F(Probing, AnAbortFromAnotherThreadStopsAProbeMidWay)
     PlugProbedPort(L"Velnor Second (COM42)", L"COM42");
     DEVICE_LIST list = FindSupported();
     HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    Script(WAN_DEV_GPRS_GENERIC).onIdentify = [reached](CBaseDevice*) {
+    Script(WAN_DEV_GPRS_GENERIC).onIdentify = [reached](CBaseDevice*)
+    {
         SetEvent(reached);
         // The card takes its time; the abort event is what the driver's waits end on.
         WaitForSingleObject(CDeviceManager::GetInstance()->GetAbortEvent(), 10000);
     };
-    std::thread aborter([reached] {
-        WaitForSingleObject(reached, 10000);
-        AbortDeviceDetection(TRUE);
-    });
+    std::thread aborter(
+        [reached]
+        {
+            WaitForSingleObject(reached, 10000);
+            AbortDeviceDetection(TRUE);
+        });
     DWORD found = 0;
     EXPECT_EQ(WAN_RESULT_ABORTED, Probe(list, &found));
     aborter.join();
@@ -320,7 +338,8 @@ TEST_F(Probing, NoCallbackIsMadeForOtherEventsOrWithoutACallback)
 {
     PlugProbedPort();
     DEVICE_LIST list = FindSupported();
-    Script(WAN_DEV_GPRS_GENERIC).onIdentify = [](CBaseDevice*) {
+    Script(WAN_DEV_GPRS_GENERIC).onIdentify = [](CBaseDevice*)
+    {
         DEVICE_EVENT_PAIR pair{22, 0};
         GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(22, &pair);
     };
@@ -344,7 +363,8 @@ TEST_F(Probing, AnAnswerForAnotherDeviceOrAfterTheProbeReachesNoDriver)
     list.Find(kPort)->Features[WAN_DEV_FEAT_RIM_PROBE] = 1;
     DWORD duringProbe = 99;
     DWORD whileDeleting = 99;
-    Script(WAN_DEV_GPRS_RIM).onIdentify = [&duringProbe](CBaseDevice* device) {
+    Script(WAN_DEV_GPRS_RIM).onIdentify = [&duringProbe](CBaseDevice* device)
+    {
         WAN_DEV_DETECT_CALLBACK_STRUCT answer{};
         answer.Type = WAN_DEV_DETECT_SPECIAL_PASSWORD;
         answer.DeviceInfo = nullptr;
@@ -353,7 +373,8 @@ TEST_F(Probing, AnAnswerForAnotherDeviceOrAfterTheProbeReachesNoDriver)
     };
     // By the time the driver is being deleted, no answer can reach it.
     WAN_DEVICE_INFO_STRUCT* target = list.Find(kPort);
-    Script(WAN_DEV_GPRS_RIM).onPreDelete = [&whileDeleting, target](CBaseDevice* device) {
+    Script(WAN_DEV_GPRS_RIM).onPreDelete = [&whileDeleting, target](CBaseDevice* device)
+    {
         WAN_DEV_DETECT_CALLBACK_STRUCT answer{};
         answer.Type = WAN_DEV_DETECT_SPECIAL_PASSWORD;
         answer.DeviceInfo = target;
@@ -393,7 +414,8 @@ public:
     bool OpenDevice(const char* port, long param) override
     {
         const std::string path = std::string("\\\\.\\") + (port ? port : "");
-        m_hPort = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        m_hPort =
+            CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (m_hPort == INVALID_HANDLE_VALUE)
         {
             m_eOpenError = GetLastError() == ERROR_SHARING_VIOLATION ? OPEN_DEV_PORT_BUSY : OPEN_DEV_NO_ERROR;
@@ -421,7 +443,8 @@ TEST_F(Probing, APortHeldByAnotherProgramIsProbedOnceAndNotAgain)
     ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found));
     EXPECT_EQ(0u, found);
     EXPECT_TRUE(log.HasLine("WAN DM", "CDeviceManager: Probing port COM43 error 1"));
-    const WAN_DEVICE_INFO_STRUCT* record = ReadDeviceList().Find(L"Velnor Busy (COM43)");
+    DEVICE_LIST probedList = ReadDeviceList();
+    const WAN_DEVICE_INFO_STRUCT* record = probedList.Find(L"Velnor Busy (COM43)");
     EXPECT_EQ(1, record->Probed);
     EXPECT_EQ(0, record->Supported);
     EXPECT_EQ(1, record->NotPresent);
@@ -437,7 +460,8 @@ TEST_F(Probing, ACardOnACableIsOpenedAndFound)
     DWORD found = 0;
     ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found));
     EXPECT_EQ(1u, found);
-    EXPECT_EQ(1, ReadDeviceList().Find(L"Velnor Cable (COM44)")->Supported);
+    DEVICE_LIST probedList = ReadDeviceList();
+    EXPECT_EQ(1, probedList.Find(L"Velnor Cable (COM44)")->Supported);
 }
 
 } // namespace
