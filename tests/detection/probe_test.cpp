@@ -465,3 +465,58 @@ TEST_F(Probing, ACardOnACableIsOpenedAndFound)
 }
 
 } // namespace
+
+namespace
+{
+
+// --- the end of the device manager at process detach ---------------------------------------------------
+
+TEST_F(Probing, ShutdownDoesNotWaitForACallThatIgnoresTheAbort)
+{
+    PlugProbedPort();
+    DEVICE_LIST list = FindSupported();
+    HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // A driver stuck in a call that no abort ends holds the detection lock.
+    Script(WAN_DEV_GPRS_GENERIC).onIdentify = [reached, release](CBaseDevice*)
+    {
+        SetEvent(reached);
+        WaitForSingleObject(release, 20000);
+    };
+    DWORD probeResult = 0;
+    std::thread prober(
+        [&]
+        {
+            DWORD found = 0;
+            probeResult = Probe(list, &found);
+        });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reached, 10000));
+
+    const DWORD started = GetTickCount();
+    CDeviceManager::Shutdown();
+    EXPECT_LT(GetTickCount() - started, 5000u) << "detach returns although the lock is held";
+
+    SetEvent(release);
+    prober.join();
+    EXPECT_EQ(WAN_RESULT_ABORTED, probeResult) << "the call saw the abort that Shutdown set";
+    CloseHandle(reached);
+    CloseHandle(release);
+
+    // A later use makes a new device manager.
+    CLogCapture log;
+    EXPECT_EQ(WAN_RESULT_OK, AbortDeviceDetection(FALSE));
+    EXPECT_TRUE(log.HasLine("WAN DM", "CDeviceManager: Device Manager created."));
+    EXPECT_GT(DetectAll(), 0u);
+}
+
+TEST(DeviceManagerLife, AnIdleManagerEndsAtOnceAndIsMadeAgainOnUse)
+{
+    CDeviceManager::GetInstance();
+    CLogCapture log;
+    CDeviceManager::Shutdown();
+    EXPECT_TRUE(log.HasLine("WAN DM", "CDeviceManager: Device Manager is being shut down"));
+    CDeviceManager::Shutdown(); // nothing left to end
+    EXPECT_NE(nullptr, CDeviceManager::GetInstance());
+}
+
+} // namespace
