@@ -1,6 +1,13 @@
+// The library's entry point. Attach needs nothing: the class library finds the module's own instance
+// handle when it first registers a window class. Detach ends the process-wide device manager, which is
+// safe under the loader lock: it never waits without a bound.
 #include <windows.h>
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
+#include "detection/device_manager.h"
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
+    if (reason == DLL_PROCESS_DETACH)
+        CDeviceManager::Shutdown();
     return TRUE;
 }
