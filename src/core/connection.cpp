@@ -1,0 +1,105 @@
+// Data connection: the hooks of the connection capability in the machine and the caller's
+// connection operations. Dial-up needs a device, so without one a connect posts its action and the
+// machine, which then holds no card, ignores it.
+#include "core/sync_request.h"
+
+namespace VelnorFsmGprs
+{
+
+namespace
+{
+constexpr char kNoDevice[] = "No device detected.";
+} // namespace
+
+void CGprsFsmImplementation::CloseAdapter() {}
+void CGprsFsmImplementation::DisconnectAndCloseAdapter() {}
+void CGprsFsmImplementation::UpdateTime() {}
+void CGprsFsmImplementation::ForceDisconnect() {}
+void CGprsFsmImplementation::RuleStartConnection() {}
+void CGprsFsmImplementation::RuleStopConnection() {}
+
+void CGprsFsmImplementation::RulesConnect()
+{
+    DeliverEvent(tn_StartConnection);
+}
+
+// The caller hears of the outcome through its callbacks, so the call itself always succeeds.
+bool CGprsFsmImplementation::Connect()
+{
+    CSingleLock lock(&m_QueueLock, TRUE);
+    PostAction(ACTION_CONNECT);
+    for (UINT poll : {ACTION_UPDATE_SIGNAL, ACTION_QUERY_POWER, ACTION_CHECK_SMS, ACTION_GET_REGISTER,
+                      ACTION_QUERY_GPS_DATA})
+        MoveActionToEndOfQueue(poll);
+    return true;
+}
+
+void CGprsFsmImplementation::Disconnect()
+{
+    PostAction(ACTION_DISCONNECT);
+}
+
+bool CGprsFsmImplementation::IsConnected()
+{
+    return GetState() == FSM_STATE::st_Connected;
+}
+
+void CGprsFsmImplementation::Enable()
+{
+    PostAction(ACTION_ENABLE);
+}
+
+void CGprsFsmImplementation::Disable()
+{
+    PostAction(ACTION_DISABLE);
+}
+
+bool CGprsFsmImplementation::IsEnabled()
+{
+    return GetState() != FSM_STATE::st_Disabled;
+}
+
+CString CGprsFsmImplementation::GetAdapterName()
+{
+    CSingleLock lock(&m_DeviceLock, TRUE);
+    if (!m_pDevice)
+    {
+        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
+        return CString();
+    }
+    DEV_CONN_STATUS_STRUCT status{};
+    m_pDevice->GetConnectionStatus(&status);
+    return status.strAdapterName;
+}
+
+CString CGprsFsmImplementation::GetAdapterDescription()
+{
+    CSingleLock lock(&m_DeviceLock, TRUE);
+    if (!m_pDevice)
+    {
+        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
+        return CString();
+    }
+    DEV_CONN_STATUS_STRUCT status{};
+    m_pDevice->GetConnectionStatus(&status);
+    return status.strAdapterDescription;
+}
+
+bool CGprsFsmImplementation::SetUsrConnProfile(CUsrConnProfile& profile)
+{
+    if (!HasDevice())
+    {
+        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
+        return false;
+    }
+    return SendTypedRequest(GENERIC_SET_USR_CONN_PROFILE, profile, REQUEST_INPUTS_ONLY);
+}
+
+void CGprsFsmImplementation::SetUsrConnProfile(const char*, bool) {}
+
+CWanImpInternal::PROFILESTATUS CGprsFsmImplementation::CheckConnProfile(const char*)
+{
+    return PROFILE_OK;
+}
+
+} // namespace VelnorFsmGprs
