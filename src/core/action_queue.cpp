@@ -70,11 +70,12 @@ bool CGprsFsmImplementation::IsQueued(UINT id) const
                        [id](const ACTION_RECORD& record) { return record->m_nId == id; });
 }
 
-bool CGprsFsmImplementation::PostAction(UINT id, void* p1, UINT p2, CWanCallback* callback, CDataParams* params,
-                                        int freeP1)
+bool CGprsFsmImplementation::PostAction(UINT id, void* p1, UINT p2, CWanCallback* callback,
+                                        CDataParams* params, int freeP1)
 {
     CSingleLock lock(&m_QueueLock, TRUE);
-    const bool refused = (!IsIn(kRepeatableActions, id) && IsQueued(id)) || (m_bClosing && id != ACTION_SHUTDOWN);
+    const bool refused =
+        (!IsIn(kRepeatableActions, id) && IsQueued(id)) || (m_bClosing && id != ACTION_SHUTDOWN);
     if (!refused)
     {
         auto record = std::make_unique<CGprsActionList>(id, p1, p2, callback, params, freeP1);

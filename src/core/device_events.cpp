@@ -33,11 +33,11 @@ void CGprsFsmImplementation::NotifyDeviceEvent(DWORD eventId, void* data)
         return;
     case ACTION_CONNECTED:
     case ACTION_DISCONNECTED:
-        {
-            CSingleLock lock(&m_DeviceLock, TRUE);
-            if (m_pDevice)
-                m_pDevice->DialStatus(first, static_cast<long>(second));
-        }
+    {
+        CSingleLock lock(&m_DeviceLock, TRUE);
+        if (m_pDevice)
+            m_pDevice->DialStatus(first, static_cast<long>(second));
+    }
         {
             CSingleLock lock(&m_PppLock, TRUE);
             m_PppMessages.push_back({first, second});
@@ -116,8 +116,8 @@ UINT CGprsFsmImplementation::AtMonitorThread(void* object)
             return 0;
         CWanUiInterface* ui = self->Ui();
         if (self->m_bMonitorOn && ui)
-            ui->DeviceMonitor(record->pData.get(), record->dwLength, static_cast<DEV_MON_DATA_TYPE_ENUM>(record->eKind),
-                              record->dwTick);
+            ui->DeviceMonitor(record->pData.get(), record->dwLength,
+                              static_cast<DEV_MON_DATA_TYPE_ENUM>(record->eKind), record->dwTick);
     }
 }
 
@@ -159,7 +159,8 @@ BOOL CGprsFsmImplementation::IsAbortSet()
     return m_hAbortEvent.IsValid() && ::WaitForSingleObject(m_hAbortEvent, 0) == WAIT_OBJECT_0;
 }
 
-DWORD CGprsFsmImplementation::DetectionCallback(DWORD type, WAN_DEV_DETECT_CALLBACK_STRUCT* record, void* context)
+DWORD CGprsFsmImplementation::DetectionCallback(DWORD type, WAN_DEV_DETECT_CALLBACK_STRUCT* record,
+                                                void* context)
 {
     if (type != kDetectionPasswordCallback || !record || !context)
         return 0;

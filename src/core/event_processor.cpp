@@ -21,7 +21,7 @@ using ACTION_HANDLER = void (CGprsFsmImplementation::*)(CGprsActionList&);
 struct ACTION_DISPATCH
 {
     UINT nId;
-    FSM_EVENT eEvent;       // used when there is no handler
+    FSM_EVENT eEvent; // used when there is no handler
     ACTION_HANDLER pfnHandler;
 };
 } // namespace

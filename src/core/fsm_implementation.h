@@ -171,8 +171,8 @@ public:
     bool SendRequest(E_GENERIC_ACTIONS request, void* param, bool wait);
 
     // Waits for one of the handles while dispatching the thread's messages; the wait helper's answer.
-    static DWORD WaitMessageLoop(HANDLE* handles, int count, DWORD timeoutMs = INFINITE, DWORD wakeMask = 0xFF,
-                                 UINT removeFlags = PM_REMOVE);
+    static DWORD WaitMessageLoop(HANDLE* handles, int count, DWORD timeoutMs = INFINITE,
+                                 DWORD wakeMask = 0xFF, UINT removeFlags = PM_REMOVE);
 
     static UINT MainEventProcessor(void* object);
     static UINT AtMonitorThread(void* object);
@@ -306,7 +306,8 @@ private:
     bool IsProcessorThread() const;
     // Posts action 22 for a request whose state the record and the caller share; waits when asked.
     bool RunRequest(E_GENERIC_ACTIONS request, std::shared_ptr<CRequestState> state, bool wait);
-    template <typename TBLOCK> bool SendTypedRequest(E_GENERIC_ACTIONS request, TBLOCK& block, REQUEST_ANSWER kind);
+    template <typename TBLOCK>
+    bool SendTypedRequest(E_GENERIC_ACTIONS request, TBLOCK& block, REQUEST_ANSWER kind);
 
     // --- event_processor.cpp -------------------------------------------------------------------------
     void RunEventProcessor();

@@ -17,8 +17,8 @@ using E = FsmEngineGprs;
 // Superstates.
 constexpr FSM_NODE kCard{"Card", nullptr, &E::acIn_Card, &E::acOut_Card};
 constexpr FSM_NODE kPowerOn{"PowerOn", &kCard, &E::acIn_PowerOn, &E::acOut_PowerOn};
-constexpr FSM_NODE kPowerOnAndCardUnlocked{"PowerOnAndCardUnlocked", &kPowerOn, &E::acIn_PowerOnAndCardUnlocked,
-                                           &E::acOut_PowerOnAndCardUnlocked};
+constexpr FSM_NODE kPowerOnAndCardUnlocked{"PowerOnAndCardUnlocked", &kPowerOn,
+                                           &E::acIn_PowerOnAndCardUnlocked, &E::acOut_PowerOnAndCardUnlocked};
 constexpr FSM_NODE kCheckRegStatus{"CheckRegStatus", &kPowerOnAndCardUnlocked, &E::acIn_CheckRegStatus,
                                    &E::acOut_CheckRegStatus};
 
@@ -35,16 +35,18 @@ constexpr FSM_NODE kPendingCardRemoval{"st_PendingCardRemoval", nullptr, &E::acI
 constexpr FSM_NODE kDetached{"st_Detached", nullptr, &E::acIn_Detached, &E::acOut_Detached};
 constexpr FSM_NODE kCheckPower{"st_CheckPower", &kCard, &E::acIn_CheckPower, &E::acOut_CheckPower};
 constexpr FSM_NODE kPowerOff{"st_PowerOff", &kCard, &E::acIn_PowerOff, &E::acOut_PowerOff};
-constexpr FSM_NODE kPowerDisabled{"st_PowerDisabled", &kCard, &E::acIn_PowerDisabled, &E::acOut_PowerDisabled};
+constexpr FSM_NODE kPowerDisabled{"st_PowerDisabled", &kCard, &E::acIn_PowerDisabled,
+                                  &E::acOut_PowerDisabled};
 constexpr FSM_NODE kCheckSim{"st_CheckSim", &kPowerOn, &E::acIn_CheckSim, &E::acOut_CheckSim};
 constexpr FSM_NODE kCardLocked{"st_CardLocked", &kPowerOn, &E::acIn_CardLocked, &E::acOut_CardLocked};
 constexpr FSM_NODE kNoSim{"st_NoSim", &kPowerOn, &E::acIn_NoSim, nullptr};
-constexpr FSM_NODE kSearchingForCarrier{"st_SearchingForCarrier", &kCheckRegStatus, &E::acIn_SearchingForCarrier,
-                                        &E::acOut_SearchingForCarrier};
+constexpr FSM_NODE kSearchingForCarrier{"st_SearchingForCarrier", &kCheckRegStatus,
+                                        &E::acIn_SearchingForCarrier, &E::acOut_SearchingForCarrier};
 constexpr FSM_NODE kAvailableNetwork{"st_AvailableNetwork", &kCheckRegStatus, &E::acIn_AvailableNetwork,
                                      &E::acOut_AvailableNetwork};
 constexpr FSM_NODE kProcessPPP{"st_ProcessPPP", &kPowerOnAndCardUnlocked, &E::acIn_ProcessPPP, nullptr};
-constexpr FSM_NODE kConnected{"st_Connected", &kPowerOnAndCardUnlocked, &E::acIn_Connected, &E::acOut_Connected};
+constexpr FSM_NODE kConnected{"st_Connected", &kPowerOnAndCardUnlocked, &E::acIn_Connected,
+                              &E::acOut_Connected};
 
 // --- the rows ---------------------------------------------------------------------------------------------
 

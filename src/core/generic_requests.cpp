@@ -168,7 +168,8 @@ void CGprsFsmImplementation::GenericVerifyMsl()
 
 void CGprsFsmImplementation::GenericSelectService()
 {
-    m_bGenericResult = m_pDevice->SelectService(static_cast<SERVICE_FEATURES_ENUM>(GenericValueOf(m_pGenericParam)));
+    m_bGenericResult =
+        m_pDevice->SelectService(static_cast<SERVICE_FEATURES_ENUM>(GenericValueOf(m_pGenericParam)));
     if (m_bGenericResult)
         RestartCarrierSearch();
 }
@@ -223,7 +224,8 @@ void CGprsFsmImplementation::GenericReadSms()
     block->eResult = m_pDevice->ReadSms(block->pBufferBytes, block->pCount, block->pOut, block->pTextBytes,
                                         block->pText, block->pFilter);
     const WAN_RESULT_ENUM result = block->eResult;
-    if (ui && result != WAN_RESULT_OK && result != WAN_RESULT_BUFFER_TOO_SMALL && result != WAN_RESULT_NO_ENTRIES)
+    if (ui && result != WAN_RESULT_OK && result != WAN_RESULT_BUFFER_TOO_SMALL &&
+        result != WAN_RESULT_NO_ENTRIES)
         ui->SmsEvent(CWanUiInterface::SMS_EVENT_READ_FAILED, &block->eResult);
     if (ui)
         ui->SmsEvent(CWanUiInterface::SMS_EVENT_READ_END, nullptr);

@@ -25,7 +25,8 @@ constexpr DWORD kDefaultSmsPollMs = 30000;
 constexpr DWORD kDefaultGpsPollMs = 10000;
 
 // Cards whose removal query is answered by closing the card in order first.
-constexpr const char* kOrderlyRemovalCards[] = {"Sony Ericsson GC83 EGPRS Modem", "Sony Ericsson GC82 EGPRS Modem"};
+constexpr const char* kOrderlyRemovalCards[] = {"Sony Ericsson GC83 EGPRS Modem",
+                                                "Sony Ericsson GC82 EGPRS Modem"};
 
 // The device-interface classes whose arrivals and removals the hidden window hears of.
 constexpr GUID kNotificationClasses[] = {
@@ -170,7 +171,8 @@ void CGprsFsmImplementation::Open()
 
     CallHpPowerApi(1);
 
-    m_pAtMonitorThread.reset(AfxBeginThread(AtMonitorThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    m_pAtMonitorThread.reset(
+        AfxBeginThread(AtMonitorThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
     if (m_pAtMonitorThread)
         m_pAtMonitorThread->ResumeThread();
     else
@@ -178,7 +180,8 @@ void CGprsFsmImplementation::Open()
 
     for (HDEVNOTIFY& notification : m_hDevNotify)
         notification = nullptr;
-    m_pProcessorThread.reset(AfxBeginThread(MainEventProcessor, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    m_pProcessorThread.reset(
+        AfxBeginThread(MainEventProcessor, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
     if (m_pProcessorThread)
         m_pProcessorThread->ResumeThread();
     else

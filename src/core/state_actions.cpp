@@ -433,7 +433,8 @@ void CGprsFsmImplementation::acIn_AvailableNetwork()
         EmptyDeletedSmsList();
         PostAction(ACTION_CHECK_SMS);
     }
-    if ((m_bPollSms || (m_pDevice && m_bSmsSendReceivePending) || m_bSmsReadAllPending) && m_dwSmsPollPeriod != 0)
+    if ((m_bPollSms || (m_pDevice && m_bSmsSendReceivePending) || m_bSmsReadAllPending) &&
+        m_dwSmsPollPeriod != 0)
         SetTimer(ACTION_CHECK_SMS, m_dwSmsPollPeriod);
     // One GPS query at once, whatever the poll period.
     PostAction(ACTION_QUERY_GPS_DATA);

@@ -34,7 +34,8 @@ bool CGprsFsmImplementation::SendRequest(E_GENERIC_ACTIONS request, void* param,
     return RunRequest(request, std::move(state), wait && !IsProcessorThread());
 }
 
-bool CGprsFsmImplementation::RunRequest(E_GENERIC_ACTIONS request, std::shared_ptr<CRequestState> state, bool wait)
+bool CGprsFsmImplementation::RunRequest(E_GENERIC_ACTIONS request, std::shared_ptr<CRequestState> state,
+                                        bool wait)
 {
     if (!m_pProcessorThread || !m_hAbortEvent.IsValid())
         return false;
@@ -69,7 +70,8 @@ bool CGprsFsmImplementation::RunRequest(E_GENERIC_ACTIONS request, std::shared_p
 DWORD CGprsFsmImplementation::WaitMessageLoop(HANDLE* handles, int count, DWORD timeoutMs, DWORD wakeMask,
                                               UINT removeFlags)
 {
-    return CWaitHelper::WaitMessageLoopEx(handles, static_cast<DWORD>(count), timeoutMs, wakeMask, removeFlags);
+    return CWaitHelper::WaitMessageLoopEx(handles, static_cast<DWORD>(count), timeoutMs, wakeMask,
+                                          removeFlags);
 }
 
 } // namespace VelnorFsmGprs

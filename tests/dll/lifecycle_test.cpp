@@ -32,8 +32,8 @@ TEST_F(NoCard, OpenReportsInitializingThenNoCardAndCloseOnlyClosed)
     wan->Open();
     EXPECT_EQ(wan->GetLastWanError(), CWanImplementation::WAN_ERR_NONE);
     ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
-    EXPECT_EQ(caller.Names(), (std::vector<std::string>{"Initializing", "UpdateRssi", "UpdateBattery",
-                                                         "CardNotDetected"}));
+    EXPECT_EQ(caller.Names(),
+              (std::vector<std::string>{"Initializing", "UpdateRssi", "UpdateBattery", "CardNotDetected"}));
     EXPECT_TRUE(wan->IsEnabled());
     EXPECT_FALSE(wan->IsConnected());
 

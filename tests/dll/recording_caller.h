@@ -47,7 +47,8 @@ public:
     size_t Count(const std::string& name) const
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        return std::count_if(m_calls.begin(), m_calls.end(), [&](const CALL& call) { return call.name == name; });
+        return std::count_if(m_calls.begin(), m_calls.end(),
+                             [&](const CALL& call) { return call.name == name; });
     }
 
     // Dispatches this thread's messages until the callback has arrived; false when it did not in time.
@@ -79,6 +80,10 @@ public:
     {
         Record(operators ? "OperatorInfoReady(list)" : "OperatorInfoReady(null)");
     }
+
+protected:
+    // Records a callback that a derived caller handles itself.
+    void Notice(const char* name) { Record(name); }
 
 private:
     void Record(const char* name)
