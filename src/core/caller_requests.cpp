@@ -7,15 +7,9 @@
 namespace VelnorFsmGprs
 {
 
-namespace
-{
-constexpr char kLog[] = "WAN FSM";
-constexpr char kNoDevice[] = "No device detected.";
-} // namespace
-
 bool CGprsFsmImplementation::SetPin(CString pin, CString puk)
 {
-    CDiagnostic::Log(kLog, "SetPin");
+    CDiagnostic::Log(WAN_FSM_LOG, "SetPin");
     GENERIC_SET_PIN_REQUEST block{pin, puk};
     return SendTypedRequest(GENERIC_SET_PIN, block, REQUEST_INPUTS_ONLY);
 }
@@ -28,7 +22,7 @@ bool CGprsFsmImplementation::SetSimSecurity(CString pin, bool enable)
 
 bool CGprsFsmImplementation::ChangePin(CString newPin, CString currentPin, E_SIM_STATUS which)
 {
-    CDiagnostic::Logf(kLog, "ChangePin %d", static_cast<int>(which));
+    CDiagnostic::Logf(WAN_FSM_LOG, "ChangePin %d", static_cast<int>(which));
     DWORD code = 0;
     if (which == E_SIM_PIN_REQUIRED)
         code = DEV_SIM_PIN_REQUIRED;
@@ -42,7 +36,7 @@ bool CGprsFsmImplementation::ChangePin(CString newPin, CString currentPin, E_SIM
 
 bool CGprsFsmImplementation::ChangePin(CString newPin, CString currentPin, SIM_STATUS_ENUM which)
 {
-    CDiagnostic::Logf(kLog, "ChangePin %d", static_cast<int>(which));
+    CDiagnostic::Logf(WAN_FSM_LOG, "ChangePin %d", static_cast<int>(which));
     if (which != SIM_PIN_REQUIRED && which != SIM_PIN2_REQUIRED)
         return false;
     GENERIC_CHANGE_PIN_REQUEST block{newPin, currentPin, which};
@@ -53,7 +47,7 @@ UINT CGprsFsmImplementation::GetLastMIPerror()
 {
     if (!HasDevice())
     {
-        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
+        SetNoDeviceError();
         return 0;
     }
     GENERIC_MIP_ERROR_REQUEST block{0};

@@ -10,7 +10,6 @@ namespace VelnorFsmGprs
 
 namespace
 {
-constexpr char kLog[] = "WAN FSM";
 
 CString PortOf(const WAN_DEVICE_INFO_STRUCT& info)
 {
@@ -51,25 +50,27 @@ void CGprsFsmImplementation::QueryDevice()
 {
     if (m_eDeviceType == WAN_DEV_NONE && !m_szNewDevicePort.IsEmpty())
     {
-        CDiagnostic::Logf(kLog, "QueryDevice: New device detected on %s", m_szNewDevicePort.GetString());
+        CDiagnostic::Logf(WAN_FSM_LOG, "QueryDevice: New device detected on %s",
+                          m_szNewDevicePort.GetString());
         if (CWanUiInterface* ui = Ui())
             ui->DeviceDetected(m_szNewDevicePort);
     }
     m_eDeviceType = GetDeviceInterfaceType(CString());
     if (m_eDeviceType != WAN_DEV_NONE)
     {
-        CDiagnostic::Logf(kLog, "QueryDevice: Found supported device %d", static_cast<int>(m_eDeviceType));
+        CDiagnostic::Logf(WAN_FSM_LOG, "QueryDevice: Found supported device %d",
+                          static_cast<int>(m_eDeviceType));
         OnCardDetected();
         return;
     }
-    CDiagnostic::Log(kLog, "QueryDevice: Card not detected");
+    CDiagnostic::Log(WAN_FSM_LOG, "QueryDevice: Card not detected");
     if (CWanUiInterface* ui = Ui())
         ui->CardNotDetected();
 }
 
 void CGprsFsmImplementation::IsModemInserted()
 {
-    CDiagnostic::Log(kLog, "IsModemInserted ");
+    CDiagnostic::Log(WAN_FSM_LOG, "IsModemInserted ");
     m_eDeviceType = GetDeviceInterfaceType(CString());
     if (m_eDeviceType != WAN_DEV_NONE)
         OnCardDetected();
@@ -91,11 +92,11 @@ void CGprsFsmImplementation::IsModemRemoved()
         }
     }
     const CString port = PortOf(m_CurDevInfo);
-    CDiagnostic::Logf(kLog, "Checking if device %s is removed.", port.GetString());
+    CDiagnostic::Logf(WAN_FSM_LOG, "Checking if device %s is removed.", port.GetString());
     m_eDeviceType = GetDeviceInterfaceType(port);
     if (m_eDeviceType == WAN_DEV_NONE)
     {
-        CDiagnostic::Logf(kLog, "Device %s not found", port.GetString());
+        CDiagnostic::Logf(WAN_FSM_LOG, "Device %s not found", port.GetString());
         PostCardRemoval();
     }
 }
@@ -109,11 +110,11 @@ void CGprsFsmImplementation::OnCardDetected()
         CString text("Failed to initialize device");
         if (const wchar_t* name = m_CurDevInfo.Strings[WAN_DEV_STR_FRIENDLY_NAME])
             text.AppendFormat(" (%s)", CString(name).GetString());
-        CDiagnostic::Log(kLog, text);
+        CDiagnostic::Log(WAN_FSM_LOG, text);
         PostCardRemoval();
         return;
     }
-    CDiagnostic::Logf(kLog, "Card detected: %s", m_strCardTechnology.GetString());
+    CDiagnostic::Logf(WAN_FSM_LOG, "Card detected: %s", m_strCardTechnology.GetString());
     if (CWanUiInterface* ui = Ui())
         ui->CardDetected(m_strCardTechnology);
     DeliverEvent(m_pDevice->IsDeviceReady() ? tn_DeviceReady : tn_DeviceNotReady);

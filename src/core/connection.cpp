@@ -6,11 +6,6 @@
 namespace VelnorFsmGprs
 {
 
-namespace
-{
-constexpr char kNoDevice[] = "No device detected.";
-} // namespace
-
 void CGprsFsmImplementation::CloseAdapter() {}
 void CGprsFsmImplementation::DisconnectAndCloseAdapter() {}
 void CGprsFsmImplementation::UpdateTime() {}
@@ -61,35 +56,22 @@ bool CGprsFsmImplementation::IsEnabled()
 
 CString CGprsFsmImplementation::GetAdapterName()
 {
-    CSingleLock lock(&m_DeviceLock, TRUE);
-    if (!m_pDevice)
-    {
-        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
-        return CString();
-    }
     DEV_CONN_STATUS_STRUCT status{};
-    m_pDevice->GetConnectionStatus(&status);
-    return status.strAdapterName;
+    return ReadDeviceRecord(&CBaseDevice::GetConnectionStatus, status) ? status.strAdapterName : CString();
 }
 
 CString CGprsFsmImplementation::GetAdapterDescription()
 {
-    CSingleLock lock(&m_DeviceLock, TRUE);
-    if (!m_pDevice)
-    {
-        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
-        return CString();
-    }
     DEV_CONN_STATUS_STRUCT status{};
-    m_pDevice->GetConnectionStatus(&status);
-    return status.strAdapterDescription;
+    return ReadDeviceRecord(&CBaseDevice::GetConnectionStatus, status) ? status.strAdapterDescription
+                                                                       : CString();
 }
 
 bool CGprsFsmImplementation::SetUsrConnProfile(CUsrConnProfile& profile)
 {
     if (!HasDevice())
     {
-        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
+        SetNoDeviceError();
         return false;
     }
     return SendTypedRequest(GENERIC_SET_USR_CONN_PROFILE, profile, REQUEST_INPUTS_ONLY);

@@ -7,13 +7,13 @@
 #include <ras.h>
 
 #include <cstring>
+#include <new>
 
 namespace VelnorFsmGprs
 {
 
 namespace
 {
-constexpr char kLog[] = "WAN FSM";
 constexpr DWORD kDetectionPasswordCallback = 1;
 constexpr DWORD kDetectionRecordVersion = 3;
 constexpr DWORD kDetectionRecordSize = 524;
@@ -75,7 +75,10 @@ void CGprsFsmImplementation::IoMonitor(void* context, BYTE* data, DWORD length, 
     auto* self = static_cast<CGprsFsmImplementation*>(context);
     if (!self)
         return;
-    auto record = std::make_unique<MONITOR_RECORD>();
+    // Called on the device's I/O thread: a copy that cannot be made is dropped, never thrown.
+    std::unique_ptr<MONITOR_RECORD> record(new (std::nothrow) MONITOR_RECORD{});
+    if (!record)
+        return;
     record->dwType = MONITOR_RECORD::MONITOR_DATA;
     record->pData.reset(new (std::nothrow) BYTE[length ? length : 1]);
     if (!record->pData)

@@ -11,7 +11,6 @@ namespace VelnorFsmGprs
 
 namespace
 {
-constexpr char kLog[] = "WAN FSM";
 constexpr DWORD kAllInput = 0xFF;
 constexpr int kSimCheckFailureLimit = 5;
 
@@ -218,13 +217,13 @@ void CGprsFsmImplementation::OnGenericRequestAction(CGprsActionList& action)
         return;
     state->m_bResult = m_bGenericResult;
     if (state->m_hDone.IsValid() && !::SetEvent(state->m_hDone))
-        CDiagnostic::Log(kLog, "GprsFsmImplementation: SetEvent failed!!!");
+        CDiagnostic::Log(WAN_FSM_LOG, "GprsFsmImplementation: SetEvent failed!!!");
     action.m_p1 = nullptr;
 }
 
 void CGprsFsmImplementation::OnInternalCardTaskAction(CGprsActionList&)
 {
-    CDiagnostic::Log(kLog, "gprs->tn_InternalCardTask()");
+    CDiagnostic::Log(WAN_FSM_LOG, "gprs->tn_InternalCardTask()");
     DeliverEvent(tn_InternalCardTask);
 }
 
@@ -255,7 +254,7 @@ void CGprsFsmImplementation::OnSmsReadyAction(CGprsActionList&)
 
 void CGprsFsmImplementation::OnUssdMessageAction(CGprsActionList& action)
 {
-    CDiagnostic::Log(kLog, "ACTION_USSD_MESSAGE");
+    CDiagnostic::Log(WAN_FSM_LOG, "ACTION_USSD_MESSAGE");
     OnUssdMessage(static_cast<USSD_MESG_STRUCT*>(TakeEventPayload(action)));
 }
 
@@ -265,7 +264,7 @@ void CGprsFsmImplementation::OnQueryOperatorsAction(CGprsActionList&)
     if (m_pDevice)
     {
         ok = m_pDevice->QueryAvailableOperators(m_Operators);
-        CDiagnostic::Log(kLog, "OperatorInfoReady");
+        CDiagnostic::Log(WAN_FSM_LOG, "OperatorInfoReady");
     }
     if (CWanUiInterface* ui = Ui())
         ui->OperatorInfoReady(ok ? &m_Operators : nullptr);
@@ -280,13 +279,13 @@ void CGprsFsmImplementation::OnSendRawDataAction(CGprsActionList& action)
 
 void CGprsFsmImplementation::OnChangeDevMonitorAction(CGprsActionList&)
 {
-    CDiagnostic::Logf(kLog, "ACTION_CHANGE_DEVMON %d", m_bMonitorOn ? 1 : 0);
+    CDiagnostic::Logf(WAN_FSM_LOG, "ACTION_CHANGE_DEVMON %d", m_bMonitorOn ? 1 : 0);
     ChangeDevMonitor();
 }
 
 void CGprsFsmImplementation::OnPowerChangeAction(CGprsActionList& action)
 {
-    CDiagnostic::Log(kLog, "ACTION_POWER_CHANGE");
+    CDiagnostic::Log(WAN_FSM_LOG, "ACTION_POWER_CHANGE");
     OnPowerChange(static_cast<POWER_CHANGE_STRUCT*>(TakeEventPayload(action)));
 }
 

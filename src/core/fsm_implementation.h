@@ -41,6 +41,9 @@ namespace VelnorFsmGprs
 
 class CRequestState;
 
+// The log category of every line the connection manager writes.
+inline constexpr char WAN_FSM_LOG[] = "WAN FSM";
+
 // One message of RAS dial progress, queued for st_ProcessPPP.
 struct PPP_MESSAGE
 {
@@ -437,7 +440,12 @@ private:
 
     // Reads a field of the device under m_DeviceLock, or answers the default without a device.
     template <typename FN, typename RESULT> RESULT WithDevice(FN read, RESULT none);
+    // Fills one of the device's snapshot records under m_DeviceLock; without a device records
+    // error 6 and answers false.
+    template <typename RECORD> bool ReadDeviceRecord(bool (CBaseDevice::*read)(RECORD*), RECORD& record);
     bool HasDevice();
+    // Error 6, which every operation that needs a device records without one.
+    void SetNoDeviceError() { SetWanError(WAN_ERR_NO_DEVICE, "No device detected."); }
 
     CWanUiInterface* Ui() const { return m_pUi.load(); }
     CWanUiInterfaceInternal* UiInternal() const { return m_pUiInternal.load(); }
@@ -542,5 +550,18 @@ private:
 
     static std::atomic<bool> m_ExitProcessorThread;
 };
+
+template <typename RECORD>
+bool CGprsFsmImplementation::ReadDeviceRecord(bool (CBaseDevice::*read)(RECORD*), RECORD& record)
+{
+    CSingleLock lock(&m_DeviceLock, TRUE);
+    if (!m_pDevice)
+    {
+        SetNoDeviceError();
+        return false;
+    }
+    (m_pDevice->*read)(&record);
+    return true;
+}
 
 } // namespace VelnorFsmGprs

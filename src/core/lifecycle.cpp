@@ -18,7 +18,6 @@ std::atomic<bool> CGprsFsmImplementation::m_ExitProcessorThread{false};
 
 namespace
 {
-constexpr char kLog[] = "WAN FSM";
 constexpr DWORD kThreadStopMs = 45000;
 constexpr DWORD kTerminatedExitCode = 1;
 constexpr DWORD kDefaultSmsPollMs = 30000;
@@ -87,15 +86,15 @@ void CGprsFsmImplementation::PreInit(CWanUiInterface* ui, int)
     m_dwGpsPollPeriod = kDefaultGpsPollMs;
     m_hFindDevices.Attach(NewEvent(FALSE, TRUE));
     if (!m_hFindDevices.IsValid())
-        CDiagnostic::Log(kLog, "Failed to create m_hFindDevices event");
+        CDiagnostic::Log(WAN_FSM_LOG, "Failed to create m_hFindDevices event");
     m_hCancelRequest.Attach(NewEvent(TRUE, FALSE));
     if (!m_hCancelRequest.IsValid())
-        CDiagnostic::Log(kLog, "Failed to create m_hCancelRequest event");
+        CDiagnostic::Log(WAN_FSM_LOG, "Failed to create m_hCancelRequest event");
 
     // A pop-up of one pixel that is never shown: it exists for its timers and messages.
     LPCSTR className = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
     if (!className)
-        CDiagnostic::Log(kLog, "Couldn't register class! (Already registered?)");
+        CDiagnostic::Log(WAN_FSM_LOG, "Couldn't register class! (Already registered?)");
     CreateEx(0, className, nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
 
     m_pUi = ui;
@@ -122,9 +121,9 @@ BOOL CGprsFsmImplementation::OnInitDialog()
 {
     OpSysVersion = GetOSVersion();
     if (!FindClassGuid("Modem", &m_guidModemClass))
-        CDiagnostic::Log(kLog, "Can't find GUID for Modem class");
+        CDiagnostic::Log(WAN_FSM_LOG, "Can't find GUID for Modem class");
     if (!FindClassGuid("Ports", &m_guidPortsClass))
-        CDiagnostic::Log(kLog, "Can't find GUID for Ports class");
+        CDiagnostic::Log(WAN_FSM_LOG, "Can't find GUID for Ports class");
     m_bAlwaysOn = FeatureOn(CFeatureManager::GetInstance(), "RulesEngine:AlwaysOn") ? 1 : 0;
     HookMessageViewer();
     LoadOperatorNames();
@@ -138,7 +137,7 @@ void CGprsFsmImplementation::Open()
     // The last Close left it set; a wait for the card to close must not find it so before it has.
     ::ResetEvent(m_hDeviceShutdown);
     m_szNewDevicePort.Empty();
-    CDiagnostic::Log(kLog, "Open");
+    CDiagnostic::Log(WAN_FSM_LOG, "Open");
 
     for (const char* card : kOrderlyRemovalCards)
         m_arrOrderlyRemovalCards.Add(card);
@@ -217,7 +216,7 @@ bool CGprsFsmImplementation::WaitForThread(HANDLE thread, DWORD timeoutMs)
 
 void CGprsFsmImplementation::Close()
 {
-    CDiagnostic::Log(kLog, "Executing Close");
+    CDiagnostic::Log(WAN_FSM_LOG, "Executing Close");
 
     if (m_pAtMonitorThread)
     {
@@ -231,7 +230,7 @@ void CGprsFsmImplementation::Close()
         if (!WaitForThread(*m_pAtMonitorThread, kThreadStopMs))
         {
             CSingleLock lock(&m_MonitorLock, TRUE);
-            CDiagnostic::Log(kLog, "m_pAtMonitorThread Thread is not eneded properly!!!");
+            CDiagnostic::Log(WAN_FSM_LOG, "m_pAtMonitorThread Thread is not eneded properly!!!");
             WaitOrTerminateThread(*m_pAtMonitorThread, 0, kTerminatedExitCode);
         }
         m_pAtMonitorThread.reset();
@@ -249,10 +248,10 @@ void CGprsFsmImplementation::Close()
         m_bClosing = true;
         if (!WaitForThread(*m_pProcessorThread, kThreadStopMs))
         {
-            CDiagnostic::Log(kLog, "Terminating ProcessorThread ... possible memory leaks/crash");
+            CDiagnostic::Log(WAN_FSM_LOG, "Terminating ProcessorThread ... possible memory leaks/crash");
             CSingleLock queueLock(&m_QueueLock, TRUE);
             CSingleLock timerLock(&m_TimerLock, TRUE);
-            CDiagnostic::Log(kLog, "Thread is not eneded properly!!!");
+            CDiagnostic::Log(WAN_FSM_LOG, "Thread is not eneded properly!!!");
             WaitOrTerminateThread(*m_pProcessorThread, 0, kTerminatedExitCode);
             m_pCurrentAction = nullptr;
         }
@@ -296,7 +295,7 @@ CGprsFsmImplementation::~CGprsFsmImplementation()
 
     if (m_pProcessorThread)
     {
-        CDiagnostic::Log(kLog, "Thread is not eneded properly!!!");
+        CDiagnostic::Log(WAN_FSM_LOG, "Thread is not eneded properly!!!");
         WaitOrTerminateThread(*m_pProcessorThread, 0, kTerminatedExitCode);
         m_pProcessorThread.reset();
     }

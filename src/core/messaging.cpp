@@ -7,16 +7,11 @@
 namespace VelnorFsmGprs
 {
 
-namespace
-{
-constexpr char kLog[] = "WAN FSM";
-} // namespace
-
 void CGprsFsmImplementation::OnUssdMessage(USSD_MESG_STRUCT* message)
 {
     if (!message)
     {
-        CDiagnostic::Log(kLog, "Null pointer received in OnUssdMessage");
+        CDiagnostic::Log(WAN_FSM_LOG, "Null pointer received in OnUssdMessage");
         return;
     }
     if (CWanUiInterface* ui = Ui())

@@ -11,8 +11,6 @@ namespace VelnorFsmGprs
 
 namespace
 {
-constexpr char kLog[] = "WAN FSM";
-constexpr char kNoDevice[] = "No device detected.";
 constexpr int kNoSignalDbm = -110;
 } // namespace
 
@@ -60,7 +58,7 @@ void CGprsFsmImplementation::te_PerformInternalCardTask()
     if (m_pDevice)
         m_pDevice->PerformInternalCardTask();
     else
-        CDiagnostic::Log(kLog, "te_PerformInternalCardTask w/ no card()");
+        CDiagnostic::Log(WAN_FSM_LOG, "te_PerformInternalCardTask w/ no card()");
 }
 
 // The registration reports, roaming rules and card-information polls of the registration
@@ -92,28 +90,17 @@ bool CGprsFsmImplementation::IsRoaming()
 
 CString CGprsFsmImplementation::GetCarrierName()
 {
-    CSingleLock lock(&m_DeviceLock, TRUE);
-    if (!m_pDevice)
-    {
-        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
-        return CString();
-    }
     DEV_CARRIER_INFO_STRUCT carrier{};
-    m_pDevice->GetCarrierInfo(&carrier);
-    return carrier.strCarrier;
+    return ReadDeviceRecord(&CBaseDevice::GetCarrierInfo, carrier) ? carrier.strCarrier : CString();
 }
 
+// Empty while an operator selection is still to be repeated on the card.
 CString CGprsFsmImplementation::GetCarrierId()
 {
-    CSingleLock lock(&m_DeviceLock, TRUE);
-    if (!m_pDevice)
-    {
-        SetWanError(WAN_ERR_NO_DEVICE, kNoDevice);
-        return CString();
-    }
     DEV_CARRIER_INFO_STRUCT carrier{};
-    m_pDevice->GetCarrierInfo(&carrier);
-    return m_PendingOperator.bPending ? CString() : carrier.strNwkOprId;
+    if (!ReadDeviceRecord(&CBaseDevice::GetCarrierInfo, carrier) || m_PendingOperator.bPending)
+        return CString();
+    return carrier.strNwkOprId;
 }
 
 int CGprsFsmImplementation::GetRssi()
@@ -145,14 +132,15 @@ OPERATOR_SELECTION_ENUM CGprsFsmImplementation::GetOperatorSelectionMode()
 
 bool CGprsFsmImplementation::QueryAvailableOperators()
 {
-    CDiagnostic::Log(kLog, "QueryAvailableOperators");
+    CDiagnostic::Log(WAN_FSM_LOG, "QueryAvailableOperators");
     PostAction(ACTION_QUERY_OPERATORS);
     return true;
 }
 
 bool CGprsFsmImplementation::SelectOperator(int index, OP_INFO_ACT_ENUM act)
 {
-    CDiagnostic::Logf(kLog, "SelectOperator %u, %d", static_cast<unsigned>(index), static_cast<int>(act));
+    CDiagnostic::Logf(WAN_FSM_LOG, "SelectOperator %u, %d", static_cast<unsigned>(index),
+                      static_cast<int>(act));
     if (!HasDevice())
         return false;
     GENERIC_SELECT_OPERATOR_REQUEST block{index, act};
@@ -161,7 +149,7 @@ bool CGprsFsmImplementation::SelectOperator(int index, OP_INFO_ACT_ENUM act)
 
 bool CGprsFsmImplementation::SelectService(SERVICE_FEATURES_ENUM service)
 {
-    CDiagnostic::Logf(kLog, "SelectService 0x%04X", static_cast<unsigned>(service));
+    CDiagnostic::Logf(WAN_FSM_LOG, "SelectService 0x%04X", static_cast<unsigned>(service));
     if (!HasDevice())
         return false;
     return SendRequest(GENERIC_SELECT_SERVICE, GenericValue(service), true);
@@ -169,7 +157,7 @@ bool CGprsFsmImplementation::SelectService(SERVICE_FEATURES_ENUM service)
 
 SERVICE_FEATURES_ENUM CGprsFsmImplementation::GetServiceSelection(DWORD* extra)
 {
-    CDiagnostic::Log(kLog, "GetServiceSelection");
+    CDiagnostic::Log(WAN_FSM_LOG, "GetServiceSelection");
     if (!HasDevice())
         return SERVICE_FEATURES_NONE;
     GENERIC_SERVICE_SELECTION_REQUEST block{0, SERVICE_FEATURES_NONE};

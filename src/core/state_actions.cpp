@@ -12,7 +12,6 @@ namespace VelnorFsmGprs
 
 namespace
 {
-constexpr char kLog[] = "WAN FSM";
 
 constexpr int kNoSignalDbm = -110;
 constexpr int kUnknownBattery = -1;
@@ -110,7 +109,7 @@ DEV_NET_INFO_STRUCT CGprsFsmImplementation::ReadNetworkInfo()
 
 void CGprsFsmImplementation::acIn_Initialize()
 {
-    CDiagnostic::Log(kLog, "acIn_Initialize");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_Initialize");
     if (CWanUiInterface* ui = Ui())
         ui->Initializing();
     PostAction(ACTION_CHECK_MODEM_INSERTED);
@@ -118,7 +117,7 @@ void CGprsFsmImplementation::acIn_Initialize()
 
 void CGprsFsmImplementation::acIn_NoCard()
 {
-    CDiagnostic::Log(kLog, "acIn_NoCard");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_NoCard");
     if (CWanUiInterface* ui = Ui())
     {
         m_nLastRssi = kNoSignalDbm;
@@ -139,19 +138,19 @@ void CGprsFsmImplementation::acIn_NoCard()
 
 void CGprsFsmImplementation::acOut_NoCard()
 {
-    CDiagnostic::Log(kLog, "acOut_NoCard");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_NoCard");
     CancelTimer(ACTION_CHECK_MODEM_INSERTED);
 }
 
 void CGprsFsmImplementation::acIn_DeviceIsNotReady()
 {
-    CDiagnostic::Log(kLog, "acIn_DeviceIsNotReady");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_DeviceIsNotReady");
     SetTimer(ACTION_CHECK_DEVICE_READY, kDeviceReadyPollMs);
 }
 
 void CGprsFsmImplementation::acOut_DeviceIsNotReady()
 {
-    CDiagnostic::Log(kLog, "acOut_DeviceIsNotReady");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_DeviceIsNotReady");
     CancelTimer(ACTION_CHECK_DEVICE_READY);
 }
 
@@ -159,7 +158,7 @@ void CGprsFsmImplementation::acOut_DeviceIsNotReady()
 
 void CGprsFsmImplementation::acIn_Disabled()
 {
-    CDiagnostic::Log(kLog, "acIn_Disabled");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_Disabled");
     DeleteDevice();
     ::SetEvent(m_hDeviceShutdown);
     UpdateDiagnostics();
@@ -170,14 +169,14 @@ void CGprsFsmImplementation::acIn_Disabled()
 
 void CGprsFsmImplementation::acOut_Disabled()
 {
-    CDiagnostic::Log(kLog, "acOut_Disabled");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_Disabled");
     ::ResetEvent(m_hAbortEvent);
     ::ResetEvent(m_hDeviceShutdown);
 }
 
 void CGprsFsmImplementation::acIn_PendingCardRemoval()
 {
-    CDiagnostic::Log(kLog, "acIn_PendingCardRemoval");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_PendingCardRemoval");
     DeleteDevice();
     ::SetEvent(m_hDeviceShutdown);
     UpdateDiagnostics();
@@ -188,7 +187,7 @@ void CGprsFsmImplementation::acIn_PendingCardRemoval()
 
 void CGprsFsmImplementation::acOut_PendingCardRemoval()
 {
-    CDiagnostic::Log(kLog, "acOut_PendingCardRemoval");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_PendingCardRemoval");
     ::ResetEvent(m_hDeviceShutdown);
 }
 
@@ -196,7 +195,7 @@ void CGprsFsmImplementation::acOut_PendingCardRemoval()
 
 void CGprsFsmImplementation::acIn_Detached()
 {
-    CDiagnostic::Log(kLog, "acIn_Detached");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_Detached");
     m_dwRegStatus = 0;
     m_dwRoamingStatus = 0;
     StopSignalTimer();
@@ -218,25 +217,25 @@ void CGprsFsmImplementation::acIn_Detached()
 
 void CGprsFsmImplementation::DetachedDeviceArrival()
 {
-    CDiagnostic::Log(kLog, "Detached - arrival detected");
+    CDiagnostic::Log(WAN_FSM_LOG, "Detached - arrival detected");
     m_bDetachedArrival = true;
 }
 
 void CGprsFsmImplementation::DetachedDeviceRemoval()
 {
-    CDiagnostic::Log(kLog, "Detached - removal detected");
+    CDiagnostic::Log(WAN_FSM_LOG, "Detached - removal detected");
     m_bDetachedRemoval = true;
 }
 
 void CGprsFsmImplementation::DetachedDeviceChange()
 {
-    CDiagnostic::Log(kLog, "Detached - change detected");
+    CDiagnostic::Log(WAN_FSM_LOG, "Detached - change detected");
     m_bDetachedChange = true;
 }
 
 void CGprsFsmImplementation::acOut_Detached()
 {
-    CDiagnostic::Log(kLog, "acOut_Detached");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_Detached");
     if (m_pDevice && ReadNetworkInfo().dwRegStatus != REG_IOTA)
         m_bIotaMode = false;
     if (m_bDetachedArrival || m_bDetachedRemoval || m_bDetachedChange)
@@ -263,7 +262,7 @@ void CGprsFsmImplementation::acIn_Card()
     ResetPerCardState();
     m_CardPhonebook.Erase();
 
-    CDiagnostic::Log(kLog, "acIn_Card");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_Card");
 
     DEV_ACCESS_INFO_STRUCT access;
     if (m_pDevice)
@@ -299,7 +298,7 @@ void CGprsFsmImplementation::acOut_Card()
         CSingleLock lock(&m_csDeviceData, TRUE);
         m_DeviceData.SetValid(false);
     }
-    CDiagnostic::Log(kLog, "acOut_Card");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_Card");
     if (m_bPollSignal)
         StopSignalTimer();
     StopGpsPoll();
@@ -309,7 +308,7 @@ void CGprsFsmImplementation::acOut_Card()
 
 void CGprsFsmImplementation::acIn_CheckSim()
 {
-    CDiagnostic::Log(kLog, "acIn_CheckSim");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_CheckSim");
     SetRoamingStatus();
     if (m_CurDevInfo.Features[WAN_DEV_FEAT_PIN_LOCK] == 0)
     {
@@ -323,13 +322,13 @@ void CGprsFsmImplementation::acIn_CheckSim()
 
 void CGprsFsmImplementation::acOut_CheckSim()
 {
-    CDiagnostic::Log(kLog, "acOut_CheckSim");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_CheckSim");
     CancelTimer(ACTION_CHECK_SIM);
 }
 
 void CGprsFsmImplementation::acIn_CardLocked()
 {
-    CDiagnostic::Log(kLog, "acIn_CardLocked");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_CardLocked");
     m_bRetryPowerQuery = true;
     if (CWanUiInterface* ui = Ui())
         ui->CardLocked();
@@ -338,11 +337,11 @@ void CGprsFsmImplementation::acIn_CardLocked()
 
 void CGprsFsmImplementation::acOut_CardLocked()
 {
-    CDiagnostic::Log(kLog, "acOut_CardLocked");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_CardLocked");
     if (!m_pDevice)
         return;
     if (m_pDevice->IsDeviceReady() && !m_pDevice->StartNotification(true))
-        CDiagnostic::Log(kLog, "acOut_CardLocked: Device StartNotification failed");
+        CDiagnostic::Log(WAN_FSM_LOG, "acOut_CardLocked: Device StartNotification failed");
     if (m_pDevice->GetSimStatus() & (DEV_SIM_PIN_STATE_UNKNOWN | DEV_SIM_READY))
     {
         if (CWanUiInterface* ui = Ui())
@@ -354,7 +353,7 @@ void CGprsFsmImplementation::acIn_NoSim()
 {
     StartSignalTimer();
     m_bRetryPowerQuery = true;
-    CDiagnostic::Log(kLog, "acIn_NoSim");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_NoSim");
     if (CWanUiInterface* ui = Ui())
         ui->NoSimDetected();
     m_dwCardStatus = CARD_STATUS_NO_SIM;
@@ -364,7 +363,7 @@ void CGprsFsmImplementation::acIn_NoSim()
 
 void CGprsFsmImplementation::acIn_PowerOnAndCardUnlocked()
 {
-    CDiagnostic::Log(kLog, "acIn_PowerOnAndCardUnlocked");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_PowerOnAndCardUnlocked");
     QueryPower();
     if (!m_pDevice)
         return;
@@ -380,7 +379,7 @@ void CGprsFsmImplementation::acIn_PowerOnAndCardUnlocked()
 
 void CGprsFsmImplementation::acOut_PowerOnAndCardUnlocked()
 {
-    CDiagnostic::Log(kLog, "acOut_PowerOnAndCardUnlocked");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_PowerOnAndCardUnlocked");
 }
 
 void CGprsFsmImplementation::acIn_CheckRegStatus()
@@ -400,7 +399,7 @@ void CGprsFsmImplementation::acOut_CheckRegStatus()
 void CGprsFsmImplementation::acIn_SearchingForCarrier()
 {
     EmptyPppQueue();
-    CDiagnostic::Log(kLog, "acIn_SearchingForCarrier");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_SearchingForCarrier");
     if (m_pDevice)
     {
         const DEV_NET_INFO_STRUCT info = ReadNetworkInfo();
@@ -423,7 +422,7 @@ void CGprsFsmImplementation::acIn_AvailableNetwork()
 {
     StartSignalTimer();
     EmptyPppQueue();
-    CDiagnostic::Log(kLog, "acIn_AvailableNetwork");
+    CDiagnostic::Log(WAN_FSM_LOG, "acIn_AvailableNetwork");
     m_dwCardStatus = CARD_STATUS_NETWORK_AVAILABLE;
     QueryRegistrationStatus();
     m_bServiceChanged = true;
@@ -443,7 +442,7 @@ void CGprsFsmImplementation::acIn_AvailableNetwork()
 
 void CGprsFsmImplementation::acOut_AvailableNetwork()
 {
-    CDiagnostic::Log(kLog, "acOut_AvailableNetwork");
+    CDiagnostic::Log(WAN_FSM_LOG, "acOut_AvailableNetwork");
     CancelTimer(ACTION_CHECK_SMS);
 }
 
@@ -451,7 +450,7 @@ void CGprsFsmImplementation::acOut_AvailableNetwork()
 
 void CGprsFsmImplementation::DeviceResetDetected()
 {
-    CDiagnostic::Log(kLog, "Device reset detected");
+    CDiagnostic::Log(WAN_FSM_LOG, "Device reset detected");
     PostAction(ACTION_CHECK_MODEM_REMOVED);
 }
 

@@ -9,7 +9,6 @@ namespace VelnorFsmGprs
 
 namespace
 {
-constexpr char kLog[] = "WAN FSM";
 
 // Keeps the request's state alive for as long as its action record exists.
 class CRequestParams : public CDataParams
@@ -58,12 +57,12 @@ bool CGprsFsmImplementation::RunRequest(E_GENERIC_ACTIONS request, std::shared_p
     const DWORD outcome = CWaitHelper::WaitNoBlockSend(handles, 2, INFINITE);
     if (outcome == WAIT_OBJECT_0)
     {
-        CDiagnostic::Log(kLog, "Post request canceled");
+        CDiagnostic::Log(WAN_FSM_LOG, "Post request canceled");
         return false;
     }
     if (outcome == WAIT_OBJECT_0 + 1)
         return state->m_bResult;
-    CDiagnostic::Logf(kLog, "Post request Wait Error = 0x%08x", outcome);
+    CDiagnostic::Logf(WAN_FSM_LOG, "Post request Wait Error = 0x%08x", outcome);
     return false;
 }
 

@@ -47,7 +47,7 @@ bool CGprsFsmImplementation::SendTypedRequest(E_GENERIC_ACTIONS request, TBLOCK&
     const bool wait = !IsProcessorThread();
     if (!wait && kind == REQUEST_WITH_ANSWER)
     {
-        CDiagnostic::Logf("WAN FSM", "Request %d needs an answer and cannot wait on the event processor",
+        CDiagnostic::Logf(WAN_FSM_LOG, "Request %d needs an answer and cannot wait on the event processor",
                           static_cast<int>(request));
         return false;
     }

@@ -9,7 +9,6 @@ namespace VelnorFsmGprs
 
 namespace
 {
-constexpr char kLog[] = "WAN FSM";
 // Window timers carry the ids of the polling actions, 1-12, 41 and 52; any other id but
 // kUnlistedTimerId is a fault.
 bool IsPollingTimer(UINT id)
@@ -93,7 +92,7 @@ void CGprsFsmImplementation::OnTimer(UINT id)
     if (IsPollingTimer(id))
         HandleOnTimer(id);
     else if (id != kUnlistedTimerId)
-        CDiagnostic::Log(kLog, "Error: Unknown Timer expired");
+        CDiagnostic::Log(WAN_FSM_LOG, "Error: Unknown Timer expired");
     Default();
 }
 
