@@ -8,8 +8,77 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <new>
 #include <thread>
+
+// The test program's own allocation functions, so that a story can see which blocks were freed.
+namespace
+{
+constexpr int kWatchedFrees = 64;
+std::atomic<bool> g_bWatchFrees{false};
+std::atomic<int> g_nFrees{0};
+std::atomic<void*> g_Freed[kWatchedFrees];
+
+void NoteFree(void* block)
+{
+    if (!block || !g_bWatchFrees)
+        return;
+    const int slot = g_nFrees++;
+    if (slot < kWatchedFrees)
+        g_Freed[slot] = block;
+}
+
+// Notes the blocks freed while it lives.
+class CFreeWatch
+{
+public:
+    CFreeWatch()
+    {
+        g_nFrees = 0;
+        g_bWatchFrees = true;
+    }
+    ~CFreeWatch() { g_bWatchFrees = false; }
+    bool Freed(const void* block) const
+    {
+        for (int slot = 0; slot < std::min<int>(g_nFrees, kWatchedFrees); ++slot)
+        {
+            if (g_Freed[slot] == block)
+                return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (void* block = HeapAlloc(GetProcessHeap(), 0, size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept
+{
+    NoteFree(block);
+    HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    NoteFree(block);
+    HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete[](void* block) noexcept
+{
+    NoteFree(block);
+    HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    NoteFree(block);
+    HeapFree(GetProcessHeap(), 0, block);
+}
 
 namespace VelnorFsmGprs
 {
@@ -52,6 +121,7 @@ struct CFsmTestAccess
     }
     static HWND Window(CGprsFsmImplementation& manager) { return manager.m_hWnd; }
     static CCriticalSectionLock& QueueLock(CGprsFsmImplementation& manager) { return manager.m_QueueLock; }
+    static HANDLE AbortEvent(CGprsFsmImplementation& manager) { return manager.m_hAbortEvent; }
 };
 
 namespace
@@ -69,6 +139,9 @@ struct CARD_LOG
     HANDLE hGetterEntered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE hReleaseGetter = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     bool bSimQueryAnswer = true;
+    // When set, SetPin answers only once this event is set, as a driver waits on its abort event.
+    HANDLE hSetPinUntil = nullptr;
+    std::function<void()> onSetPinReleased;
     DWORD dwSimStatus = DEV_SIM_READY;
 
     ~CARD_LOG()
@@ -96,7 +169,12 @@ public:
         m_log.pin = pin;
         m_log.puk = puk;
         ++m_log.setPinCalls;
-        return true;
+        if (!m_log.hSetPinUntil)
+            return true;
+        const bool released = WaitForSingleObject(m_log.hSetPinUntil, INFINITE) == WAIT_OBJECT_0;
+        if (m_log.onSetPinReleased)
+            m_log.onSetPinReleased();
+        return !released;
     }
     SERVICE_FEATURES_ENUM GetServiceSelection(DWORD*) override
     {
@@ -184,13 +262,19 @@ TEST_F(ConnectionManager, QueueRulesForRepeatsFrontIdsAndShutdown)
         bool accepted;
     };
     const POST posts[] = {
-        {ACTION_UPDATE_SIGNAL, true},       {ACTION_UPDATE_SIGNAL, false}, // a repeat waits for the first to
-                                                                           // be taken
-        {ACTION_CHECK_MODEM_REMOVED, true}, {ACTION_SEARCH_CARRIER, true}, // to the very head, before the
-                                                                           // earlier front id
-        {ACTION_USSD_MESSAGE, true},        {ACTION_USSD_MESSAGE, true},   // every USSD message is its own
-        {ACTION_PPP_MESSAGE, true},         {ACTION_PPP_MESSAGE, true},    {ACTION_SEND_RAW_DATA, true},
-        {ACTION_SEND_RAW_DATA, true},       {ACTION_CHECK_SMS, true},
+        {ACTION_UPDATE_SIGNAL, true},
+        {ACTION_UPDATE_SIGNAL, false}, // a repeat waits for the first to
+                                       // be taken
+        {ACTION_CHECK_MODEM_REMOVED, true},
+        {ACTION_SEARCH_CARRIER, true}, // to the very head, before the
+                                       // earlier front id
+        {ACTION_USSD_MESSAGE, true},
+        {ACTION_USSD_MESSAGE, true}, // every USSD message is its own
+        {ACTION_PPP_MESSAGE, true},
+        {ACTION_PPP_MESSAGE, true},
+        {ACTION_SEND_RAW_DATA, true},
+        {ACTION_SEND_RAW_DATA, true},
+        {ACTION_CHECK_SMS, true},
     };
     for (const POST& post : posts)
         EXPECT_EQ(Manager().PostAction(post.id, nullptr, 0, nullptr, nullptr, 0), post.accepted) << post.id;
@@ -294,6 +378,60 @@ TEST_F(ConnectionManager, ARequestFromTheCallersThreadWaitsForTheCardsAnswer)
     EXPECT_STREQ(card.pin, "0000");
     EXPECT_EQ(Manager().GetServiceSelection(nullptr), SERVICE_FEATURES_NONE);
     EXPECT_EQ(card.serviceSelectionCalls, 1);
+}
+
+// Close stops the processor first; a request still queued then never runs, and its caller is let go.
+TEST_F(ConnectionManager, CloseReleasesACallerWhoseRequestNeverRan)
+{
+    Open();
+    InsertCard(FSM_STATE::st_CheckSim);
+    card.hSetPinUntil = CFsmTestAccess::AbortEvent(Manager());
+    // Close aborts before it queues its shutdown; the card answers once the shutdown is queued.
+    card.onSetPinReleased = [&]
+    {
+        for (;;)
+        {
+            const std::vector<UINT> queued = CFsmTestAccess::QueuedIds(Manager());
+            if (!queued.empty() && queued.front() == ACTION_SHUTDOWN)
+                return;
+            Sleep(1);
+        }
+    };
+    CLogCapture log;
+    bool first = true;
+    bool second = true;
+    std::thread busy([&] { first = Manager().SetPin(CString("1111"), CString()); });
+    while (card.setPinCalls == 0)
+        Sleep(1);
+    std::thread queued([&] { second = Manager().SetPin(CString("2222"), CString()); });
+    while (CFsmTestAccess::QueuedIds(Manager()).empty())
+        Sleep(1);
+
+    Manager().Close();
+    busy.join();
+    queued.join();
+    EXPECT_FALSE(first) << "the card gave up when Close aborted it";
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(log.HasLine("WAN FSM", "Post request canceled"));
+    EXPECT_EQ(card.setPinCalls, 1);
+    EXPECT_STREQ(card.pin, "1111");
+}
+
+// A device event that the queue refuses is freed with everything it owns, at once.
+TEST_F(ConnectionManager, AnEventRefusedWhileClosingIsFreed)
+{
+    Manager().PostAction(ACTION_SHUTDOWN);
+    DEVICE_EVENT_RECORD* record = NewUssdRecord("Too late");
+    auto* message = static_cast<USSD_MESG_STRUCT*>(record->pPayload);
+    BYTE* text = message->pText;
+    {
+        CFreeWatch watch;
+        Manager().NotifyDeviceEvent(ACTION_USSD_MESSAGE, record);
+        EXPECT_TRUE(watch.Freed(text));
+        EXPECT_TRUE(watch.Freed(message));
+        EXPECT_TRUE(watch.Freed(record));
+    }
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_SHUTDOWN});
 }
 
 // --- the device lock ------------------------------------------------------------------------------------
