@@ -14,7 +14,8 @@
 // The members are spread over files by capability: lifecycle.cpp, action_queue.cpp,
 // sync_request.cpp, event_processor.cpp, timers.cpp, hidden_window.cpp, device_events.cpp,
 // generic_requests.cpp, state_actions.cpp, and the capabilities that hang on the machine
-// (card_presence.cpp, power.cpp, registration.cpp, connection.cpp, messaging.cpp, caller_requests.cpp).
+// (card_presence.cpp, device_change.cpp, power.cpp, registration.cpp, connection.cpp, messaging.cpp,
+// caller_requests.cpp).
 #pragma once
 
 #include <wan/wan_callbacks.h>

@@ -1,6 +1,6 @@
-// Power: the hooks of the power capability in the machine. The power states, the vendor power API
-// and the suspend handshake hang here; without them a card counts as powered, no power API is
-// called and the system may suspend at once.
+// Power: where the power capability plugs into the machine. The power query of the card states,
+// the vendor power API and the suspend handshake belong to it; until it is linked, a power query
+// asks the card nothing, no power API is called and the system may suspend at once.
 #include "core/fsm_implementation.h"
 
 namespace VelnorFsmGprs

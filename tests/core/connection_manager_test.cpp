@@ -2,6 +2,7 @@
 // stand-in card where a story needs one.
 #include "core/fsm_implementation.h"
 #include "device/gprs_device.h"
+#include "support/pellum/wait_helper.h"
 #include "support/sondrel/log_capture.h"
 
 #include "../dll/recording_caller.h"
@@ -465,6 +466,25 @@ TEST_F(ConnectionManager, OpenStartsWithTheCardNotYetShutDown)
     Manager().Open();
     EXPECT_FALSE(CFsmTestAccess::DeviceShutdownSet(Manager()));
     ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
+}
+
+// The pumping wait tells a set handle from a failure and from the thread's own WM_QUIT, which it
+// leaves for the thread's loop.
+TEST_F(ConnectionManager, ThePumpingWaitNeverPassesAFailureOrAQuitOffAsASetHandle)
+{
+    HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0xDEAD0));
+    EXPECT_EQ(CGprsFsmImplementation::WaitMessageLoop(&bogus, 1, 0), WAIT_FAILED);
+
+    HANDLE idle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    PostQuitMessage(3);
+    EXPECT_EQ(CGprsFsmImplementation::WaitMessageLoop(&idle, 1, 1000), CWaitHelper::WAIT_QUIT_MESSAGE);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+
+    SetEvent(idle);
+    EXPECT_EQ(CGprsFsmImplementation::WaitMessageLoop(&idle, 1, 0), WAIT_OBJECT_0);
+    CloseHandle(idle);
 }
 
 // --- the SIM check ----------------------------------------------------------------------------------------
