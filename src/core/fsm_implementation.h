@@ -1,18 +1,112 @@
 // VelnorFsmGprs::CGprsFsmImplementation: the single connection-manager object behind the caller's
 // interface. Created by CreateWanInterface on the caller's thread; deleted by DestroyWanInterface.
+//
+// Threads: the caller's thread owns the hidden window (timers, device-change, power and RAS messages)
+// and runs construction, Open (with the start event), Close and the destructor; the event processor
+// runs every other action and state-machine event; the port monitor hands port traffic to the caller.
+//
+// Locks, in the order in which two may be held: m_csDeviceData, then m_DeviceLock, then m_QueueLock,
+// then m_TimerLock.
+// - m_QueueLock (re-entrant) guards m_ActionQueue, m_pCurrentAction and the restart of a timer;
+// - m_DeviceLock guards m_pDevice against its deletion while caller-thread getters use it;
+// - m_TimerLock guards m_Timers; m_PppLock the PPP message queue; m_MonitorLock the monitor queue.
+//
+// The members are spread over files by capability: lifecycle.cpp, action_queue.cpp,
+// sync_request.cpp, event_processor.cpp, timers.cpp, hidden_window.cpp, device_events.cpp,
+// generic_requests.cpp, state_actions.cpp, and the capabilities that hang on the machine
+// (card_presence.cpp, device_change.cpp, power.cpp, registration.cpp, connection.cpp, messaging.cpp,
+// caller_requests.cpp).
 #pragma once
 
 #include <wan/wan_callbacks.h>
 
+#include "core/action_ids.h"
+#include "core/action_queue.h"
+#include "core/fsm_engine.h"
+#include "core/generic_requests.h"
+#include "device/base_device.h"
+#include "platform/thread.h"
+#include "platform/window.h"
+#include "support/pellum/critical_section_lock.h"
+#include "support/pellum/notification_center.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+
+class CMenu;
+
 namespace VelnorFsmGprs
 {
 
-class WAN_API CGprsFsmImplementation : public CWanImpInternal
+class CRequestState;
+
+// The log category of every line the connection manager writes.
+inline constexpr char WAN_FSM_LOG[] = "WAN FSM";
+
+// One message of RAS dial progress, queued for st_ProcessPPP.
+struct PPP_MESSAGE
+{
+    DWORD dwRasState;
+    DWORD dwRasError;
+};
+
+// One record of port traffic on its way to the caller.
+struct MONITOR_RECORD
+{
+    enum TYPE : DWORD
+    {
+        MONITOR_DATA = 1,
+        MONITOR_STOP = 2,
+    };
+    DWORD dwType;
+    std::unique_ptr<BYTE[]> pData;
+    DWORD dwLength;
+    PORT_MONITOR_DATA_TYPE eKind;
+    DWORD dwTick;
+};
+
+// A window timer: the id is the action it posts; handle 0 means the timer is not running.
+struct TIMER_RECORD
+{
+    UINT nId;
+    UINT_PTR nHandle;
+    UINT nPeriodMs;
+};
+
+// The operator selection repeated after card changes.
+struct PENDING_OPERATOR_SELECTION
+{
+    bool bPending;
+    int nOperator;
+    OP_INFO_ACT_ENUM eAct;
+};
+
+struct CFsmTestAccess;
+
+class WAN_API CGprsFsmImplementation : public CWnd,
+                                       public CWanImpInternal,
+                                       public CDeviceNotify,
+                                       public INotificationSubscriber,
+                                       public FsmEngineGprs
 {
 public:
     explicit CGprsFsmImplementation(CWanUiInterface* ui);
+    CGprsFsmImplementation(CWanUiInterface* ui, int value);
     ~CGprsFsmImplementation() override;
 
+    // --- the window's own slots -------------------------------------------------------------------
+    virtual LRESULT OnPowerBroadcast(WPARAM event, LPARAM data);
+    virtual void ThreadsStopped();
+    BOOL OnInitDialog() override;
+    virtual void UpdateMenuItems(CMenu& menu);
+    virtual void te_GetRegisterGprs();
+    virtual DWORD SpecialPasswordRequired(WAN_DEV_DETECT_CALLBACK_STRUCT* record);
+    virtual void OnUssdMessage(USSD_MESG_STRUCT* message);
+    virtual void OnPowerChange(POWER_CHANGE_STRUCT* change);
+
+    // --- the caller's interface -------------------------------------------------------------------
     void Open() override;
     void Close() override;
     void Enable() override;
@@ -26,17 +120,27 @@ public:
     int GetRssi() override;
     CString GetAdapterName() override;
     CString GetAdapterDescription() override;
+    bool SetPin(CString pin, CString puk) override;
+    bool SetSimSecurity(CString pin, bool enable) override;
+    bool ChangePin(CString newPin, CString currentPin, E_SIM_STATUS which) override;
+    bool ChangePin(CString newPin, CString currentPin, SIM_STATUS_ENUM which) override;
     bool QueryAvailableOperators() override;
     bool SelectOperator(int index, OP_INFO_ACT_ENUM act) override;
     OPERATOR_SELECTION_ENUM GetOperatorSelectionMode() override;
     bool SelectService(SERVICE_FEATURES_ENUM service) override;
     SERVICE_FEATURES_ENUM GetServiceSelection(DWORD* extra) override;
+    UINT GetConnectionSpeed() override;
     CString GetCarrierId() override;
     void GetDiagnosticsData(CWanDeviceData& data) override;
+    UINT GetLastMIPerror() override;
+    bool StartDeviceMonitor() override;
+    bool StopDeviceMonitor() override;
     CWanDeviceData GetWanDeviceData() override;
 
     bool SetUsrConnProfile(CUsrConnProfile& profile) override;
     void SetInternalCallback(CWanUiInterfaceInternal* callback) override;
+    CString GetGenericAtResponse() override;
+    DWORD GetProcessorThreadId() override;
     void OnSms() override;
     void SmsShowWindow(int show) override;
     void ShowSettings(CWnd* parent) override;
@@ -56,11 +160,409 @@ public:
     void SetUsrConnProfile(const char* profileName, bool force) override;
     PROFILESTATUS CheckConnProfile(const char* profileName) override;
 
+    using CWanImpInternal::SetUsrConnProfile;
+
+    // --- the device sink and the notification center ---------------------------------------------
+    void NotifyDeviceEvent(DWORD eventId, void* data) override;
+    void OnNotify(NOTIFICATION_TYPES type, void* data) override;
+
+    // --- the action queue (any thread) -------------------------------------------------------------
+    bool PostAction(UINT id, void* p1 = nullptr, UINT p2 = 0, CWanCallback* callback = nullptr,
+                    CDataParams* params = nullptr, int freeP1 = 1);
+    ACTION_RECORD RemoveAction(UINT id);
+    bool MoveActionToEndOfQueue(UINT id);
+    // Runs a generic request on the event processor; waits for its answer unless called there.
+    bool SendRequest(E_GENERIC_ACTIONS request, void* param, bool wait);
+
+    // Waits for one of the handles while dispatching the thread's messages; the wait helper's answer.
+    static DWORD WaitMessageLoop(HANDLE* handles, int count, DWORD timeoutMs = INFINITE,
+                                 DWORD wakeMask = 0xFF, UINT removeFlags = PM_REMOVE);
+
+    static UINT MainEventProcessor(void* object);
+    static UINT AtMonitorThread(void* object);
+    static void IoMonitor(void* context, BYTE* data, DWORD length, PORT_MONITOR_DATA_TYPE kind);
+    static DWORD DetectionCallback(DWORD type, WAN_DEV_DETECT_CALLBACK_STRUCT* record, void* context);
+
+    // --- timers (event processor and caller's thread) ----------------------------------------------
+    UINT SetTimer(UINT id, UINT periodMs, TIMERPROC proc = nullptr);
+    BOOL KillTimer(UINT id);
+    void CheckRestartTimer(UINT id);
+    void CancelTimer(UINT id);
+    void KillAllTimers();
+    void HandleOnTimer(UINT id);
+    void OnTimer(UINT id);
+    void VoiceCallKillTimers();
+    void VoiceCallSetTimers();
+    LRESULT OnVoiceCallAction(WPARAM id, LPARAM data);
+
+    BOOL SafeSleep(DWORD ms);
+    BOOL IsAbortSet();
+    bool ChangeDevMonitor();
+
+    CString GetGenericAtCommand() const { return m_strGenericAtCommand; }
+    void SetGenericAtResponse(const CString& response) { m_strGenericAtResponse = response; }
+    DWORD GetCardStatus() const { return m_dwCardStatus; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnDeviceChange(WPARAM event, LPARAM data);
+    void OnIgnorItems(UINT id);
+    LRESULT OnSmsReqReadAll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSmsReqSendMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSmsReqStatusChg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSmsReqSendRcvMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSmsSyncAddressBook(WPARAM wParam, LPARAM lParam);
+    LRESULT OnInboxMessageDelete(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    // --- engine actions ------------------------------------------------------------------------------
+    void CheckCallStatus() override;
+    void StartNotification() override;
+    void SetSignalLevel() override;
+    void SetStartTime() override;
+    void SetRoamingStatus() override;
+    void SetServiceIndication() override;
+    void IsModemInserted() override;
+    void IsModemRemoved() override;
+    void CloseAdapter() override;
+    void DisconnectAndCloseAdapter() override;
+    void UpdateTime() override;
+    void SmsReqHandler() override;
+    void SmsReqHandlerInRasDialState() override;
+    void SmsReqHandlerQueued() override;
+    void ForceDisconnect() override;
+    void RuleStartConnection() override;
+    void RuleStopConnection() override;
+    void OnCardDetected() override;
+    void QueryDevice() override;
+    void ExecuteGenericQuery() override;
+    void GenericQueryFailure() override;
+    void DetachedDeviceArrival() override;
+    void DetachedDeviceRemoval() override;
+    void DetachedDeviceChange() override;
+    void DeviceResetDetected() override;
+    void QueryPower() override;
+    void SetPowerOn() override;
+    void SetPowerOff() override;
+    void QueryGprsRegistrationStatus() override;
+    void QueryRegistrationStatus() override;
+    void UpdateDiagnostics() override;
+    void te_CheckSmsStatus() override;
+    void te_GetRegister() override;
+    void te_UpdateCardInfo() override;
+    void te_PerformInternalCardTask() override;
+
+    // --- entry and exit actions of the device, card, SIM and registration states ----------------
+    void acIn_Initialize() override;
+    void acIn_NoCard() override;
+    void acOut_NoCard() override;
+    void acIn_DeviceIsNotReady() override;
+    void acOut_DeviceIsNotReady() override;
+    void acIn_Disabled() override;
+    void acOut_Disabled() override;
+    void acIn_PendingCardRemoval() override;
+    void acOut_PendingCardRemoval() override;
+    void acIn_Detached() override;
+    void acOut_Detached() override;
+    void acIn_Card() override;
+    void acOut_Card() override;
+    void acIn_CheckSim() override;
+    void acOut_CheckSim() override;
+    void acIn_CardLocked() override;
+    void acOut_CardLocked() override;
+    void acIn_NoSim() override;
+    void acIn_PowerOnAndCardUnlocked() override;
+    void acOut_PowerOnAndCardUnlocked() override;
+    void acIn_CheckRegStatus() override;
+    void acOut_CheckRegStatus() override;
+    void acIn_SearchingForCarrier() override;
+    void acIn_AvailableNetwork() override;
+    void acOut_AvailableNetwork() override;
+
+    LRESULT OnQueryGprsRegistrationStatus(WPARAM wParam, LPARAM lParam);
+
 private:
-    CWanUiInterface* m_pUi;
+    friend struct CFsmTestAccess;
+    friend struct CGprsFsmActionTable;
+    friend struct CGprsFsmGenericTable;
+
+    // How a typed request treats its block when it cannot wait (on the event processor).
+    enum REQUEST_ANSWER
+    {
+        REQUEST_INPUTS_ONLY, // the block is copied into the request, which runs later
+        REQUEST_WITH_ANSWER, // the caller needs what the request writes: refused there
+    };
+
+    // --- lifecycle.cpp --------------------------------------------------------------------------------
+    void PreInit(CWanUiInterface* ui, int value);
+    // Waits for a thread to end while sent messages reach the caller's windows; false when it did not.
+    bool WaitForThread(HANDLE thread, DWORD timeoutMs);
+
+    // --- action_queue.cpp ---------------------------------------------------------------------------
+    // Empties the queue as the processor would release its records, without their callbacks.
+    void EmptyActionQueue();
+    // Puts a new record of this front id at the head of the queue, unless one is queued or the
+    // manager is closing; the processor is woken in every case.
+    void PostFrontAction(UINT id);
+    bool IsQueued(UINT id) const;
+
+    // --- sync_request.cpp --------------------------------------------------------------------------
+    bool IsProcessorThread() const;
+    // Posts action 22 for a request whose state the record and the caller share; waits when asked.
+    bool RunRequest(E_GENERIC_ACTIONS request, std::shared_ptr<CRequestState> state, bool wait);
+    template <typename TBLOCK>
+    bool SendTypedRequest(E_GENERIC_ACTIONS request, TBLOCK& block, REQUEST_ANSWER kind);
+
+    // --- event_processor.cpp -------------------------------------------------------------------------
+    void RunEventProcessor();
+    void Dispatch(CGprsActionList& action);
+    void OnUpdateSignalAction(CGprsActionList& action);
+    void OnUpdateDiagnosticsAction(CGprsActionList& action);
+    void OnCheckSimAction(CGprsActionList& action);
+    void OnCheckDeviceReadyAction(CGprsActionList& action);
+    void OnCheckRasConnAction(CGprsActionList& action);
+    void OnSimReadyAction(CGprsActionList& action);
+    void OnGenericRequestAction(CGprsActionList& action);
+    void OnInternalCardTaskAction(CGprsActionList& action);
+    void OnPhonebookReadyAction(CGprsActionList& action);
+    void OnConnectAction(CGprsActionList& action);
+    void OnShutdownAction(CGprsActionList& action);
+    void OnSmsReadyAction(CGprsActionList& action);
+    void OnUssdMessageAction(CGprsActionList& action);
+    void OnQueryOperatorsAction(CGprsActionList& action);
+    void OnSendRawDataAction(CGprsActionList& action);
+    void OnChangeDevMonitorAction(CGprsActionList& action);
+    void OnPowerChangeAction(CGprsActionList& action);
+    void OnQueryGpsDataAction(CGprsActionList& action);
+    // Takes the payload out of a device-event record and frees the record.
+    static void* TakeEventPayload(CGprsActionList& action);
+
+    // --- generic_requests.cpp -----------------------------------------------------------------------
+    // Puts a carrier search at the head of the queue after a new operator or service selection.
+    void RestartCarrierSearch();
+    void GenericSyncPhonebook();
+    void GenericSmsDeletedOffline();
+    void GenericSetActiveProfile();
+    void GenericSetUsrConnProfile();
+    void GenericInitiateIota();
+    void GenericSetDeviceLock();
+    void GenericSetPhoneNum();
+    void GenericSetMsid();
+    void GenericGetSmsCenterAddr();
+    void GenericSetPin();
+    void GenericSetSimSecurity();
+    void GenericChangePin();
+    void GenericGetLastMipError();
+    void GenericVerifyMsl();
+    void GenericSelectService();
+    void GenericGetServiceSelection();
+    void GenericSetActiveNam();
+    void GenericSetSmsParams();
+    void GenericGetSmsParams();
+    void GenericGetSmsStatus();
+    void GenericReadSms();
+    void GenericSendSms();
+    void GenericDeleteSms();
+    void GenericGetPbParams();
+    void GenericGetPbStatus();
+    void GenericReadPhonebook();
+    void GenericWritePhonebook();
+    void GenericAddPbEntry();
+    void GenericDeletePbEntry();
+    void GenericTripletRequest();
+    void GenericNoPdpContext();
+    void GenericIotaStatus();
+    void GenericSetUssd();
+    void GenericSendUssd();
+    void GenericSelectOperator();
+    void GenericSetPowerLevel();
+    void GenericGetUsrConnProfile();
+    void GenericGetGpsData();
+    void GenericGetSupportedGpsInfoType();
+    void GenericSetGpsInfoType();
+    // Re-reads a storage of the card's phonebook with the read events around it.
+    void RereadCardPhonebook(WAN_DEV_MEM_ENUM storage);
+    template <typename TBLOCK> TBLOCK* GenericBlock() const { return static_cast<TBLOCK*>(m_pGenericParam); }
+
+    // --- state_actions.cpp ---------------------------------------------------------------------------
+    // Clears the device manager's choice, takes the device out from under m_DeviceLock and deletes
+    // it outside the lock.
+    void DeleteDevice();
+    void ClearDeviceSelection();
+    void EmptyPppQueue();
+    // Starts timer 1 unless it runs; remembers whether it started.
+    void StartSignalTimer();
+    void StopSignalTimer();
+    void StartGpsPoll();
+    void StopGpsPoll();
+    // Reads the device's network record, preset as a driver without one would leave it.
+    DEV_NET_INFO_STRUCT ReadNetworkInfo();
+
+    // --- capabilities that hang on the machine ------------------------------------------------------
+    // card_presence.cpp: the device manager's active device and its abort of a running detection.
+    void DeviceManagerClearActive();
+    void DeviceManagerAbort(bool abort);
+    // messaging.cpp: the message viewer and the operator-name table.
+    void CreateMessageViewer();
+    void HookMessageViewer();
+    void ReleaseMessageViewer();
+    void LoadOperatorNames();
+    void ShowMessageView();
+    // messaging.cpp and registration.cpp: what a card leaves behind when it goes.
+    void ResetPerCardState();
+    void EmptyDeletedSmsList();
+    // registration.cpp: the count of card-information updates.
+    void ResetCardInfoCount();
+    // card_presence.cpp: the type of the supported device on the port (any port when empty),
+    // WAN_DEV_NONE when there is none.
+    WAN_DEV_INTERFACE_ENUM GetDeviceInterfaceType(const CString& port);
+    // card_presence.cpp: creates and opens the driver of m_eDeviceType; false when none was made.
+    bool InitDevice();
+    // Posts a card removal as PostAction does for the front id 23.
+    void PostCardRemoval();
+    // power.cpp: switches the card on (1) or off (0) through the vendor power API when configured.
+    void CallHpPowerApi(int on);
+    // registration.cpp
+    bool QueryRssi();
+    void QueryGpsData();
+    // messaging.cpp
+    void SendSmsInfoToViewer();
+    bool ReadPhonebook(WAN_DEV_MEM_ENUM storage);
+    WAN_RESULT_ENUM CopyPhonebook(DWORD* bufferBytes, DWORD* count, WAN_PB_ENTRY_STRUCT* entries);
+    bool UpdateUserPhonebook(DWORD* count, WAN_PB_ENTRY_STRUCT* entries);
+    bool SyncPhonebooks();
+    bool WritePhonebook();
+    WAN_RESULT_ENUM AddPhoneBookEntry(WAN_PB_ENTRY_STRUCT* entry);
+    bool FindPBEntry(DWORD index, PHONEBOOK_ENTRY* entry);
+    void SyncPhonebookWithViewer(DWORD value);
+    void SmsDeletedOffline();
+    // connection.cpp
+    void RulesConnect();
+
+    // Reads a field of the device under m_DeviceLock, or answers the default without a device.
+    template <typename FN, typename RESULT> RESULT WithDevice(FN read, RESULT none);
+    // Fills one of the device's snapshot records under m_DeviceLock; without a device records
+    // error 6 and answers false.
+    template <typename RECORD> bool ReadDeviceRecord(bool (CBaseDevice::*read)(RECORD*), RECORD& record);
+    bool HasDevice();
+    // Error 6, which every operation that needs a device records without one.
+    void SetNoDeviceError() { SetWanError(WAN_ERR_NO_DEVICE, "No device detected."); }
+
+    CWanUiInterface* Ui() const { return m_pUi.load(); }
+    CWanUiInterfaceInternal* UiInternal() const { return m_pUiInternal.load(); }
+
+    // --- members ------------------------------------------------------------------------------------
+    CBaseDevice* m_pDevice = nullptr;
+    bool m_bDeviceOpen = false;
+    std::atomic<DWORD> m_dwProcessorThreadId{0};
+    CString m_strGenericAtCommand;
+    CString m_strGenericAtResponse;
+    int m_nUserRatePeriod = 0;
+    bool m_bArchiveInbox = false;
+    bool m_bSupportSmsUnicode = false;
+    CHandle m_hAbortEvent;
+    E_GENERIC_ACTIONS m_eGenericRequest = GENERIC_NONE;
+    void* m_pGenericParam = nullptr;
+    bool m_bGenericResult = false;
+    std::unique_ptr<CWinThread> m_pProcessorThread;
+    std::atomic<bool> m_bProcessorEnded{false};
+    std::deque<ACTION_RECORD> m_ActionQueue;
+    mutable CCriticalSectionLock m_QueueLock;
+    CHandle m_hActionEvent;
+    std::atomic<CWanUiInterface*> m_pUi;
     CWanUiInterface* m_pUiKept;
-    CWanUiInterfaceInternal* m_pUiInternal;
-    CWanUiInterfaceInternal* m_pUiInternalKept;
+    std::atomic<CWanUiInterfaceInternal*> m_pUiInternal{nullptr};
+    CWanUiInterfaceInternal* m_pUiInternalKept = nullptr;
+    GUID m_guidModemClass{};
+    GUID m_guidPortsClass{};
+    DWORD m_bAlwaysOn = 0;
+    UINT m_dwConnectionSpeed = 0;
+    DWORD m_dwSmsMailStatus = 0;
+    CCriticalSection m_csDeviceData;
+    CWanDeviceData m_DeviceData;
+    CHandle m_hDeviceShutdown;
+    std::atomic<bool> m_bClosing{false};
+    CHandle m_hFindDevices;
+    CStringArray m_arrOrderlyRemovalCards;
+    CHandle m_hCancelRequest;
+    CCriticalSectionLock m_DeviceLock;
+    CCriticalSectionLock m_PppLock;
+    std::deque<PPP_MESSAGE> m_PppMessages;
+    CCriticalSectionLock m_PowerLock;
+    DWORD m_dwPowerFlags = 0;
+    DWORD m_dwReportedPowerLevel = 0;
+    bool m_bRetryPowerQuery = false;
+    DWORD m_dwLastPowerState = 0;
+    DWORD m_dwPowerResult = 0;
+    std::atomic<bool> m_bMonitorOn{false};
+    std::deque<std::unique_ptr<MONITOR_RECORD>> m_MonitorQueue;
+    std::unique_ptr<CWinThread> m_pAtMonitorThread;
+    CCriticalSectionLock m_MonitorLock;
+    CHandle m_hMonitorEvent;
+    std::atomic<bool> m_bCardActive{false};
+    DWORD m_dwSmsPollPeriod = 0;
+    int m_nSimCheckFailures = 0;
+    DWORD m_dwGpsPollPeriod = 0;
+    std::map<UINT, TIMER_RECORD> m_Timers;
+    CCriticalSection m_TimerLock;
+    CGprsActionList* m_pCurrentAction = nullptr;
+    HDEVNOTIFY m_hDevNotify[3] = {};
+    CHandle m_hPowerResume;
+    __time64_t m_tStartTime = 0;
+
+    // The device in use and its record.
+    WAN_DEV_INTERFACE_ENUM m_eDeviceType = WAN_DEV_NONE;
+    WAN_DEVICE_INFO_STRUCT m_CurDevInfo{};
+    CString m_szNewDevicePort;
+    CString m_strCardTechnology;
+    bool m_bAutoOverride = false;
+
+    // Polls that device creation switches on.
+    bool m_bPollSignal = false;
+    bool m_bPollRegistration = false;
+    bool m_bPollSms = false;
+    bool m_bSignalTimerRunning = false;
+    bool m_bGpsPollRunning = false;
+
+    // What the registration states report.
+    DWORD m_dwCardStatus = 0;
+    DWORD m_dwRegStatus = 0;
+    DWORD m_dwRoamingStatus = 0;
+    bool m_bServiceChanged = false;
+    DWORD m_dwReportedServiceType = 0;
+    PENDING_OPERATOR_SELECTION m_PendingOperator{};
+    bool m_bDevInfoReported = false;
+    bool m_bIotaMode = false;
+    int m_nLastRssi = 0;
+    int m_nLastRssiPercent = 0;
+    int m_nBatteryLevel = -1;
+    bool m_bDetachedArrival = false;
+    bool m_bDetachedRemoval = false;
+    bool m_bDetachedChange = false;
+
+    // SMS and phonebook state of the card in use.
+    CPhonebook m_CardPhonebook;
+    CPhonebook m_CallerPhonebook;
+    bool m_bSmsDeleteCheckPending = false;
+    bool m_bSmsReadAllPending = false;
+    bool m_bSmsSendReceivePending = false;
+    CString m_strSmsEmailRelay;
+    COperatorInfoArray m_Operators;
+
+    static std::atomic<bool> m_ExitProcessorThread;
 };
+
+template <typename RECORD>
+bool CGprsFsmImplementation::ReadDeviceRecord(bool (CBaseDevice::*read)(RECORD*), RECORD& record)
+{
+    CSingleLock lock(&m_DeviceLock, TRUE);
+    if (!m_pDevice)
+    {
+        SetNoDeviceError();
+        return false;
+    }
+    (m_pDevice->*read)(&record);
+    return true;
+}
 
 } // namespace VelnorFsmGprs

@@ -1,0 +1,580 @@
+// The connection manager from the inside: its queue rules, timers, device sink and requests, with a
+// stand-in card where a story needs one.
+#include "core/fsm_implementation.h"
+#include "device/gprs_device.h"
+#include "support/pellum/wait_helper.h"
+#include "support/sondrel/log_capture.h"
+
+#include "../dll/recording_caller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <new>
+#include <thread>
+
+// The test program's own allocation functions, so that a story can see which blocks were freed.
+namespace
+{
+constexpr int kWatchedFrees = 64;
+std::atomic<bool> g_bWatchFrees{false};
+std::atomic<int> g_nFrees{0};
+std::atomic<void*> g_Freed[kWatchedFrees];
+
+void NoteFree(void* block)
+{
+    if (!block || !g_bWatchFrees)
+        return;
+    const int slot = g_nFrees++;
+    if (slot < kWatchedFrees)
+        g_Freed[slot] = block;
+}
+
+// Notes the blocks freed while it lives.
+class CFreeWatch
+{
+public:
+    CFreeWatch()
+    {
+        g_nFrees = 0;
+        g_bWatchFrees = true;
+    }
+    ~CFreeWatch() { g_bWatchFrees = false; }
+    bool Freed(const void* block) const
+    {
+        for (int slot = 0; slot < std::min<int>(g_nFrees, kWatchedFrees); ++slot)
+        {
+            if (g_Freed[slot] == block)
+                return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (void* block = HeapAlloc(GetProcessHeap(), 0, size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept
+{
+    NoteFree(block);
+    HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    NoteFree(block);
+    HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete[](void* block) noexcept
+{
+    NoteFree(block);
+    HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    NoteFree(block);
+    HeapFree(GetProcessHeap(), 0, block);
+}
+
+namespace VelnorFsmGprs
+{
+
+// Reaches the members that a story checks or arranges.
+struct CFsmTestAccess
+{
+    static std::vector<UINT> QueuedIds(CGprsFsmImplementation& manager)
+    {
+        CSingleLock lock(&manager.m_QueueLock, TRUE);
+        std::vector<UINT> ids;
+        for (const ACTION_RECORD& record : manager.m_ActionQueue)
+            ids.push_back(record->m_nId);
+        return ids;
+    }
+    static void SetDevice(CGprsFsmImplementation& manager, CBaseDevice* device)
+    {
+        CSingleLock lock(&manager.m_DeviceLock, TRUE);
+        manager.m_pDevice = device;
+    }
+    static void DeleteDevice(CGprsFsmImplementation& manager) { manager.DeleteDevice(); }
+    static bool DeviceShutdownSet(CGprsFsmImplementation& manager)
+    {
+        return WaitForSingleObject(manager.m_hDeviceShutdown, 0) == WAIT_OBJECT_0;
+    }
+    static void SetCurrentAction(CGprsFsmImplementation& manager, CGprsActionList* action)
+    {
+        CSingleLock lock(&manager.m_QueueLock, TRUE);
+        manager.m_pCurrentAction = action;
+    }
+    static bool HasTimer(CGprsFsmImplementation& manager, UINT id)
+    {
+        CSingleLock lock(&manager.m_TimerLock, TRUE);
+        return manager.m_Timers.count(id) != 0;
+    }
+    static void RunSimCheck(CGprsFsmImplementation& manager)
+    {
+        CGprsActionList action(ACTION_CHECK_SIM, nullptr, 0, nullptr, nullptr, 0);
+        manager.OnCheckSimAction(action);
+    }
+    static HWND Window(CGprsFsmImplementation& manager) { return manager.m_hWnd; }
+    static CCriticalSectionLock& QueueLock(CGprsFsmImplementation& manager) { return manager.m_QueueLock; }
+    static HANDLE AbortEvent(CGprsFsmImplementation& manager) { return manager.m_hAbortEvent; }
+};
+
+namespace
+{
+
+// What the stand-in card saw; it outlives the card, which the manager deletes.
+struct CARD_LOG
+{
+    std::atomic<int> setPinCalls{0};
+    CString pin;
+    CString puk;
+    std::atomic<int> serviceSelectionCalls{0};
+    std::atomic<bool> insideGetter{false};
+    std::atomic<bool> deletedInsideGetter{false};
+    HANDLE hGetterEntered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hReleaseGetter = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    bool bSimQueryAnswer = true;
+    // When set, SetPin answers only once this event is set, as a driver waits on its abort event.
+    HANDLE hSetPinUntil = nullptr;
+    std::function<void()> onSetPinReleased;
+    DWORD dwSimStatus = DEV_SIM_READY;
+
+    ~CARD_LOG()
+    {
+        CloseHandle(hGetterEntered);
+        CloseHandle(hReleaseGetter);
+    }
+};
+
+class StandInCard : public GprsDevice
+{
+public:
+    explicit StandInCard(CARD_LOG& log) : GprsDevice(nullptr, nullptr), m_log(log) {}
+    ~StandInCard() override
+    {
+        if (m_log.insideGetter)
+            m_log.deletedInsideGetter = true;
+    }
+
+    bool IsDeviceReady() override { return true; }
+    bool QuerySimPinInfo(bool) override { return m_log.bSimQueryAnswer; }
+    DWORD GetSimStatus() override { return m_log.dwSimStatus; }
+    bool SetPin(CString pin, CString puk) override
+    {
+        m_log.pin = pin;
+        m_log.puk = puk;
+        ++m_log.setPinCalls;
+        if (!m_log.hSetPinUntil)
+            return true;
+        const bool released = WaitForSingleObject(m_log.hSetPinUntil, INFINITE) == WAIT_OBJECT_0;
+        if (m_log.onSetPinReleased)
+            m_log.onSetPinReleased();
+        return !released;
+    }
+    SERVICE_FEATURES_ENUM GetServiceSelection(DWORD*) override
+    {
+        ++m_log.serviceSelectionCalls;
+        return SERVICE_FEATURES_NONE;
+    }
+    bool GetConnectionStatus(DEV_CONN_STATUS_STRUCT* status) override
+    {
+        m_log.insideGetter = true;
+        SetEvent(m_log.hGetterEntered);
+        WaitForSingleObject(m_log.hReleaseGetter, INFINITE);
+        status->strAdapterName = "Stand-in adapter";
+        m_log.insideGetter = false;
+        return true;
+    }
+    using GprsDevice::GetConnectionStatus;
+
+private:
+    CARD_LOG& m_log;
+};
+
+// A record of the heap kind that devices send with event 40.
+DEVICE_EVENT_RECORD* NewUssdRecord(const char* text)
+{
+    auto* message = new USSD_MESG_STRUCT{};
+    const size_t length = strlen(text) + 1;
+    message->pText = new BYTE[length];
+    memcpy(message->pText, text, length);
+    message->dwLength = static_cast<DWORD>(length);
+    return new DEVICE_EVENT_RECORD{ACTION_USSD_MESSAGE, message};
+}
+
+class UssdCaller : public RecordingCaller
+{
+public:
+    std::vector<std::string> texts;
+    IOTA_STATUS iotaStatus = IOTA_STATUS_OFF;
+    void IotaStatus(IOTA_STATUS status) override
+    {
+        iotaStatus = status;
+        Notice("IotaStatus");
+    }
+    void UssdMessage(WAN_USSD_STATUS_ENUM, const BYTE* text, int, BYTE) override
+    {
+        texts.push_back(reinterpret_cast<const char*>(text));
+    }
+};
+
+class ConnectionManager : public ::testing::Test
+{
+protected:
+    CGprsFsmImplementation& Manager() { return *m_pManager; }
+    void Open()
+    {
+        Manager().Open();
+        ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
+    }
+    // Puts the stand-in card in, with the machine in the given card state.
+    void InsertCard(FSM_STATE state)
+    {
+        CFsmTestAccess::SetDevice(Manager(), new StandInCard(card));
+        Manager().SetState(state);
+    }
+    void TearDown() override
+    {
+        Manager().Close();
+        // A card put in without Open is still there; the manager leaves it to Close's machine.
+        CFsmTestAccess::DeleteDevice(Manager());
+        m_pManager.reset();
+    }
+
+    CARD_LOG card;
+    UssdCaller caller;
+    std::unique_ptr<CGprsFsmImplementation> m_pManager = std::make_unique<CGprsFsmImplementation>(&caller);
+};
+
+// --- the queue -------------------------------------------------------------------------------------------
+
+TEST_F(ConnectionManager, QueueRulesForRepeatsFrontIdsAndShutdown)
+{
+    // Without Open no processor takes anything, so the queue shows what each post did.
+    struct POST
+    {
+        UINT id;
+        bool accepted;
+    };
+    const POST posts[] = {
+        {ACTION_UPDATE_SIGNAL, true},
+        {ACTION_UPDATE_SIGNAL, false}, // a repeat waits for the first to
+                                       // be taken
+        {ACTION_CHECK_MODEM_REMOVED, true},
+        {ACTION_SEARCH_CARRIER, true}, // to the very head, before the
+                                       // earlier front id
+        {ACTION_USSD_MESSAGE, true},
+        {ACTION_USSD_MESSAGE, true}, // every USSD message is its own
+        {ACTION_PPP_MESSAGE, true},
+        {ACTION_PPP_MESSAGE, true},
+        {ACTION_SEND_RAW_DATA, true},
+        {ACTION_SEND_RAW_DATA, true},
+        {ACTION_CHECK_SMS, true},
+    };
+    for (const POST& post : posts)
+        EXPECT_EQ(Manager().PostAction(post.id, nullptr, 0, nullptr, nullptr, 0), post.accepted) << post.id;
+    EXPECT_EQ(
+        CFsmTestAccess::QueuedIds(Manager()),
+        (std::vector<UINT>{ACTION_SEARCH_CARRIER, ACTION_CHECK_MODEM_REMOVED, ACTION_UPDATE_SIGNAL,
+                           ACTION_USSD_MESSAGE, ACTION_USSD_MESSAGE, ACTION_PPP_MESSAGE, ACTION_PPP_MESSAGE,
+                           ACTION_SEND_RAW_DATA, ACTION_SEND_RAW_DATA, ACTION_CHECK_SMS}));
+
+    EXPECT_TRUE(Manager().PostAction(ACTION_SHUTDOWN));
+    EXPECT_FALSE(Manager().PostAction(ACTION_CARD_REMOVED));
+    EXPECT_FALSE(Manager().PostAction(ACTION_GENERIC_REQUEST));
+    EXPECT_FALSE(Manager().PostAction(ACTION_SHUTDOWN)) << "a repeat, like any other";
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()).front(), ACTION_SHUTDOWN);
+}
+
+TEST_F(ConnectionManager, MovingAnActionSendsItToTheBack)
+{
+    Manager().PostAction(ACTION_UPDATE_SIGNAL);
+    Manager().PostAction(ACTION_CONNECT);
+    EXPECT_TRUE(Manager().MoveActionToEndOfQueue(ACTION_UPDATE_SIGNAL));
+    EXPECT_FALSE(Manager().MoveActionToEndOfQueue(ACTION_QUERY_POWER));
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()),
+              (std::vector<UINT>{ACTION_CONNECT, ACTION_UPDATE_SIGNAL}));
+}
+
+// --- the device sink ------------------------------------------------------------------------------------
+
+TEST_F(ConnectionManager, EveryUssdMessageReachesTheCallerInOrder)
+{
+    Open();
+    // Both arrive before the processor can take the first.
+    {
+        CSingleLock hold(&CFsmTestAccess::QueueLock(Manager()), TRUE);
+        Manager().NotifyDeviceEvent(ACTION_USSD_MESSAGE, NewUssdRecord("Balance 5.00"));
+        Manager().NotifyDeviceEvent(ACTION_USSD_MESSAGE, NewUssdRecord("Top up now"));
+    }
+    Manager().QueryAvailableOperators(); // runs after both
+    ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(null)"));
+    EXPECT_EQ(caller.texts, (std::vector<std::string>{"Balance 5.00", "Top up now"}));
+}
+
+TEST_F(ConnectionManager, PowerLossIsARemovalWhoseCheckRunsFirst)
+{
+    Manager().NotifyDeviceEvent(ACTION_MODEM_RESET, nullptr);
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()),
+              (std::vector<UINT>{ACTION_CHECK_MODEM_REMOVED, ACTION_CARD_REMOVED}));
+    Manager().NotifyDeviceEvent(DEVICE_EVENT_PASSWORD_REQUIRED, nullptr);
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()).size(), 2u);
+}
+
+// A device reports provisioning progress with a pair on its own stack, which it may reuse at once.
+TEST_F(ConnectionManager, ADevicesOwnRequestRunsWithoutAnAnswer)
+{
+    Open();
+    InsertCard(FSM_STATE::st_CheckSim);
+    DEVICE_EVENT_PAIR pair{GENERIC_IOTA_STATUS, CWanUiInterface::IOTA_STATUS_STARTED};
+    Manager().NotifyDeviceEvent(ACTION_GENERIC_REQUEST, &pair);
+    pair = {};
+    ASSERT_TRUE(caller.WaitFor("IotaStatus"));
+    EXPECT_EQ(caller.iotaStatus, CWanUiInterface::IOTA_STATUS_STARTED);
+}
+
+// --- requests -------------------------------------------------------------------------------------------
+
+// The caller gives the PIN from inside its CardLocked callback, with texts that are gone as soon as
+// the call returns; the card must still receive them.
+TEST_F(ConnectionManager, APinGivenInsideCardLockedReachesTheCard)
+{
+    bool answer = false;
+    SERVICE_FEATURES_ENUM selection = SERVICE_FEATURES_NONE;
+    caller.onCall = [&](const std::string& name)
+    {
+        if (name != "CardLocked")
+            return;
+        answer = Manager().SetPin(CString("1234"), CString("87654321"));
+        // A request whose caller needs the answer cannot wait here, and is refused.
+        selection = Manager().GetServiceSelection(nullptr);
+    };
+    Open();
+    InsertCard(FSM_STATE::st_CardLocked);
+    Manager().PostAction(ACTION_CARD_LOCKED);
+    ASSERT_TRUE(caller.WaitFor("CardLocked"));
+    Manager().QueryAvailableOperators(); // behind the queued PIN
+    ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(null)"));
+
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(card.setPinCalls, 1);
+    EXPECT_STREQ(card.pin, "1234");
+    EXPECT_STREQ(card.puk, "87654321");
+    EXPECT_EQ(selection, SERVICE_FEATURES_NONE);
+    EXPECT_EQ(card.serviceSelectionCalls, 0);
+}
+
+TEST_F(ConnectionManager, ARequestFromTheCallersThreadWaitsForTheCardsAnswer)
+{
+    Open();
+    InsertCard(FSM_STATE::st_CheckSim);
+    EXPECT_TRUE(Manager().SetPin(CString("0000"), CString()));
+    EXPECT_EQ(card.setPinCalls, 1);
+    EXPECT_STREQ(card.pin, "0000");
+    EXPECT_EQ(Manager().GetServiceSelection(nullptr), SERVICE_FEATURES_NONE);
+    EXPECT_EQ(card.serviceSelectionCalls, 1);
+}
+
+// Close stops the processor first; a request still queued then never runs, and its caller is let go.
+TEST_F(ConnectionManager, CloseReleasesACallerWhoseRequestNeverRan)
+{
+    Open();
+    InsertCard(FSM_STATE::st_CheckSim);
+    card.hSetPinUntil = CFsmTestAccess::AbortEvent(Manager());
+    // Close aborts before it queues its shutdown; the card answers once the shutdown is queued.
+    card.onSetPinReleased = [&]
+    {
+        for (;;)
+        {
+            const std::vector<UINT> queued = CFsmTestAccess::QueuedIds(Manager());
+            if (!queued.empty() && queued.front() == ACTION_SHUTDOWN)
+                return;
+            Sleep(1);
+        }
+    };
+    CLogCapture log;
+    bool first = true;
+    bool second = true;
+    std::thread busy([&] { first = Manager().SetPin(CString("1111"), CString()); });
+    while (card.setPinCalls == 0)
+        Sleep(1);
+    std::thread queued([&] { second = Manager().SetPin(CString("2222"), CString()); });
+    while (CFsmTestAccess::QueuedIds(Manager()).empty())
+        Sleep(1);
+
+    Manager().Close();
+    busy.join();
+    queued.join();
+    EXPECT_FALSE(first) << "the card gave up when Close aborted it";
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(log.HasLine("WAN FSM", "Post request canceled"));
+    EXPECT_EQ(card.setPinCalls, 1);
+    EXPECT_STREQ(card.pin, "1111");
+}
+
+// A device event that the queue refuses is freed with everything it owns, at once.
+TEST_F(ConnectionManager, AnEventRefusedWhileClosingIsFreed)
+{
+    Manager().PostAction(ACTION_SHUTDOWN);
+    DEVICE_EVENT_RECORD* record = NewUssdRecord("Too late");
+    auto* message = static_cast<USSD_MESG_STRUCT*>(record->pPayload);
+    BYTE* text = message->pText;
+    {
+        CFreeWatch watch;
+        Manager().NotifyDeviceEvent(ACTION_USSD_MESSAGE, record);
+        EXPECT_TRUE(watch.Freed(text));
+        EXPECT_TRUE(watch.Freed(message));
+        EXPECT_TRUE(watch.Freed(record));
+    }
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_SHUTDOWN});
+}
+
+// --- the device lock ------------------------------------------------------------------------------------
+
+TEST_F(ConnectionManager, ACardIsNotDeletedWhileAGetterUsesIt)
+{
+    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card));
+    ResetEvent(card.hReleaseGetter);
+    CString name;
+    std::thread getter([&] { name = Manager().GetAdapterName(); });
+    ASSERT_EQ(WaitForSingleObject(card.hGetterEntered, 10000), WAIT_OBJECT_0);
+    std::thread remover([&] { CFsmTestAccess::DeleteDevice(Manager()); });
+    Sleep(200); // not a wait for an outcome: it gives a removal that ignored the lock its chance
+    SetEvent(card.hReleaseGetter);
+    getter.join();
+    remover.join();
+    EXPECT_FALSE(card.deletedInsideGetter);
+    EXPECT_STREQ(name, "Stand-in adapter");
+    EXPECT_STREQ(Manager().GetAdapterName(), "");
+    EXPECT_EQ(Manager().GetLastWanError(), CWanImplementation::WAN_ERR_NO_DEVICE);
+}
+
+// --- lifecycle ------------------------------------------------------------------------------------------
+
+TEST_F(ConnectionManager, OpenStartsWithTheCardNotYetShutDown)
+{
+    Open();
+    Manager().Close();
+    EXPECT_TRUE(CFsmTestAccess::DeviceShutdownSet(Manager()));
+    caller.Clear();
+    Manager().Open();
+    EXPECT_FALSE(CFsmTestAccess::DeviceShutdownSet(Manager()));
+    ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
+}
+
+// The pumping wait tells a set handle from a failure and from the thread's own WM_QUIT, which it
+// leaves for the thread's loop.
+TEST_F(ConnectionManager, ThePumpingWaitNeverPassesAFailureOrAQuitOffAsASetHandle)
+{
+    HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0xDEAD0));
+    EXPECT_EQ(CGprsFsmImplementation::WaitMessageLoop(&bogus, 1, 0), WAIT_FAILED);
+
+    HANDLE idle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    PostQuitMessage(3);
+    EXPECT_EQ(CGprsFsmImplementation::WaitMessageLoop(&idle, 1, 1000), CWaitHelper::WAIT_QUIT_MESSAGE);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+
+    SetEvent(idle);
+    EXPECT_EQ(CGprsFsmImplementation::WaitMessageLoop(&idle, 1, 0), WAIT_OBJECT_0);
+    CloseHandle(idle);
+}
+
+// --- the SIM check ----------------------------------------------------------------------------------------
+
+TEST_F(ConnectionManager, FiveFailedSimChecksMeanNoSim)
+{
+    card.bSimQueryAnswer = false;
+    card.dwSimStatus = 0;
+    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card));
+    for (int check = 1; check <= 5; ++check)
+    {
+        CFsmTestAccess::RunSimCheck(Manager());
+        EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty()) << "check " << check;
+    }
+    CFsmTestAccess::RunSimCheck(Manager());
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_NO_SIM});
+}
+
+TEST_F(ConnectionManager, ASimCheckThatAnswersPostsWhatTheSimSays)
+{
+    struct CASE
+    {
+        DWORD status;
+        std::vector<UINT> posted;
+    };
+    const CASE cases[] = {
+        {DEV_SIM_MISSING, {ACTION_NO_SIM}},
+        {DEV_SIM_READY, {ACTION_SIM_READY}},
+        {DEV_SIM_PIN_STATE_UNKNOWN, {ACTION_SIM_READY}},
+        {DEV_SIM_PIN_REQUIRED, {}},
+    };
+    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card));
+    for (const CASE& c : cases)
+    {
+        card.dwSimStatus = c.status;
+        CFsmTestAccess::RunSimCheck(Manager());
+        EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), c.posted) << c.status;
+        Manager().RemoveAction(ACTION_NO_SIM);
+        Manager().RemoveAction(ACTION_SIM_READY);
+    }
+}
+
+// --- timers -----------------------------------------------------------------------------------------------
+
+TEST_F(ConnectionManager, ATimerPostsItsActionOnceUntilItIsReArmed)
+{
+    Manager().SetTimer(ACTION_CHECK_SMS, 60000);
+    Manager().HandleOnTimer(ACTION_CHECK_SMS);
+    Manager().HandleOnTimer(ACTION_CHECK_SMS);
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_CHECK_SMS});
+
+    Manager().CancelTimer(ACTION_CHECK_SMS); // also takes the queued poll away
+    EXPECT_FALSE(CFsmTestAccess::HasTimer(Manager(), ACTION_CHECK_SMS));
+    EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty());
+}
+
+TEST_F(ConnectionManager, ATimerWhoseActionRunsDoesNotPost)
+{
+    Manager().SetTimer(ACTION_UPDATE_SIGNAL, 60000);
+    CGprsActionList running(ACTION_UPDATE_SIGNAL, nullptr, 0, nullptr, nullptr, 0);
+    CFsmTestAccess::SetCurrentAction(Manager(), &running);
+    Manager().HandleOnTimer(ACTION_UPDATE_SIGNAL);
+    CFsmTestAccess::SetCurrentAction(Manager(), nullptr);
+    EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty());
+}
+
+TEST_F(ConnectionManager, TimersOfUnknownIdsAreLoggedButNotTheFreeOnes)
+{
+    CLogCapture log;
+    const HWND window = CFsmTestAccess::Window(Manager());
+    struct CASE
+    {
+        UINT id;
+        bool logged;
+    };
+    for (const CASE& c : {CASE{0, true}, CASE{13, true}, CASE{53, true}, CASE{9, false}, CASE{275, false}})
+    {
+        log.Clear();
+        SendMessageA(window, WM_TIMER, c.id, 0);
+        EXPECT_EQ(log.HasLine("WAN FSM", "Error: Unknown Timer expired"), c.logged) << c.id;
+    }
+    EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty());
+}
+
+TEST_F(ConnectionManager, ARasDialMessageWhileClosingReachesTheQueueOfMessagesOnly)
+{
+    Manager().PostAction(ACTION_SHUTDOWN);
+    SendMessageA(CFsmTestAccess::Window(Manager()), WM_RASDIALEVENT, RAS_STATE_CONNECTED, 0);
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_SHUTDOWN});
+}
+
+} // namespace
+} // namespace VelnorFsmGprs
