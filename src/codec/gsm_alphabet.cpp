@@ -10,15 +10,24 @@ namespace
 constexpr char16_t kEuroSign = u'\u20AC';
 constexpr char16_t kFormFeed = u'\f';
 constexpr char16_t kFirstNonLatin1 = 0x0100;
-constexpr size_t kLatin1Size = 256;
-constexpr uint8_t kNoGsmCode = 0xFF;
+} // namespace
 
 // Character <-> extension code, in one table that serves both directions.
-constexpr std::pair<char16_t, uint8_t> kExtensionCodes[] = {
-    {u'|', 0x40}, {u'^', 0x14}, {u'{', 0x28},  {u'}', 0x29},      {u'[', 0x3C},
-    {u'~', 0x3D}, {u']', 0x3E}, {u'\\', 0x2F}, {kEuroSign, 0x65}, {kFormFeed, 0x0A},
-};
+constexpr std::array<std::pair<char16_t, uint8_t>, kGsmExtensionCount> kGsmExtensionCodes = {{
+    {u'|', 0x40},
+    {u'^', 0x14},
+    {u'{', 0x28},
+    {u'}', 0x29},
+    {u'[', 0x3C},
+    {u'~', 0x3D},
+    {u']', 0x3E},
+    {u'\\', 0x2F},
+    {kEuroSign, 0x65},
+    {kFormFeed, 0x0A},
+}};
 
+namespace
+{
 // clang-format off
 constexpr std::array<char16_t, kGsmAlphabetSize> kDefaultTable = {
     u'@',     u'\u00A3', u'$',     u'\u00A5', u'\u00E8', u'\u00E9', u'\u00F9', u'\u00EC', // 0x00
@@ -51,7 +60,7 @@ constexpr std::array<uint8_t, kLatin1Size> MakeLatin1ToGsm()
         if (septet != kGsmEscape && c < kLatin1Size)
             table[c] = static_cast<uint8_t>(septet);
     }
-    for (auto [c, code] : kExtensionCodes)
+    for (auto [c, code] : kGsmExtensionCodes)
         if (c < kLatin1Size)
             table[c] = kGsmEscape;
     return table;
@@ -62,15 +71,16 @@ constexpr std::array<char16_t, kGsmAlphabetSize> MakeExtensionToUcs2()
     std::array<char16_t, kGsmAlphabetSize> table{};
     for (auto& entry : table)
         entry = u'?';
-    for (auto [c, code] : kExtensionCodes)
+    for (auto [c, code] : kGsmExtensionCodes)
         if (c != kFormFeed)
             table[code] = c;
     table[kGsmEscape] = u' ';
     return table;
 }
 
-constexpr std::array<uint8_t, kLatin1Size> kLatin1ToGsm = MakeLatin1ToGsm();
 } // namespace
+
+constexpr std::array<uint8_t, kLatin1Size> kLatin1ToGsmDefault = MakeLatin1ToGsm();
 
 const std::array<char16_t, kGsmAlphabetSize> kGsmDefaultToUcs2 = kDefaultTable;
 const std::array<char16_t, kGsmAlphabetSize> kGsmExtensionToUcs2 = MakeExtensionToUcs2();
@@ -79,8 +89,8 @@ std::optional<GsmCode> GsmCodeOf(char16_t c)
 {
     if (c < kLatin1Size)
     {
-        if (kLatin1ToGsm[c] != kGsmEscape && kLatin1ToGsm[c] != kNoGsmCode)
-            return GsmCode{kLatin1ToGsm[c], false};
+        if (kLatin1ToGsmDefault[c] != kGsmEscape && kLatin1ToGsmDefault[c] != kNoGsmCode)
+            return GsmCode{kLatin1ToGsmDefault[c], false};
     }
     else
     {
@@ -89,7 +99,7 @@ std::optional<GsmCode> GsmCodeOf(char16_t c)
             if (kDefaultTable[septet] == c)
                 return GsmCode{static_cast<uint8_t>(septet), false};
     }
-    for (auto [extended, code] : kExtensionCodes)
+    for (auto [extended, code] : kGsmExtensionCodes)
         if (extended == c)
             return GsmCode{code, true};
     return std::nullopt;
@@ -98,7 +108,7 @@ std::optional<GsmCode> GsmCodeOf(char16_t c)
 SmsCoding ChooseCoding(std::u16string_view text)
 {
     for (char16_t c : text)
-        if (c >= kFirstNonLatin1 || kLatin1ToGsm[c] == kNoGsmCode)
+        if (c >= kFirstNonLatin1 || kLatin1ToGsmDefault[c] == kNoGsmCode)
             return SmsCoding::Ucs2;
     return SmsCoding::Gsm7;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wan::codec
@@ -26,12 +27,22 @@ enum class SmsCoding : uint8_t
 constexpr uint8_t kGsmEscape = 0x1B;
 constexpr uint8_t kGsmQuestionMark = 0x3F; // stands in for a character the alphabet lacks
 constexpr size_t kGsmAlphabetSize = 128;
+constexpr size_t kLatin1Size = 256;
+constexpr uint8_t kNoGsmCode = 0xFF; // in kLatin1ToGsmDefault: the alphabet lacks the character
+constexpr size_t kGsmExtensionCount = 10;
 
 // Septet -> character. Entry 0x1B reads '?': decoders see the escape before they look here.
 extern const std::array<char16_t, kGsmAlphabetSize> kGsmDefaultToUcs2;
 // Septet after an escape -> character. Unassigned entries read '?', 0x1B reads a blank; the page break
 // (0x0A) also reads '?', as no text control shows it.
 extern const std::array<char16_t, kGsmAlphabetSize> kGsmExtensionToUcs2;
+
+// Latin-1 character -> default-alphabet code; kGsmEscape for a character sent as the escape followed by
+// its extension code, kNoGsmCode for a character the alphabet lacks.
+extern const std::array<uint8_t, kLatin1Size> kLatin1ToGsmDefault;
+// Each character sent after the escape, with its extension code. The page break (form feed) is among
+// them: it is sent, although no decoder shows it.
+extern const std::array<std::pair<char16_t, uint8_t>, kGsmExtensionCount> kGsmExtensionCodes;
 
 // How one character goes into septets: one code, or the escape followed by an extension code.
 struct GsmCode

@@ -17,6 +17,11 @@
 
 #include <memory>
 
+namespace wan::codec
+{
+enum class CodecError : uint8_t;
+}
+
 // The names of the string properties, one row each; every row has a member m_str<Name> and the
 // accessors Get<Name>Value and Set<Name>Value.
 #define WAN_DEVICE_STRING_PROPERTIES(ROW)                                                                    \
@@ -200,10 +205,11 @@ public:
                                       WAN_SMS_CODING_ENUM coding);                                     // 123
     virtual int GetSmsMessageSegments(const wchar_t* text, WAN_SMS_CODING_ENUM coding);                // 124
     virtual int EncodeSmsAddress(const wchar_t* address, bool emailRelay, char* out, int maxHexChars); // 125
-    virtual E_SMS_STATUS SmsParsePdu(CSmsMessageArray& messages, CString* lines, const CString* headers,
-                                     int count); // 126
-    virtual E_SMS_STATUS SmsParseText(CSmsMessageArray& messages, CString* lines,
-                                      const CString* headers);             // 127
+    virtual E_SMS_STATUS SmsParsePdu(CSmsMessageArray& messages, CString* response,
+                                     const CString* storageName,
+                                     int index); // 126
+    virtual E_SMS_STATUS SmsParseText(CSmsMessageArray& messages, CString* response,
+                                      const CString* storageName);         // 127
     virtual bool QueryURC();                                               // 128
     virtual void QueryCallerId();                                          // 129
     virtual void SetDeviceOpenErrorCode(E_OPEN_DEV code);                  // 130
@@ -267,6 +273,49 @@ public:
     WAN_DEV_MEM_ENUM GetSmsReceiveMemValue();
     void SetSmsReceiveMemValue(WAN_DEV_MEM_ENUM storage);
     DWORD GetTcpWindowSizeValue();
+
+    // --- SMS text and message helpers that every driver shares
+    // ---------------------------------------------- Thin over wan::codec, so that counting, packing and
+    // building agree. Null arguments give the failure value of each (0, -1, false, null) and log nothing.
+
+    // 1 (GSM 7-bit) when every character has a GSM code, escaped ones included; else 4 (UCS2). The euro
+    // sign is in the extension table but chooses UCS2, as every character from U+0100 on does.
+    static WAN_SMS_CODING_ENUM GetMessageCoding(const wchar_t* text);
+    // The segments a message needs, counted by the same split that builds its PDUs: the text (for an
+    // e-mail message, the text that CreateEmailSms composes) with the reply address in the first
+    // segment. 0 lets the text choose its coding. A text that needs more than 255 segments is
+    // WAN_RESULT_ENCODE_FAILED, as is a reply or e-mail address that cannot be coded; 8-bit data and
+    // unknown codings are WAN_RESULT_CODING_NOT_SUPPORTED; segments is 0 then.
+    static WAN_RESULT_ENUM CountSmsSegments(const WAN_SMS_HEADER_STRUCT* message, WAN_SMS_CODING_ENUM coding,
+                                            int& segments);
+    static WAN_RESULT_ENUM CountSmsSegments(const wchar_t* text, WAN_SMS_CODING_ENUM coding, int& segments);
+    // The caller's result for a codec failure.
+    static WAN_RESULT_ENUM SmsResultOf(wan::codec::CodecError error);
+    // Packs at most *count characters into the *octets octets that follow fillBits (0-6) zero bits, as
+    // two upper-case hex digits per octet with no terminator. An escaped character is taken whole or
+    // not at all; a character the alphabet lacks goes as '?'. On return *count holds the characters taken
+    // and *octets the octets written; the result is the septets written, -1 for a null pointer, a
+    // negative count or room, or fill bits outside 0-6.
+    static int EncodeSmsSeptets(const wchar_t* text, int* count, int fillBits, char* out, int* octets);
+    // Unpacks at most maxSeptets septets from octets octets after fillBits (0-6) bits into out, which
+    // receives one character per septet that is not an escape and a terminator (maxSeptets + 1 units
+    // always suffice). Returns the characters written.
+    static int DecodeSmsSeptets(const BYTE* data, int octets, int fillBits, wchar_t* out, int maxSeptets);
+    // Reads one TP address field from the available octets at field into address; returns the octets the
+    // field takes, 0 (address unchanged) when it does not fit in them.
+    static int DecodeSmsAddress(CStringW& address, const BYTE* field, int available);
+    static bool IsEmailAddress(const wchar_t* text);
+
+    // The joining pass over a listing: chains parts stored twice, assembles concatenated messages through
+    // their part tables, numbers what changed and splits e-mail relay texts. The PDU listing parsers call
+    // it after each listing. Message numbers come from this device.
+    void ConcatenateMessages(CSmsMessageArray& messages);
+    // Splits an e-mail relay text into address, subject and text: a leading address ends at the first
+    // blank, "##" or "("; the subject follows between "##" and "#", or between "(" and ")".
+    static void ParseSmsMessageBody(CGsmSmsMsg& message);
+    // Deletes every part of a message, its duplicates included, through the driver's SmsDelete, and then
+    // mends the part tables and duplicate chains of what is left, which the deletion shifted.
+    bool DeleteSmsMessage(CSmsMessageArray& messages, int messageId);
 
     // The per-storage SMS status records that the drivers' storage queries fill; false when the storage
     // has none.
