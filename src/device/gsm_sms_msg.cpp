@@ -27,6 +27,11 @@ void CSmsDigest::Compute(const BYTE* data, int length)
     std::copy(digest.begin(), digest.end(), m_abDigest);
 }
 
+void CSmsDigest::Assign(std::span<const BYTE, kDigestBytes> digest)
+{
+    std::copy(digest.begin(), digest.end(), m_abDigest);
+}
+
 bool CSmsDigest::Equals(const CSmsDigest& other) const
 {
     return std::memcmp(m_abDigest, other.m_abDigest, kDigestBytes) == 0;

@@ -10,6 +10,8 @@
 
 #include <wan/wan_records.h>
 
+#include <span>
+
 class WAN_API CSmsDigest
 {
 public:
@@ -22,6 +24,8 @@ public:
 
     // The MD5 of length octets at data; all zero when there is nothing to digest.
     void Compute(const BYTE* data, int length);
+    // A digest already taken, as a PDU decoder hands it over.
+    void Assign(std::span<const BYTE, kDigestBytes> digest);
     bool Equals(const CSmsDigest& other) const;
     void Clear();
     // All zero means that no digest was taken.
