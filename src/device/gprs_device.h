@@ -274,9 +274,9 @@ public:
     void SetSmsReceiveMemValue(WAN_DEV_MEM_ENUM storage);
     DWORD GetTcpWindowSizeValue();
 
-    // --- SMS text and message helpers that every driver shares
-    // ---------------------------------------------- Thin over wan::codec, so that counting, packing and
-    // building agree. Null arguments give the failure value of each (0, -1, false, null) and log nothing.
+    // --- SMS helpers that every driver shares ------------------------------------------------------------
+    // Thin over wan::codec, so that counting, packing and building agree. Null arguments give the failure
+    // value of each (0, -1, false, null) and log nothing.
 
     // 1 (GSM 7-bit) when every character has a GSM code, escaped ones included; else 4 (UCS2). The euro
     // sign is in the extension table but chooses UCS2, as every character from U+0100 on does.
