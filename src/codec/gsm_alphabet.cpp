@@ -13,18 +13,12 @@ constexpr char16_t kFirstNonLatin1 = 0x0100;
 } // namespace
 
 // Character <-> extension code, in one table that serves both directions.
+// clang-format off
 constexpr std::array<std::pair<char16_t, uint8_t>, kGsmExtensionCount> kGsmExtensionCodes = {{
-    {u'|', 0x40},
-    {u'^', 0x14},
-    {u'{', 0x28},
-    {u'}', 0x29},
-    {u'[', 0x3C},
-    {u'~', 0x3D},
-    {u']', 0x3E},
-    {u'\\', 0x2F},
-    {kEuroSign, 0x65},
-    {kFormFeed, 0x0A},
+    {u'|', 0x40}, {u'^', 0x14}, {u'{', 0x28},  {u'}', 0x29},      {u'[', 0x3C},
+    {u'~', 0x3D}, {u']', 0x3E}, {u'\\', 0x2F}, {kEuroSign, 0x65}, {kFormFeed, 0x0A},
 }};
+// clang-format on
 
 namespace
 {
