@@ -206,6 +206,24 @@ public:
 
     UINT NearPort() const { return m_nearPort; }
 
+    // A second handle on the near end shows the line that the library set: the two ends' terminals are
+    // one. It is kept open, because closing a handle of the terminal disturbs reads under way on the
+    // library's handle; it is opened again when the cable was replugged.
+    DWORD NearEndBaudRate()
+    {
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            if (!m_observer)
+                m_observer = OpenPort(m_nearPort);
+            DCB dcb = {};
+            dcb.DCBlength = sizeof dcb;
+            if (m_observer && GetCommState(m_observer.get(), &dcb))
+                return dcb.BaudRate;
+            m_observer.reset();
+        }
+        return 0;
+    }
+
     void Write(const std::string& bytes, size_t chunk, DWORD pauseMs)
     {
         std::lock_guard<std::mutex> guard(m_writeLock);
@@ -248,6 +266,7 @@ private:
     {
         std::lock_guard<std::mutex> guard(m_writeLock);
         m_port.reset();
+        m_observer.reset();
     }
 
     // Reads until stopped; an unplugged cable is looked for again until it is back.
@@ -307,14 +326,7 @@ private:
 
     void Deliver(const std::string& line)
     {
-        // "+++AT" reaches the card as one line when the escape's guard times are not kept.
-        size_t start = line.find_first_not_of('+');
-        if (start == std::string::npos)
-            return;
-        const std::string command = line.substr(start);
-        if (command.size() < 2 || Upper(command.substr(0, 2)) != "AT")
-            return;
-        const std::string answer = m_modem.RunLine(command, *this);
+        const std::string answer = m_modem.RunLine(line, *this);
         if (!answer.empty())
             m_modem.Write(*this, answer);
     }
@@ -326,6 +338,7 @@ private:
     COwnedEvent m_writeDone{true};
     std::mutex m_writeLock;
     CHandle m_port;
+    CHandle m_observer; // used by the reader thread only
     std::thread m_thread;
 };
 
@@ -483,19 +496,13 @@ void CSimModem::ClearReceived()
     m_log.clear();
 }
 
-DWORD CSimModem::NearEndBaudRate(UINT nearPort)
+std::string CSimModem::RunLine(const std::string& received, CPort& port)
 {
-    // A second handle on the near end shows the line that the library set (the terminals are one).
-    CHandle observer = OpenPort(nearPort);
-    DCB dcb = {};
-    dcb.DCBlength = sizeof dcb;
-    if (!observer || !GetCommState(observer.get(), &dcb))
-        return 0;
-    return dcb.BaudRate;
-}
-
-std::string CSimModem::RunLine(const std::string& line, CPort& port)
-{
+    // "+++AT" reaches the card as one line when the escape's guard times are not kept; what is not a
+    // command is heard and dropped.
+    const size_t start = received.find_first_not_of('+');
+    const std::string line = start == std::string::npos ? std::string() : received.substr(start);
+    const bool command = line.size() >= 2 && Upper(line.substr(0, 2)) == "AT";
     DWORD requiredRate = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -503,15 +510,15 @@ std::string CSimModem::RunLine(const std::string& line, CPort& port)
     }
     // At another rate a real card sees noise and answers nothing; the rate is read before the lock,
     // because opening the observer takes a while.
-    const bool rateMatches = !requiredRate || NearEndBaudRate(port.NearPort()) == requiredRate;
+    const bool rateMatches = !command || !requiredRate || port.NearEndBaudRate() == requiredRate;
 
     std::string out;
     DWORD delay = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_log.emplace_back(port.NearPort(), line);
+        m_log.emplace_back(port.NearPort(), received);
         m_received.notify_all();
-        if (m_bSilent || !rateMatches)
+        if (!command || m_bSilent || !rateMatches)
             return "";
         delay = m_dwAnswerDelayMs;
         if (m_state.echo)

@@ -176,7 +176,6 @@ private:
     // Runs one received command line and returns the bytes to write (echo, answer, later lines).
     std::string RunLine(const std::string& line, CPort& port);
     std::string RunCommands(const std::string& line, CPort& port);
-    static DWORD NearEndBaudRate(UINT nearPort);
     void Write(CPort& port, const std::string& bytes);
     void AddStandardCommands();
     std::string ReportLine(const char* name, int reportMode, int stat, bool withLocation) const;
