@@ -95,7 +95,7 @@ std::vector<std::string> SplitTokens(std::string_view text, const char* separato
     return pieces;
 }
 
-wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(const char* text,
+wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(std::string_view text,
                                                                         std::string_view prefix)
 {
     const auto body = wan::codec::FindAtResponse(text, prefix);
@@ -104,7 +104,7 @@ wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(const ch
     return wan::codec::ReadAtFields(*body);
 }
 
-bool IsTestAnswer(const char* text, std::string_view prefix)
+bool IsTestAnswer(std::string_view text, std::string_view prefix)
 {
     const auto body = wan::codec::FindAtResponse(text, prefix);
     return body && body->starts_with("(");

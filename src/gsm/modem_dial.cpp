@@ -556,7 +556,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGACT(const char* text, AT_RESPONSE
             m_dwPdpActivation = 1;
             for (std::string_view line : wan::codec::SplitAtLines(text))
             {
-                const auto fields = ReadResponseFields(std::string(line).c_str(), "+CGACT");
+                const auto fields = ReadResponseFields(line, "+CGACT");
                 if (!fields || fields->size() < 2 || (*fields)[0].Number() != int64_t(m_dwPdpContextId))
                     continue;
                 m_dwPdpActivation = DWORD((*fields)[1].Number().value_or(0));

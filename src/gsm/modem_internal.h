@@ -76,10 +76,10 @@ std::vector<std::string> SplitKeepEmpty(std::string_view text, const char* separ
 std::vector<std::string> SplitTokens(std::string_view text, const char* separators);
 
 // The fields of the first line that begins with prefix and a colon; Malformed when there is none.
-wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(const char* text,
+wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(std::string_view text,
                                                                         std::string_view prefix);
 // Whether that line is a test-form answer ("+CSQ: (0-31,99),(0-7,99)").
-bool IsTestAnswer(const char* text, std::string_view prefix);
+bool IsTestAnswer(std::string_view text, std::string_view prefix);
 
 // Whether a caller's text may go into a command as the given kind; logs which kind was refused.
 bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,

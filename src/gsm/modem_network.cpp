@@ -455,7 +455,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCOPS(const char* text, AT_RESPONSE_
             bool lockFailed = false;
             for (std::string_view line : wan::codec::SplitAtLines(text))
             {
-                const auto fields = ReadResponseFields(std::string(line).c_str(), "+COPS");
+                const auto fields = ReadResponseFields(line, "+COPS");
                 if (!fields)
                     continue;
                 for (const AtField& entry : *fields)

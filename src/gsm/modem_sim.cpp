@@ -354,7 +354,8 @@ struct CSIM_ANSWER
 
 bool ReadCsimAnswer(const CString& line, CSIM_ANSWER& answer)
 {
-    const auto fields = ReadResponseFields(line, "+CSIM");
+    const auto fields =
+        ReadResponseFields(std::string_view(line.GetString(), size_t(line.GetLength())), "+CSIM");
     if (!fields || fields->size() < 2)
         return false;
     answer.length = CString((*fields)[0].m_text.data(), int((*fields)[0].m_text.size()));
