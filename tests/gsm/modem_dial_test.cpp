@@ -5,6 +5,9 @@
 #include "gsm/modem_internal.h"
 #include "support/pellum/reg_entry.h"
 
+#include <cstdio>
+#include <string>
+
 using namespace gsmtest;
 
 namespace
@@ -242,4 +245,83 @@ TEST_F(GsmDialTest, TheContextTestGivesTheCardsPdpTypesAndKeepsTheSecurityMask)
     EXPECT_EQ(m_device->m_dwSupportedDataCompression, 0x3u);
     EXPECT_EQ(m_device->m_dwSupportedHeaderCompression, 0xFu);
     EXPECT_EQ(m_device->m_dwSupportedSecurity, DWORD(CUsrConnProfile::SECURITY_ALL));
+}
+
+namespace
+{
+
+constexpr char PHONE_BOOK_FOLDERS[][96] = {
+    "C:\\Documents and Settings",
+    "C:\\Documents and Settings\\All Users",
+    "C:\\Documents and Settings\\All Users\\Application Data",
+    "C:\\Documents and Settings\\All Users\\Application Data\\Microsoft",
+    "C:\\Documents and Settings\\All Users\\Application Data\\Microsoft\\Network",
+    "C:\\Documents and Settings\\All Users\\Application Data\\Microsoft\\Network\\Connections",
+    "C:\\Documents and Settings\\All Users\\Application Data\\Microsoft\\Network\\Connections\\Pbk",
+};
+constexpr char PHONE_BOOK[] = "C:\\Documents and Settings\\All Users\\Application "
+                              "Data\\Microsoft\\Network\\Connections\\Pbk\\rasphone.pbk";
+
+std::string ReadPhoneBook()
+{
+    std::string text;
+    if (FILE* file = std::fopen(PHONE_BOOK, "rb"))
+    {
+        char buffer[512];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, read);
+        std::fclose(file);
+    }
+    return text;
+}
+
+void WritePhoneBook(const std::string& text)
+{
+    for (const char* folder : PHONE_BOOK_FOLDERS)
+        CreateDirectoryA(folder, nullptr);
+    FILE* file = std::fopen(PHONE_BOOK, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+} // namespace
+
+TEST_F(GsmDialTest, TheBearerProtocolOfOneEntryIsRewrittenAndTheRestOfTheBookKept)
+{
+    const std::string book =
+        "[Other]\r\nMdmProtocol=0\r\n\r\n[Velnor GPRS]\r\nDevice=modem\r\nMdmProtocol=0\r\n"
+        "Phone=*99#\r\n";
+    ASSERT_NO_FATAL_FAILURE(WritePhoneBook(book));
+    Create();
+    const std::string updated =
+        "[Other]\r\nMdmProtocol=0\r\n\r\n[Velnor GPRS]\r\nDevice=modem\r\nMdmProtocol=12\r\n"
+        "Phone=*99#\r\n";
+    m_device->UpdatePhonebookBearerType("Velnor GPRS", 12);
+    EXPECT_EQ(ReadPhoneBook(), updated);
+    // The same value again, or an entry the book does not hold, leaves the file alone.
+    m_device->UpdatePhonebookBearerType("Velnor GPRS", 12);
+    m_device->UpdatePhonebookBearerType("Missing", 3);
+    EXPECT_EQ(ReadPhoneBook(), updated);
+    DeleteFileA(PHONE_BOOK);
+}
+
+TEST_F(GsmDialTest, PdpTypesAndAddressesTranslateBothWays)
+{
+    Create();
+    const WAN_PROFILE_PDP_TYPES_ENUM types[] = {WAN_PROFILE_PDP_IP, WAN_PROFILE_PDP_IPV6,
+                                                WAN_PROFILE_PDP_PPP};
+    for (WAN_PROFILE_PDP_TYPES_ENUM type : types)
+        EXPECT_EQ(m_device->TranslatePdpType(m_device->TranslatePdpType(type).GetString()), type);
+    EXPECT_STREQ(m_device->TranslatePdpType(WAN_PROFILE_PDP_X25), "");
+    EXPECT_EQ(m_device->TranslatePdpType("IP"), WAN_PROFILE_PDP_NONE);
+    EXPECT_TRUE(m_log.Contains("GprsModemGeneric: unknown PDP type IP"));
+
+    WAN_RASIPADDR address = {9, 9, 9, 9};
+    m_device->iGetIp("10.1.2", address);
+    EXPECT_EQ(address.a, 10);
+    EXPECT_EQ(address.b, 1);
+    EXPECT_EQ(address.c, 2);
+    EXPECT_EQ(address.d, 0);
 }
