@@ -247,12 +247,19 @@ protected:
 
     // The service type and its registration copy, written together under the device lock.
     void StoreServiceType(DWORD serviceType);
+    // "AT+CREG?" or "AT+CGREG?" while the card is still asked; a card that keeps failing is asked no more.
+    bool QueryRegistration(bool packet);
+    // The service type after a registration result: registered adds the GSM bit and gained (unless a
+    // data call is up); otherwise lost goes while the other service holds, or no service is left.
+    void UpdateServiceType(bool registered, DWORD gained, DWORD lost, DWORD other);
     // Marks registration as unknown: status (circuit, packet or both), service type, area and cell.
     void ClearRegistration(bool circuit, bool packet, DWORD status);
     // Reads the file size (STATUS) and then the contents (READ BINARY) of a SIM file into the stored
     // +CRSM answer; false when a read fails. sw1 tells the caller whether the card gave the contents.
     bool ReadSimFile(DWORD fileId);
     bool ReadCrsmAnswer(DWORD& sw1, DWORD& sw2, CString& data);
+    // One +CSIM exchange: the length and the response data of the card's answer.
+    bool CsimExchange(const char* command, CString& length, CString& data);
 
     // --- members ---------------------------------------------------------------------------------------
     std::unique_ptr<CAtModemComm> m_pModemComm;

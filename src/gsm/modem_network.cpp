@@ -78,6 +78,42 @@ void GprsModemGeneric::ClearRegistration(bool circuit, bool packet, DWORD status
     FastUnlock();
 }
 
+bool GprsModemGeneric::QueryRegistration(bool packet)
+{
+    BYTE& asked = packet ? m_bCgregQuery : m_bCregQuery;
+    int& failures = packet ? m_nCgregFailures : m_nCregFailures;
+    if (!asked)
+        return false;
+    if (Query(packet ? "AT+CGREG?\r" : "AT+CREG?\r", packet ? "+CGREG" : "+CREG", REGISTRATION_TIMEOUT_MS))
+    {
+        failures = 0;
+        return true;
+    }
+    ClearRegistration(!packet, packet, REG_QUERY_FAILED);
+    // A SIM that waits for its code makes every card fail these; that says nothing about the card.
+    if (!m_bSimBlocked && ++failures > QUERY_FAILURES_ALLOWED)
+        asked = 0;
+    return false;
+}
+
+void GprsModemGeneric::UpdateServiceType(bool registered, DWORD gained, DWORD lost, DWORD other)
+{
+    FastLock();
+    DWORD service = GetServiceTypeValue();
+    if (registered)
+    {
+        // While a data call is up the service type is the call's.
+        if (!m_bInRasConnect)
+            service = (service & ~DWORD(SERVICE_NONE)) | SERVICE_GSM | gained;
+    }
+    else if (service & other)
+        service &= ~lost;
+    else
+        service = SERVICE_GSM_NONE;
+    StoreServiceType(service);
+    FastUnlock();
+}
+
 bool GprsModemGeneric::QueryRegStatus()
 {
     if (!IsDeviceReady())
@@ -87,20 +123,7 @@ bool GprsModemGeneric::QueryRegStatus()
         ClearRegistration(true, false, REG_NOT_REGISTERED);
         return true;
     }
-    bool queried = false;
-    if (m_bCregQuery)
-    {
-        queried = Query("AT+CREG?\r", "+CREG", REGISTRATION_TIMEOUT_MS);
-        if (queried)
-            m_nCregFailures = 0;
-        else
-        {
-            ClearRegistration(true, false, REG_QUERY_FAILED);
-            if (!m_bSimBlocked && ++m_nCregFailures > QUERY_FAILURES_ALLOWED)
-                m_bCregQuery = 0;
-        }
-    }
-    if (!queried)
+    if (!QueryRegistration(false))
     {
         // Registration is then taken from the packet side.
         const bool packet = QueryGprsRegStatus();
@@ -111,26 +134,8 @@ bool GprsModemGeneric::QueryRegStatus()
             return false;
         }
     }
-
-    FastLock();
-    DWORD service = GetServiceTypeValue();
-    if (IsRegistered(m_dwRegStatus))
-    {
-        // While a data call is up the service type is the call's.
-        if (!m_bInRasConnect)
-        {
-            service |= SERVICE_GSM;
-            if (GetSupportCircuitData())
-                service |= SERVICE_CIRCUIT;
-            service &= ~DWORD(SERVICE_NONE);
-        }
-    }
-    else if (service & SERVICE_PACKET)
-        service &= ~DWORD(SERVICE_CIRCUIT);
-    else
-        service = SERVICE_GSM_NONE;
-    StoreServiceType(service);
-    FastUnlock();
+    UpdateServiceType(IsRegistered(m_dwRegStatus), GetSupportCircuitData() ? DWORD(SERVICE_CIRCUIT) : 0,
+                      SERVICE_CIRCUIT, SERVICE_PACKET);
     return true;
 }
 
@@ -143,20 +148,7 @@ bool GprsModemGeneric::QueryGprsRegStatus()
         ClearRegistration(false, true, REG_NOT_REGISTERED);
         return true;
     }
-    bool queried = false;
-    if (m_bCgregQuery)
-    {
-        queried = Query("AT+CGREG?\r", "+CGREG", REGISTRATION_TIMEOUT_MS);
-        if (queried)
-            m_nCgregFailures = 0;
-        else
-        {
-            ClearRegistration(false, true, REG_QUERY_FAILED);
-            if (!m_bSimBlocked && ++m_nCgregFailures > QUERY_FAILURES_ALLOWED)
-                m_bCgregQuery = 0;
-        }
-    }
-    bool result = queried;
+    const bool queried = QueryRegistration(true);
     const bool settled =
         queried && (IsRegistered(m_dwGprsRegStatus) || (!IsRegistered(m_dwRegStatus) && m_bCregQuery));
     if (!settled)
@@ -171,26 +163,9 @@ bool GprsModemGeneric::QueryGprsRegStatus()
             // Attached without a packet report: take the circuit side's word for it.
             m_dwGprsRegStatus = (GetServiceTypeValue() & SERVICE_CIRCUIT) ? m_dwRegStatus : REG_HOME;
         }
-        result = true;
     }
-
-    FastLock();
-    DWORD service = GetServiceTypeValue();
-    if (IsRegistered(m_dwGprsRegStatus))
-    {
-        if (!m_bInRasConnect)
-        {
-            service &= ~DWORD(SERVICE_NONE);
-            service |= SERVICE_GSM | SERVICE_PACKET;
-        }
-    }
-    else if (service & SERVICE_CIRCUIT)
-        service &= ~DWORD(SERVICE_PACKET);
-    else
-        service = SERVICE_GSM_NONE;
-    StoreServiceType(service);
-    FastUnlock();
-    return result;
+    UpdateServiceType(IsRegistered(m_dwGprsRegStatus), SERVICE_PACKET, SERVICE_PACKET, SERVICE_CIRCUIT);
+    return true;
 }
 
 bool GprsModemGeneric::GprsAttach()

@@ -342,27 +342,32 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCSIM(const char* text, AT_RESPONSE_
 
 // --- authentication triplet ----------------------------------------------------------------------------
 
+bool GprsModemGeneric::CsimExchange(const char* command, CString& length, CString& data)
+{
+    m_strCsimAnswer.Empty();
+    if (!Query(command, "+CSIM", CSIM_TIMEOUT_MS))
+        return false;
+    // +CSIM: <length>,"<response>"
+    const auto fields = ReadResponseFields(
+        std::string_view(m_strCsimAnswer.GetString(), size_t(m_strCsimAnswer.GetLength())), "+CSIM");
+    if (!fields || fields->size() < 2)
+        return false;
+    length = CString((*fields)[0].m_text.data(), int((*fields)[0].m_text.size()));
+    data = CString((*fields)[1].m_text.data(), int((*fields)[1].m_text.size()));
+    length.Trim();
+    data.Trim();
+    return true;
+}
+
 namespace
 {
 
-// One +CSIM exchange of the triplet: the command, and the length and data of the card's answer.
-struct CSIM_ANSWER
+bool TripletFails(GSM_TRIPLET* triplet, DWORD status, const char* format, const char* first = "",
+                  const char* second = "")
 {
-    CString length;
-    CString data;
-};
-
-bool ReadCsimAnswer(const CString& line, CSIM_ANSWER& answer)
-{
-    const auto fields =
-        ReadResponseFields(std::string_view(line.GetString(), size_t(line.GetLength())), "+CSIM");
-    if (!fields || fields->size() < 2)
-        return false;
-    answer.length = CString((*fields)[0].m_text.data(), int((*fields)[0].m_text.size()));
-    answer.data = CString((*fields)[1].m_text.data(), int((*fields)[1].m_text.size()));
-    answer.length.Trim();
-    answer.data.Trim();
-    return true;
+    triplet->dwStatus = status;
+    CDiagnostic::Logf(LOG_CATEGORY, format, first, second);
+    return false;
 }
 
 } // namespace
@@ -370,50 +375,37 @@ bool ReadCsimAnswer(const CString& line, CSIM_ANSWER& answer)
 bool GprsModemGeneric::GetTripletSIM(GSM_TRIPLET* triplet)
 {
     CDiagnostic::Log(LOG_CATEGORY, "Attempting SIM triplet...");
-    CSIM_ANSWER answer;
-    auto exchange = [&](const char* command)
-    {
-        m_strCsimAnswer.Empty();
-        return Query(command, "+CSIM", CSIM_TIMEOUT_MS) && ReadCsimAnswer(m_strCsimAnswer, answer);
-    };
-    auto fail = [&](DWORD status, const char* format, const char* first = "", const char* second = "")
-    {
-        triplet->dwStatus = status;
-        CDiagnostic::Logf(LOG_CATEGORY, format, first, second);
-        return false;
-    };
-
-    if (!exchange("AT+CSIM=14,\"a0a40000023f00\"\r"))
-        return fail(TRIPLET_NOT_SELECTABLE, "Could not select MF.");
-    if (!StartsWithNoCase(answer.data, "9f"))
-        return fail(TRIPLET_NOT_SELECTABLE, "Selecting the MF failed %s", answer.data);
-    if (!exchange("AT+CSIM=14,\"A0A40000027F20\"\r"))
+    CString length, data;
+    if (!CsimExchange("AT+CSIM=14,\"a0a40000023f00\"\r", length, data))
+        return TripletFails(triplet, TRIPLET_NOT_SELECTABLE, "Could not select MF.");
+    if (!StartsWithNoCase(data, "9f"))
+        return TripletFails(triplet, TRIPLET_NOT_SELECTABLE, "Selecting the MF failed %s", data);
+    if (!CsimExchange("AT+CSIM=14,\"A0A40000027F20\"\r", length, data))
     {
         CDiagnostic::Log(LOG_CATEGORY, "Could not select DFgsm.");
-        if (!exchange("AT+CSIM=14,\"A0A40000027F21\"\r"))
-            return fail(TRIPLET_NOT_SELECTABLE, "Could not select DFdcs1800.");
+        if (!CsimExchange("AT+CSIM=14,\"A0A40000027F21\"\r", length, data))
+            return TripletFails(triplet, TRIPLET_NOT_SELECTABLE, "Could not select DFdcs1800.");
     }
-    if (!StartsWithNoCase(answer.data, "9f"))
-        return fail(TRIPLET_NOT_SELECTABLE, "Selecting the DF failed %s", answer.data);
+    if (!StartsWithNoCase(data, "9f"))
+        return TripletFails(triplet, TRIPLET_NOT_SELECTABLE, "Selecting the DF failed %s", data);
 
     const CString rand(triplet->pszRand);
     CString command;
     command.Format("AT+CSIM=%i,\"A0880000%X%s\"\r", rand.GetLength() + 10, unsigned(rand.GetLength() / 2),
                    rand.GetString());
-    if (!exchange(command))
-        return fail(TRIPLET_ALGORITHM_FAILED, "Could not RUN GSM ALGORITHM.");
-    if (!StartsWithNoCase(answer.data, "9f"))
-        return fail(TRIPLET_ALGORITHM_FAILED, "RUN GSM ALGORITHM failed : %s", answer.data);
+    if (!CsimExchange(command, length, data))
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "Could not RUN GSM ALGORITHM.");
+    if (!StartsWithNoCase(data, "9f"))
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "RUN GSM ALGORITHM failed : %s", data);
 
-    command.Format("AT+CSIM=10,\"A0C00000%s\"\r", answer.data.Right(BYTE_CHARS).GetString());
-    if (!exchange(command))
-        return fail(TRIPLET_ALGORITHM_FAILED, "Could not GET RESPONSE.");
+    command.Format("AT+CSIM=10,\"A0C00000%s\"\r", data.Right(BYTE_CHARS).GetString());
+    if (!CsimExchange(command, length, data))
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "Could not GET RESPONSE.");
     // The stated length must be what arrived, so that SRES and Kc lie inside it.
-    if (answer.length != GSM_ANSWER_LENGTH || answer.data.GetLength() != GSM_ANSWER_CHARS ||
-        !EndsWith(answer.data, "9000"))
-        return fail(TRIPLET_ALGORITHM_FAILED, "GET RESPONSE failed : %s,%s", answer.length, answer.data);
+    if (length != GSM_ANSWER_LENGTH || data.GetLength() != GSM_ANSWER_CHARS || !EndsWith(data, "9000"))
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "GET RESPONSE failed : %s,%s", length, data);
 
-    CString result = answer.data.Left(answer.data.GetLength() - STATUS_WORD_CHARS);
+    CString result = data.Left(data.GetLength() - STATUS_WORD_CHARS);
     result.MakeUpper();
     triplet->pszSres = _strdup(result.Left(SRES_CHARS));
     triplet->pszKc = _strdup(result.Right(KC_CHARS));
@@ -425,50 +417,42 @@ bool GprsModemGeneric::GetTripletSIM(GSM_TRIPLET* triplet)
 bool GprsModemGeneric::GetTripletUSIM(GSM_TRIPLET* triplet)
 {
     CDiagnostic::Log(LOG_CATEGORY, "Attempting USIM triplet...");
-    CSIM_ANSWER answer;
-    auto exchange = [&](const char* command)
-    {
-        m_strCsimAnswer.Empty();
-        return Query(command, "+CSIM", CSIM_TIMEOUT_MS) && ReadCsimAnswer(m_strCsimAnswer, answer);
-    };
-    auto fail = [&](DWORD status, const char* format, const char* first = "", const char* second = "")
-    {
-        triplet->dwStatus = status;
-        CDiagnostic::Logf(LOG_CATEGORY, format, first, second);
-        return false;
-    };
-
-    if (!exchange("AT+CSIM=14,\"00A4000C023F00\"\r"))
-        return fail(TRIPLET_NOT_SELECTABLE, "Could not select MF.");
-    if (!StartsWithNoCase(answer.data, "9000"))
-        return fail(TRIPLET_NOT_SELECTABLE, "Selecting the MF failed %s", answer.data);
-    if (!exchange("AT+CSIM=14,\"00A4000C027FFF\"\r"))
-        return fail(TRIPLET_NOT_SELECTABLE, "Could not select DFdcs1800.");
-    if (!StartsWithNoCase(answer.data, "9000"))
-        return fail(TRIPLET_NOT_SELECTABLE, "Selecting the DF failed %s", answer.data);
+    CString length, data;
+    if (!CsimExchange("AT+CSIM=14,\"00A4000C023F00\"\r", length, data))
+        return TripletFails(triplet, TRIPLET_NOT_SELECTABLE, "Could not select MF.");
+    if (!StartsWithNoCase(data, "9000"))
+        return TripletFails(triplet, TRIPLET_NOT_SELECTABLE, "Selecting the MF failed %s", data);
+    if (!CsimExchange("AT+CSIM=14,\"00A4000C027FFF\"\r", length, data))
+        return TripletFails(triplet, TRIPLET_NOT_SELECTABLE, "Could not select DFdcs1800.");
+    if (!StartsWithNoCase(data, "9000"))
+        return TripletFails(triplet, TRIPLET_NOT_SELECTABLE, "Selecting the DF failed %s", data);
 
     CString command;
     command.Format("AT+CSIM=46,\"008800801110%s00\"\r", triplet->pszRand);
-    if (!exchange(command))
-        return fail(TRIPLET_ALGORITHM_FAILED, "Could not RUN GSM ALGORITHM.");
-    if (!StartsWithNoCase(answer.data, "61"))
-        return fail(TRIPLET_ALGORITHM_FAILED, "RUN GSM ALGORITHM failed : %s", answer.data);
+    if (!CsimExchange(command, length, data))
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "Could not RUN GSM ALGORITHM.");
+    if (!StartsWithNoCase(data, "61"))
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "RUN GSM ALGORITHM failed : %s", data);
 
-    command.Format("AT+CSIM=10,\"00C00000%s\"\r", answer.data.Right(BYTE_CHARS).GetString());
-    if (!exchange(command))
-        return fail(TRIPLET_ALGORITHM_FAILED, "Could not GET RESPONSE.");
-    if (!EndsWith(answer.data, "9000"))
-        return fail(TRIPLET_ALGORITHM_FAILED, "GET RESPONSE failed : %s,%s", answer.length, answer.data);
+    command.Format("AT+CSIM=10,\"00C00000%s\"\r", data.Right(BYTE_CHARS).GetString());
+    if (!CsimExchange(command, length, data))
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "Could not GET RESPONSE.");
+    if (!EndsWith(data, "9000"))
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "GET RESPONSE failed : %s,%s", length, data);
 
-    // Length-prefixed SRES, then length-prefixed Kc; both lengths come from the card and must fit.
-    const CString& data = answer.data;
+    // Length-prefixed SRES, then length-prefixed Kc; both lengths come from the card and must fit
+    // before the status word.
     const int end = data.GetLength() - STATUS_WORD_CHARS;
     auto byteAt = [&](int at) { return int(std::strtoul(data.Mid(at, BYTE_CHARS), nullptr, 16)); };
-    const int sresChars = end >= BYTE_CHARS ? BYTE_CHARS * byteAt(0) : end + 1;
+    if (end < BYTE_CHARS)
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "GET RESPONSE failed : %s,%s", length, data);
+    const int sresChars = BYTE_CHARS * byteAt(0);
     const int kcLengthAt = BYTE_CHARS + sresChars;
-    const int kcChars = kcLengthAt + BYTE_CHARS <= end ? BYTE_CHARS * byteAt(kcLengthAt) : end + 1;
+    if (kcLengthAt + BYTE_CHARS > end)
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "GET RESPONSE failed : %s,%s", length, data);
+    const int kcChars = BYTE_CHARS * byteAt(kcLengthAt);
     if (kcLengthAt + BYTE_CHARS + kcChars > end)
-        return fail(TRIPLET_ALGORITHM_FAILED, "GET RESPONSE failed : %s,%s", answer.length, answer.data);
+        return TripletFails(triplet, TRIPLET_ALGORITHM_FAILED, "GET RESPONSE failed : %s,%s", length, data);
     triplet->pszSres = _strdup(data.Mid(BYTE_CHARS, sresChars));
     triplet->pszKc = _strdup(data.Mid(kcLengthAt + BYTE_CHARS, kcChars));
     CDiagnostic::Log(LOG_CATEGORY, "Gsm USIM Triplet composition complete.");
