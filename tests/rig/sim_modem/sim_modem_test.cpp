@@ -162,3 +162,33 @@ TEST_F(SimModem, UssdRequestIsAnsweredUnsolicitedAfterOk)
 }
 
 } // namespace
+
+namespace
+{
+
+// A vendor's card: one command of its own, and an answer of the standard set that it words its way.
+class CVendorModem : public rig::CSimModem
+{
+public:
+    explicit CVendorModem(UINT port) : CSimModem(port)
+    {
+        AddCommand("^SGAUTH",
+                   [this](const rig::CAtCommand& command, rig::CAtReply&) { m_auth = command.arguments; });
+        AddCommand("+CGMI",
+                   [](const rig::CAtCommand&, rig::CAtReply& reply) { reply.Line("+CGMI: VENDOR"); });
+    }
+    std::string m_auth;
+};
+
+} // namespace
+
+TEST(SimModemDialects, ADialectAddsAndRewordsCommands)
+{
+    rig::CNullModemCable cable(FIRST_OF_TWO_PORTS);
+    CVendorModem card(FIRST_OF_TWO_PORTS);
+    CTerminal terminal(FIRST_OF_TWO_PORTS);
+    terminal.Send("ATE0\r");
+    EXPECT_EQ(terminal.Send("AT+CGQREQ=1,2,4,3,9,31;^SGAUTH=1,\"user\",\"pass\"\r"), "\r\nOK\r\n");
+    EXPECT_EQ(card.m_auth, "1,\"user\",\"pass\"");
+    EXPECT_EQ(terminal.Send("AT+CGMI\r"), "\r\n+CGMI: VENDOR\r\n\r\nOK\r\n");
+}
