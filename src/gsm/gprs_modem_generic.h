@@ -168,13 +168,13 @@ public:
     virtual bool DecodeSmsSubmit(CGsmSmsMsg& message, BYTE* tpdu, int length);                 // 203
     virtual int DecodeSmsAddress(CStringW& address, BYTE* field, int available);               // 204
 
-    // Exported under this class's name, with GprsDevice's behaviour.
-    using GprsDevice::DialStatus;
-    using GprsDevice::GetDeviceChangeTimer;
-    using GprsDevice::QueryGsmBand;
-    using GprsDevice::SendDtmf;
-    using GprsDevice::SetGsmBand;
-    using GprsDevice::VoiceConference;
+    // Under this class's own names, with GprsDevice's behaviour: vendor drivers call them by these names.
+    bool DialStatus(UINT rasState, long rasError) override; // 28
+    int GetDeviceChangeTimer() override;                    // 101
+    bool QueryGsmBand() override;                           // 100
+    bool SetGsmBand(E_FREQ_BAND band) override;             // 103
+    bool VoiceConference(int line) override;                // 121
+    bool SendDtmf(int digit) override;                      // 122
 
     // --- unsolicited-line tests of the CDMA-era synchronous exchange; exported, no caller here ----------
     static int IsATURC(BYTE* text);

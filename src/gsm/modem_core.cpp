@@ -461,6 +461,36 @@ bool GprsModemGeneric::CompareHandle(void* handle)
     return m_pModemComm && m_pModemComm->CompareHandle(handle);
 }
 
+bool GprsModemGeneric::DialStatus(UINT rasState, long rasError)
+{
+    return GprsDevice::DialStatus(rasState, rasError);
+}
+
+int GprsModemGeneric::GetDeviceChangeTimer()
+{
+    return GprsDevice::GetDeviceChangeTimer();
+}
+
+bool GprsModemGeneric::QueryGsmBand()
+{
+    return GprsDevice::QueryGsmBand();
+}
+
+bool GprsModemGeneric::SetGsmBand(E_FREQ_BAND band)
+{
+    return GprsDevice::SetGsmBand(band);
+}
+
+bool GprsModemGeneric::VoiceConference(int line)
+{
+    return GprsDevice::VoiceConference(line);
+}
+
+bool GprsModemGeneric::SendDtmf(int digit)
+{
+    return GprsDevice::SendDtmf(digit);
+}
+
 void GprsModemGeneric::NotifyDeviceEvent(DWORD eventId)
 {
     if (GprsDevice::m_pDeviceNotify)

@@ -104,7 +104,7 @@ const char* GsmModemTest::PortName(UINT port)
 
 void GsmModemTest::Create()
 {
-    m_device.reset(new CTestModem(nullptr, &m_features));
+    m_device.reset(new CTestModem(m_hWnd, &m_features));
 }
 
 bool GsmModemTest::Open(long baud)

@@ -94,17 +94,20 @@ public:
     using GprsModemGeneric::m_pActiveProfile;
     using GprsModemGeneric::m_strCmeError;
     using GprsModemGeneric::m_strRawResponse;
+    using GprsModemGeneric::SetDeviceNameValue;
     using GprsModemGeneric::SetDriverKeyValue;
     using GprsModemGeneric::SetPowerLevelValue;
     using GprsModemGeneric::SetServiceTypeValue;
 
-    // The RAS entry stands in for the connection helpers: the profile copy that would be written.
+    // Keeps the profile copy that becomes the RAS entry; the entry is written only for the stories that
+    // dial through the stand-in Remote Access.
     WAN_RESULT_ENUM SetRasEntry(CUsrConnProfile* profile) override
     {
         m_rasEntry = *profile;
-        return WAN_RESULT_OK;
+        return m_bWriteRasEntry ? GprsModemGeneric::SetRasEntry(profile) : WAN_RESULT_OK;
     }
     CUsrConnProfile m_rasEntry;
+    bool m_bWriteRasEntry = false;
 };
 
 struct CDeleteDevice
@@ -125,6 +128,7 @@ protected:
     static const char* PortName(UINT port);
 
     DEVICE_FEATURE_STRUCT m_features = {};
+    HWND m_hWnd = nullptr; // the connection manager's window, to which Remote Access reports
     rig::CHandle m_abort;
     rig::CNullModemCable m_cable{CARD_PORT};
     rig::CSimModem m_card{CARD_PORT};

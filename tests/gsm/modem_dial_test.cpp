@@ -5,6 +5,8 @@
 #include "gsm/modem_internal.h"
 #include "support/pellum/reg_entry.h"
 
+#include "ras_rig.h"
+
 #include <cstdio>
 #include <string>
 
@@ -324,4 +326,58 @@ TEST_F(GsmDialTest, PdpTypesAndAddressesTranslateBothWays)
     EXPECT_EQ(address.b, 1);
     EXPECT_EQ(address.c, 2);
     EXPECT_EQ(address.d, 0);
+}
+
+class GsmRasDialTest : public GsmDialTest
+{
+protected:
+    rig::CRasRig m_ras;
+    rig::CRasDialWindow m_window;
+};
+
+TEST_F(GsmRasDialTest, TheCallDialsContextTwoOnThePortTheDriverGaveUpAndTheDriverTakesItBack)
+{
+    m_hWnd = m_window.Handle();
+    CUsrConnProfile profile = PacketProfile("web.velnor");
+    Prepare(profile);
+    // Remote Access dials on the port that the driver's AT commands used.
+    m_device->SetDeviceNameValue(PortName(CARD_PORT));
+    m_device->m_bWriteRasEntry = true;
+
+    ASSERT_TRUE(m_device->Connect(nullptr));
+    ASSERT_TRUE(m_window.WaitForState(RASCS_Connected, EVENT_TIMEOUT_MS));
+    EXPECT_FALSE(m_device->IsDeviceReady());
+    EXPECT_TRUE(m_device->IsInRasConnect());
+    RASDIALPARAMSW params = {};
+    ASSERT_TRUE(m_ras.LastDialParams(params));
+    EXPECT_STREQ(params.szPhoneNumber, L"*99***2#");
+    EXPECT_STREQ(params.szEntryName, L"Velnor GPRS");
+    EXPECT_STREQ(m_ras.Status().szDialPort, L"COM5");
+    EXPECT_TRUE(m_card.WasReceived("AT+CGDCONT=2,\"IP\",\"web.velnor\""));
+    EXPECT_EQ(m_device->GetServiceTypeValue() & gsm::SERVICE_PACKET, DWORD(gsm::SERVICE_PACKET));
+
+    m_card.ClearReceived();
+    ASSERT_TRUE(m_device->Disconnect(nullptr, true));
+    EXPECT_EQ(m_ras.Status().dwConnections, 0u);
+    EXPECT_TRUE(m_device->IsDeviceReady());
+    EXPECT_TRUE(m_card.WasReceived("ATE0"));
+}
+
+TEST_F(GsmRasDialTest, ADialRefusedAtOnceIsReportedAsADisconnectionWithTheRasError)
+{
+    m_hWnd = m_window.Handle();
+    CUsrConnProfile profile = PacketProfile("internet");
+    Prepare(profile);
+    m_device->SetDeviceNameValue(PortName(CARD_PORT));
+    m_device->m_bWriteRasEntry = true;
+    // A driver that keeps the AT port leaves Remote Access no port to dial on.
+    m_device->m_bReleasePortForDial = 0;
+
+    EXPECT_FALSE(m_device->Connect(nullptr));
+    ASSERT_TRUE(m_sink.WaitFor(gsm::EVENT_DISCONNECTED));
+    const CEventSink::EVENT event = m_sink.Events().back();
+    EXPECT_EQ(event.pair.dwFirst, gsm::RAS_DISCONNECTED_STATE);
+    EXPECT_NE(event.pair.dwSecond, 0u);
+    EXPECT_FALSE(m_device->IsInRasConnect());
+    EXPECT_TRUE(m_device->IsDeviceReady());
 }
