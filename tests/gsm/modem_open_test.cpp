@@ -152,6 +152,10 @@ TEST_F(GsmModemTest, ACmeErrorKeepsItsNumberAndEndsTheExchange)
     EXPECT_EQ(m_device->m_nCmeError, 10);
     EXPECT_STREQ(m_device->m_strCmeError, " 10");
     EXPECT_TRUE(m_log.Contains("GprsModemGeneric: CME ERROR 10"));
+    // Without its number the result still ends the exchange and leaves the last number.
+    EXPECT_EQ(m_device->ParseCME_ERROR("+CME ERROR\r", AT_RESPONSE_LINE), AT_PARSER_ERROR);
+    EXPECT_EQ(m_device->m_nCmeError, 10);
+    EXPECT_STREQ(m_device->m_strCmeError, " 10");
 }
 
 TEST_F(GsmModemTest, AGenericCommandKeepsTheCardsAnswerAndRawDataGoesOutAsItIs)
