@@ -1,0 +1,600 @@
+// GprsModemGeneric: construction, the parser table, opening and synchronising the card, the
+// initialisation run when notifications start, raw and generic commands and the error results.
+#include "gsm/modem_internal.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using namespace gsm;
+
+char GprsModemGeneric::m_ResponseFilter[RESPONSE_FILTER_SIZE];
+
+namespace
+{
+
+constexpr DWORD INITIAL_CAPABILITIES = 0x7D;
+// The SMS message reference starts anywhere in 0-254, so that two sessions rarely reuse one.
+constexpr int SMS_REFERENCE_RANGE = 255;
+constexpr int OPEN_ATTEMPTS = 2;
+constexpr DWORD BYTE_SIZE = 8;
+constexpr DWORD NO_PARITY = 0;
+constexpr DWORD ONE_STOP_BIT = 1;
+constexpr DWORD FALLBACK_BAUD = 9600;
+constexpr DWORD FINAL_BAUD = 115200;
+
+constexpr DWORD SETTLE_MS = 1000;       // after opening, and between close and reopen
+constexpr DWORD CLOSE_SETTLE_MS = 2000; // after closing, before anything may reopen the port
+constexpr long SYNC_TIMEOUT_MS = 1000;
+constexpr long ECHO_OFF_TIMEOUT_MS = 2000;
+constexpr long RAW_TIMEOUT_MS = 1000;
+constexpr long GENERIC_TIMEOUT_MS = 4000;
+constexpr long INIT_TIMEOUT_MS = 2000;
+constexpr long INIT_REGISTRATION_TIMEOUT_MS = 5000;
+
+constexpr char ESCAPE[] = "\x1B";
+// The card's line ends, and the prompt of a message text, complete a line for the transport.
+constexpr char LINE_END_CHARACTERS[] = "\r\n>";
+
+constexpr DWORD CARD_TYPE_TEXT_SMS = 0x1;     // bit 0: the card takes SMS in text mode
+constexpr DWORD CARD_TYPE_CIRCUIT_DATA = 0x2; // bit 1: circuit-switched data without asking
+constexpr int CNMI_MODES_TRIED = 3;           // modes 0, 1 and 2
+
+// The unsolicited-line and final-result tests look only at the end of what arrived.
+constexpr size_t RESULT_TAIL = 15;
+
+std::string_view Tail(const char* text)
+{
+    const size_t length = std::strlen(text);
+    return std::string_view(text).substr(length > RESULT_TAIL ? length - RESULT_TAIL : 0);
+}
+
+int CompletionTest(BYTE* text, std::initializer_list<const char*> done)
+{
+    const std::string_view tail = Tail(reinterpret_cast<const char*>(text));
+    for (const char* result : done)
+        if (tail.find(result) != std::string_view::npos)
+        {
+            GprsDevice::m_AtResult = AT_RESULT_OK;
+            return 1;
+        }
+    if (tail.find("ERROR") != std::string_view::npos)
+    {
+        GprsDevice::m_AtResult = AT_RESULT_ERROR;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace gsm
+{
+
+std::vector<std::string> SplitKeepEmpty(std::string_view text, const char* separators)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true)
+    {
+        const size_t end = text.find_first_of(separators, start);
+        pieces.emplace_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return pieces;
+        start = end + 1;
+    }
+}
+
+std::vector<std::string> SplitTokens(std::string_view text, const char* separators)
+{
+    std::vector<std::string> pieces;
+    for (std::string& piece : SplitKeepEmpty(text, separators))
+        if (!piece.empty())
+            pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(std::string_view text,
+                                                                        std::string_view prefix)
+{
+    const auto body = wan::codec::FindAtResponse(text, prefix);
+    if (!body)
+        return wan::codec::CodecError::Malformed;
+    return wan::codec::ReadAtFields(*body);
+}
+
+bool IsTestAnswer(std::string_view text, std::string_view prefix)
+{
+    const auto body = wan::codec::FindAtResponse(text, prefix);
+    return body && body->starts_with("(");
+}
+
+bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,
+                   wan::codec::AtQuoting quoting)
+{
+    if (wan::codec::IsSafeAtArgument(kind, std::string_view(value.GetString(), value.GetLength()), quoting))
+        return true;
+    // The value itself stays out of the log: it may be a code.
+    CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: refused %s, nothing sent", what);
+    return false;
+}
+
+} // namespace gsm
+
+GprsModemGeneric::GprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+    : GprsDevice(hWnd, features), m_dwPdpActivation(0), m_dwPhonebookStorage(0), m_bAttached(0),
+      m_bSimReadyFlag(0), m_dwPhonebookMems(0), m_nCopsFormat(0), m_dwCrsmSw1(0), m_dwCrsmSw2(0),
+      m_dwFacilityLock(0), m_bUcs2Offered(0), m_bUcs2InUse(0), m_nPdpLowestId(-1), m_nPdpHighestId(-1),
+      m_nCmsError(-1), m_nCmeError(-1), m_wCnmiModes(0), m_codeCGSN(AT_RESPONSE_LINE),
+      m_codeGSN(AT_RESPONSE_LINE), m_codeCGMR(AT_RESPONSE_LINE), m_codeCGMM(AT_RESPONSE_LINE),
+      m_codeCGMI(AT_RESPONSE_LINE), m_codeCIMI(AT_RESPONSE_LINE), m_codeCMGL(AT_RESPONSE_LINE),
+      m_codeCMGR(AT_RESPONSE_LINE), m_codeCPBR(AT_RESPONSE_LINE), m_codeCGDCONT(AT_RESPONSE_LINE),
+      m_codePACSP(AT_RESPONSE_LINE), m_bSmsPduMode(0), m_bKeepPdpContextId(0), m_dwSmsReference(0),
+      m_nCregFailures(0), m_nCgregFailures(0), m_dwInternalPowerLevels(0), m_nSupportedPowerFailures(0),
+      m_nPowerFailures(0), m_bPlmnLockKnown(0), m_nPacspFailures(0), m_bPdpCapsKnown(0),
+      m_bSecondaryPortOpen(0), m_dwDefaultPdpType(WAN_PROFILE_PDP_IP), m_dwPdpContextId(1), m_bCregQuery(1),
+      m_bCgregQuery(1), m_bSimBlocked(0), m_nSimQueryFailures(0), m_nCardInfoRetries(0),
+      m_dwOprSelectionMode(0)
+{
+    m_dwCapabilities = INITIAL_CAPABILITIES;
+    m_dwRegStatus = 0;
+    m_dwGprsRegStatus = 0;
+
+    m_pModemComm.reset(new (std::nothrow)
+                           CAtModemComm(features ? features->hAbortEvent : nullptr, m_csDevice));
+    if (m_pModemComm)
+    {
+        m_pModemComm->SetCommType(m_Features.CommType);
+        m_pLineEnd.reset(new (std::nothrow)
+                             LINE_END_STRUCT{LINE_END_CHARACTERS, sizeof LINE_END_CHARACTERS - 1});
+        if (!m_pLineEnd || !m_pModemComm->SetLineCompleteFn(CAtModemComm::IsLineComplete, m_pLineEnd.get()))
+            CDiagnostic::Log(LOG_CATEGORY, "Failed to set up AtModemComm");
+    }
+
+    m_dwSmsReference = DWORD(std::rand() % SMS_REFERENCE_RANGE);
+    m_ResponseFilter[0] = '\0';
+
+    // Registration order matters: the transport numbers the parser codes in this order.
+    struct PARSER_ROW
+    {
+        const char* prefix;
+        AT_PARSER parser;
+        AT_RESPONSE_ENUM GprsModemGeneric::*code;
+    };
+    const PARSER_ROW parsers[] = {
+        {">", ParsePROMPTTrampoline, nullptr},
+        {"+CGACT", ParseCGACTTrampoline, nullptr},
+        {"+CPMS", ParseCPMSTrampoline, nullptr},
+        {"+CMGL", ParseCMGLTrampoline, &GprsModemGeneric::m_codeCMGL},
+        {"+CMGR", ParseCMGRTrampoline, &GprsModemGeneric::m_codeCMGR},
+        {"+CREG", ParseCREGTrampoline, nullptr},
+        {"+CGREG", ParseCGREGTrampoline, nullptr},
+        {"+CGATT", ParseCGATTTrampoline, nullptr},
+        {"+COPS", ParseCOPSTrampoline, nullptr},
+        {"+CSCA", ParseCSCATrampoline, nullptr},
+        {"+CGSN", ParseCGSNTrampoline, &GprsModemGeneric::m_codeCGSN},
+        {"+GSN", ParseGSNTrampoline, &GprsModemGeneric::m_codeGSN},
+        {"+CGMR", ParseCGMRTrampoline, &GprsModemGeneric::m_codeCGMR},
+        {"+CGMM", ParseCGMMTrampoline, &GprsModemGeneric::m_codeCGMM},
+        {"+CGMI", ParseCGMITrampoline, &GprsModemGeneric::m_codeCGMI},
+        {"+CIMI", ParseCIMITrampoline, &GprsModemGeneric::m_codeCIMI},
+        {"+CBC", ParseCBCTrampoline, nullptr},
+        {"+CSQ", ParseCSQTrampoline, nullptr},
+        {"+CNUM", ParseCNUMTrampoline, nullptr},
+        {"+CPBS", ParseCPBSTrampoline, nullptr},
+        {"+CPBR", ParseCPBRTrampoline, &GprsModemGeneric::m_codeCPBR},
+        {"+CLCK", ParseCLCKTrampoline, nullptr},
+        {"+CPIN", ParseCPINTrampoline, nullptr},
+        {"+CRSM", ParseCRSMTrampoline, nullptr},
+        {"+CFUN", ParseCFUNTrampoline, nullptr},
+        {"+CSCS", ParseCSCSTrampoline, nullptr},
+        {"+CMGW", ParseCMGWTrampoline, nullptr},
+        {"+CGDCONT", ParseCGDCONTTrampoline, &GprsModemGeneric::m_codeCGDCONT},
+        {"+CMS ERROR", ParseCMS_ERRORTrampoline, nullptr},
+        {"+CME ERROR", ParseCME_ERRORTrampoline, nullptr},
+        {"+CNMI", ParseCNMITrampoline, nullptr},
+        {"+CMTI", ParseCMTITrampoline, nullptr},
+        {"+PACSP0", ParsePACSPTrampoline, &GprsModemGeneric::m_codePACSP},
+        {"+PACSP1", ParsePACSPTrampoline, &GprsModemGeneric::m_codePACSP},
+        {"+CSIM", ParseCSIMTrampoline, nullptr},
+        {"ATI", ParseATITrampoline, &GprsModemGeneric::m_codeCGMM},
+        {"+CUSD", ParseCUSDTrampoline, nullptr},
+    };
+    if (m_pModemComm)
+        for (const PARSER_ROW& row : parsers)
+            m_pModemComm->RegisterParser(row.prefix, row.parser, this,
+                                         row.code ? &(this->*row.code) : nullptr);
+
+    m_nSupportedPowerFailures = 0;
+    m_nPowerFailures = 0;
+}
+
+GprsModemGeneric::~GprsModemGeneric()
+{
+    // The transport goes first: its receiver thread may still be inside a parser of this object.
+    m_pModemComm.reset();
+    m_Phonebook.Erase();
+    m_pLineEnd.reset();
+    FreePdpContextDetail();
+}
+
+void GprsModemGeneric::PreDelete()
+{
+    if (m_pModemComm)
+        m_pModemComm->CloseComm();
+    if (m_bPortOpen)
+    {
+        if (m_bInRasConnect)
+            Disconnect(GprsDevice::m_hWnd, false);
+        CloseDevice();
+        m_bPortOpen = 0;
+    }
+    GprsDevice::PreDelete();
+}
+
+bool GprsModemGeneric::Send(const char* command, long timeoutMs, AT_RESPONSE_ENUM expected)
+{
+    return m_pModemComm && m_pModemComm->SendCommand(command, expected, timeoutMs, false) == AT_SEND_OK;
+}
+
+bool GprsModemGeneric::Query(const char* command, const char* prefix, long timeoutMs)
+{
+    return m_pModemComm && m_pModemComm->SendQuery(command, prefix, timeoutMs, false) == AT_SEND_OK;
+}
+
+bool GprsModemGeneric::SendWithParser(const char* command, long timeoutMs, AT_PARSER parser,
+                                      AT_RESPONSE_ENUM expected)
+{
+    return m_pModemComm &&
+           m_pModemComm->SendWithParser(command, timeoutMs, parser, this, expected, false) == AT_SEND_OK;
+}
+
+bool GprsModemGeneric::OpenDevice(const char* port, long baud)
+{
+    m_nCmsError = -1;
+    m_nCmeError = -1;
+    if (!m_pModemComm)
+        return false;
+    if (m_bPortOpen)
+    {
+        CDiagnostic::Log(LOG_CATEGORY,
+                         "We are trying to open device that is already open. This is not critical");
+        return true;
+    }
+    SetDeviceOpenErrorCode(OPEN_DEV_NO_ERROR);
+
+    const char* secondary =
+        m_Features.SecondaryPort && m_Features.SecondaryPort[0] ? m_Features.SecondaryPort : nullptr;
+    if (secondary)
+        CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric:: Secondary port specified %s, opening this port",
+                          secondary);
+    bool onSecondary = secondary != nullptr;
+    auto open = [&](const char* name, DWORD rate) {
+        return m_pModemComm->OpenComm(name, m_Features.PolledIo != 0, rate, BYTE_SIZE, NO_PARITY,
+                                      ONE_STOP_BIT);
+    };
+
+    DWORD result = ERROR_OPEN_FAILED;
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt)
+    {
+        result = open(onSecondary ? secondary : port, DWORD(baud));
+        if (result == ERROR_SUCCESS)
+            break;
+        if (onSecondary)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric:: Failed to open device using Secondary port, "
+                                           "attempting opening primary port");
+            onSecondary = false;
+        }
+    }
+    if (result != ERROR_SUCCESS)
+    {
+        if (result == ERROR_ACCESS_DENIED || result == ERROR_SHARING_VIOLATION)
+            SetDeviceOpenErrorCode(OPEN_DEV_PORT_BUSY);
+        CDiagnostic::Logf(LOG_CATEGORY, "ERROR : m_ModemComm.connect(%ld)\n", long(result));
+        m_dwPortError = m_pModemComm->GetLastError();
+        return false;
+    }
+    if (onSecondary)
+    {
+        // The AT port stays open during data calls: RAS dials on the other one.
+        m_bSecondaryPortOpen = 1;
+        m_bReleasePortForDial = 0;
+    }
+
+    m_pModemComm->RegisterDeviceNotification(GprsDevice::m_hWnd);
+    SafeSleep(SETTLE_MS);
+    m_pModemComm->SetEchoStrip(true);
+
+    // Synchronisation: a card left in data mode needs the escape before it takes commands.
+    if (!Send("AT\r", FixedTimeout(SYNC_TIMEOUT_MS)))
+    {
+        m_pModemComm->SendCommand(ESCAPE, AT_RESPONSE_LINE, -1, false);
+        Send("+++\r", FixedTimeout(SYNC_TIMEOUT_MS));
+        if (!Send("+++AT\r", FixedTimeout(SYNC_TIMEOUT_MS)) && !Send("AT\r", FixedTimeout(SYNC_TIMEOUT_MS)))
+            Send("AT\r", FixedTimeout(SYNC_TIMEOUT_MS));
+    }
+
+    DWORD rate = DWORD(baud);
+    if (!Send("ATE0\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)))
+    {
+        // The card may be set to another rate: try 9,600 baud, move it to 115,200 and reopen there.
+        m_pModemComm->CloseComm();
+        if (!SafeSleep(SETTLE_MS))
+            return false;
+        // The fallback runs on the caller's port, so the secondary port's settings no longer hold.
+        if (m_bSecondaryPortOpen)
+        {
+            m_bSecondaryPortOpen = 0;
+            m_bReleasePortForDial = 1;
+        }
+        if (open(port, FALLBACK_BAUD) != ERROR_SUCCESS)
+        {
+            m_dwPortError = m_pModemComm->GetLastError();
+            return false;
+        }
+        if (!Send("ATE0\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)) ||
+            !Send("AT+IPR=115200\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)))
+        {
+            m_pModemComm->CloseComm();
+            SafeSleep(SETTLE_MS);
+            return false;
+        }
+        m_pModemComm->CloseComm();
+        if (!SafeSleep(SETTLE_MS))
+            return false;
+        if (open(port, FINAL_BAUD) != ERROR_SUCCESS)
+        {
+            m_dwPortError = m_pModemComm->GetLastError();
+            return false;
+        }
+        rate = FINAL_BAUD;
+    }
+
+    m_pModemComm->SetEchoStrip(false);
+    m_bDeviceReady = 1;
+    m_bPortOpen = 1;
+    SetComPortValue(port);
+    m_dwBaudRate = rate;
+    DWORD byteSize = 0;
+    DWORD stopBits = 0;
+    if (m_pModemComm->GetPortSettings(&m_dwBaudRate, &byteSize, &m_cParity, &stopBits))
+    {
+        m_byDataBits = BYTE(byteSize);
+        m_dwStopBits = stopBits;
+    }
+    return true;
+}
+
+void GprsModemGeneric::CloseDevice()
+{
+    m_bDeviceReady = 0;
+    m_bPortOpen = 0;
+    if (m_pModemComm)
+        m_pModemComm->CloseComm();
+    m_dwRegStatus = 0;
+    m_nSupportedPowerFailures = 0;
+    m_nPowerFailures = 0;
+    SafeSleep(CLOSE_SETTLE_MS);
+}
+
+bool GprsModemGeneric::IsDeviceReady()
+{
+    return m_bDeviceReady && m_pModemComm;
+}
+
+bool GprsModemGeneric::StartNotification(bool)
+{
+    if (!m_pModemComm)
+        return false;
+
+    if (Query("AT+CSCS=?\r", "+CSCS", INIT_TIMEOUT_MS) && m_bUcs2Offered &&
+        Query("AT+CSCS?\r", "+CSCS", INIT_TIMEOUT_MS) && m_bUcs2InUse)
+    {
+        // The driver speaks the GSM alphabet; a card left in UCS2 is put back.
+        Send("AT+CSCS=\"GSM\"\r", INIT_TIMEOUT_MS);
+        Query("AT+CSCS?\r", "+CSCS", INIT_TIMEOUT_MS);
+    }
+
+    // Registration reports with location area and cell id.
+    if (Send("AT+CREG=2\r", INIT_TIMEOUT_MS))
+        OutputDebugStringA("GPRS: OK with AT+CREG=2\n");
+
+    bool finalCheck = false;
+    if (Send("ATE0V1X4\r", INIT_TIMEOUT_MS))
+        m_pModemComm->SetEchoStrip(false);
+    else
+        finalCheck = true;
+
+    m_bSmsPduMode = (m_dwCardType & CARD_TYPE_TEXT_SMS) == 0;
+
+    if (Query("AT+CGREG?\r", "+CGREG", INIT_REGISTRATION_TIMEOUT_MS))
+        m_bCgregQuery = 1;
+
+    if (!Query("AT+CNMI=?\r", "+CNMI", INIT_TIMEOUT_MS))
+        CDiagnostic::Log(LOG_CATEGORY, "Unsolicited SMS not supported (AT+CNMI=? failed)");
+    else
+    {
+        const int mode = GetBitSet(m_wCnmiModes, CNMI_MODES_TRIED);
+        if (mode < 0)
+            CDiagnostic::Logf(LOG_CATEGORY, "Unsolicited SMS not supported (0x%X)", unsigned(m_wCnmiModes));
+        else
+        {
+            CString command;
+            command.Format("AT+CNMI=%d,1\r", mode);
+            if (!Send(command, INIT_TIMEOUT_MS))
+                CDiagnostic::Logf(LOG_CATEGORY, "Unsolicited SMS not supported (%s)", command.GetString());
+        }
+    }
+
+    SetSupportCircuitData((m_dwCardType & CARD_TYPE_CIRCUIT_DATA) != 0 ||
+                          Send("AT+CBST?\r", INIT_TIMEOUT_MS));
+
+    if (!Query("AT+CPMS=?\r", "+CPMS", INIT_TIMEOUT_MS))
+        CDiagnostic::Log(LOG_CATEGORY, "AT+CPMS=... is not supported");
+
+    QuerySmsMemStatus(WAN_DEV_MEM_NONE);
+    if (!SelectSmsMemory(m_Features.SmsReceiveDefault))
+    {
+        const char* name = TranslateMemType(m_Features.SmsReceiveDefault);
+        CDiagnostic::Logf(LOG_CATEGORY, "SMS Memory \"%s\" is not supported", name ? name : "");
+    }
+
+    if (Query("AT+CREG?\r", "+CREG", INIT_REGISTRATION_TIMEOUT_MS))
+        m_bCregQuery = 1;
+    else
+        CDiagnostic::Log(LOG_CATEGORY, "AT+CREG? is not supported");
+
+    const bool result = !finalCheck || Send("AT\r", INIT_TIMEOUT_MS);
+    QueryManufacturersIdentity();
+    return result;
+}
+
+bool GprsModemGeneric::QueryConnectionStatus(bool)
+{
+    return GetConnectionStatus(true);
+}
+
+bool GprsModemGeneric::CompareHandle(void* handle)
+{
+    return m_pModemComm && m_pModemComm->CompareHandle(handle);
+}
+
+bool GprsModemGeneric::DialStatus(UINT rasState, long rasError)
+{
+    return GprsDevice::DialStatus(rasState, rasError);
+}
+
+int GprsModemGeneric::GetDeviceChangeTimer()
+{
+    return GprsDevice::GetDeviceChangeTimer();
+}
+
+bool GprsModemGeneric::QueryGsmBand()
+{
+    return GprsDevice::QueryGsmBand();
+}
+
+bool GprsModemGeneric::SetGsmBand(E_FREQ_BAND band)
+{
+    return GprsDevice::SetGsmBand(band);
+}
+
+bool GprsModemGeneric::VoiceConference(int line)
+{
+    return GprsDevice::VoiceConference(line);
+}
+
+bool GprsModemGeneric::SendDtmf(int digit)
+{
+    return GprsDevice::SendDtmf(digit);
+}
+
+void GprsModemGeneric::NotifyDeviceEvent(DWORD eventId)
+{
+    if (GprsDevice::m_pDeviceNotify)
+        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(eventId, nullptr);
+}
+
+bool GprsModemGeneric::NotifyModemEvent()
+{
+    return true;
+}
+
+bool GprsModemGeneric::SetMonitor(PORT_MONITOR_CALLBACK callback, void* context)
+{
+    return m_pModemComm && m_pModemComm->SetMonitor(callback, context);
+}
+
+bool GprsModemGeneric::SendRawData(const BYTE* data, DWORD length)
+{
+    if (!m_pModemComm)
+        return false;
+    // The caller's bytes are sent as they are; only a terminating zero is added.
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    if (!copy)
+        return false;
+    std::memcpy(copy.get(), data, length);
+    copy[length] = '\0';
+    Send(copy.get(), FixedTimeout(RAW_TIMEOUT_MS));
+    return true;
+}
+
+bool GprsModemGeneric::QueryGenericCommand(CString& command)
+{
+    command += "\r";
+    SendWithParser(command, GENERIC_TIMEOUT_MS, ParseRawDataTrampoline, AT_RESPONSE_OK);
+    return true;
+}
+
+AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseRawData(const char* text, AT_RESPONSE_ENUM response)
+{
+    return ParseAtFinalOk(response,
+                          [&]
+                          {
+                              m_strRawResponse = text;
+                              return AT_PARSER_DONE;
+                          });
+}
+
+int GprsModemGeneric::GetCME(const CString& response)
+{
+    static constexpr char MARK[] = "+CME ERROR:";
+    const int at = response.Find(MARK);
+    if (at < 0)
+        return 0;
+    return std::atoi(response.GetString() + at + sizeof MARK - 1);
+}
+
+AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCMS_ERROR(const char* text, AT_RESPONSE_ENUM)
+{
+    if (const char* colon = std::strchr(text, ':'))
+        m_nCmsError = std::atoi(colon + 1);
+    CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: CMS ERROR %u", unsigned(m_nCmsError));
+    return AT_PARSER_ERROR;
+}
+
+AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCME_ERROR(const char* text, AT_RESPONSE_ENUM)
+{
+    if (const char* colon = std::strchr(text, ':'))
+    {
+        m_nCmeError = std::atoi(colon + 1);
+        m_strCmeError = CString(colon + 1, int(FirstLine(colon + 1).size()));
+    }
+    CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: CME ERROR %u", unsigned(m_nCmeError));
+    return AT_PARSER_ERROR;
+}
+
+int GprsModemGeneric::IsATURC(BYTE* text)
+{
+    const char* line = reinterpret_cast<const char*>(text);
+    if (std::strstr(line, "+CREG:"))
+    {
+        if (GprsDevice::m_pDeviceNotify)
+            GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_ROAMING_CHANGED, nullptr);
+    }
+    else if (std::strstr(line, "+CMTI:"))
+    {
+        if (GprsDevice::m_pDeviceNotify)
+            GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_CHECK_SMS, nullptr);
+    }
+    return 0;
+}
+
+int GprsModemGeneric::IsATResponseCompleteDial(BYTE* text)
+{
+    return CompletionTest(text, {"OK", "NO CARRIER", "NO DIALTONE", "BUSY"});
+}
+
+int GprsModemGeneric::IsATResponseCompleteHangup(BYTE* text)
+{
+    return CompletionTest(text, {"OK", "NO CARRIER"});
+}
+
+void GprsModemGeneric::SetResponseFilter(char* filter)
+{
+    // Kept terminated, so that a reader never runs past the buffer.
+    std::strncpy(m_ResponseFilter, filter ? filter : "", RESPONSE_FILTER_SIZE - 1);
+    m_ResponseFilter[RESPONSE_FILTER_SIZE - 1] = '\0';
+}

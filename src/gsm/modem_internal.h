@@ -1,0 +1,88 @@
+// What the capability files of GprsModemGeneric share and nobody else needs: the log category, the
+// device events it reports and small text helpers over the codec's field reader.
+#pragma once
+
+#include "gsm/gprs_modem_generic.h"
+
+#include <codec/at_argument.h>
+#include <codec/at_fields.h>
+#include <support/sondrel/diagnostic.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gsm
+{
+
+inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
+
+// Device events (the connection manager's action ids) that this driver reports.
+enum DEVICE_EVENT : DWORD
+{
+    EVENT_CHECK_SMS = 3,
+    EVENT_CARD_LOCKED = 14,
+    EVENT_SIM_READY = 16,
+    EVENT_GENERIC_REQUEST = 22,
+    EVENT_PHONEBOOK_READY = 29,
+    EVENT_DISCONNECTED = 33,
+    EVENT_ROAMING_CHANGED = 35,
+    EVENT_SMS_READY = 39,
+    EVENT_USSD_MESSAGE = 40,
+};
+
+// The generic request that tells the caller no PDP context fits the profile.
+constexpr DWORD GENERIC_NO_PDP_CONTEXT = 32;
+// The RAS state that a failed dial reports with its error.
+constexpr DWORD RAS_DISCONNECTED_STATE = 8193;
+
+// The data of EVENT_USSD_MESSAGE. The connection manager owns it, the message and the message's text
+// once the event is reported, and frees all three after handing the message to the caller.
+struct USSD_EVENT_RECORD
+{
+    DWORD dwEventId; // EVENT_USSD_MESSAGE
+    USSD_MESG_STRUCT* pMessage;
+};
+
+// Service-type bits of the device (the connection manager's service word).
+enum SERVICE_BIT : DWORD
+{
+    SERVICE_NONE = 0x01,
+    SERVICE_PACKET = 0x02,
+    SERVICE_CIRCUIT = 0x04,
+    SERVICE_GSM = 0x10,
+    SERVICE_HSDPA = 0x20,
+    SERVICE_EDGE = 0x40,
+    SERVICE_UTRAN = 0x10000,
+    SERVICE_HSPA = 0x20000,
+    SERVICE_GSM_NONE = SERVICE_GSM | SERVICE_NONE,
+};
+
+inline bool IsRegistered(DWORD status)
+{
+    return status == REG_HOME || status == REG_ROAMING;
+}
+
+// The first line of an answer, without its line end.
+inline std::string_view FirstLine(std::string_view text)
+{
+    const size_t end = text.find_first_of("\r\n");
+    return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+// The text split at any of the separators, empty pieces kept (as a card's empty fields are).
+std::vector<std::string> SplitKeepEmpty(std::string_view text, const char* separators);
+// The same with empty pieces dropped.
+std::vector<std::string> SplitTokens(std::string_view text, const char* separators);
+
+// The fields of the first line that begins with prefix and a colon; Malformed when there is none.
+wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(std::string_view text,
+                                                                        std::string_view prefix);
+// Whether that line is a test-form answer ("+CSQ: (0-31,99),(0-7,99)").
+bool IsTestAnswer(std::string_view text, std::string_view prefix);
+
+// Whether a caller's text may go into a command as the given kind; logs which kind was refused.
+bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,
+                   wan::codec::AtQuoting quoting = wan::codec::AtQuoting::Quoted);
+
+} // namespace gsm

@@ -1,0 +1,116 @@
+#include "gsm_modem_fixture.h"
+
+#include "gsm/modem_internal.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace gsmtest
+{
+
+namespace
+{
+
+// The events whose data is a {DWORD, DWORD} pair on the sender's stack; 32 is the RAS connected event.
+constexpr DWORD PAIR_EVENTS[] = {gsm::EVENT_GENERIC_REQUEST, 32, gsm::EVENT_DISCONNECTED};
+
+} // namespace
+
+void CEventSink::NotifyDeviceEvent(DWORD eventId, void* data)
+{
+    EVENT event = {eventId, {}, {}, {}};
+    if (data && std::find(std::begin(PAIR_EVENTS), std::end(PAIR_EVENTS), eventId) != std::end(PAIR_EVENTS))
+        event.pair = *static_cast<DEVICE_EVENT_PAIR*>(data);
+    if (data && eventId == gsm::EVENT_USSD_MESSAGE)
+    {
+        // The connection manager owns the record, the message and its text from here on.
+        std::unique_ptr<gsm::USSD_EVENT_RECORD> record(static_cast<gsm::USSD_EVENT_RECORD*>(data));
+        std::unique_ptr<USSD_MESG_STRUCT> message(record->pMessage);
+        std::unique_ptr<BYTE[]> text(message->pText);
+        event.ussd = *message;
+        if (text)
+            event.ussdText = reinterpret_cast<const char*>(text.get());
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.push_back(event);
+    m_arrived.notify_all();
+}
+
+bool CEventSink::WaitFor(DWORD eventId, DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                              [&] {
+                                  return std::any_of(m_events.begin(), m_events.end(),
+                                                     [&](const EVENT& e) { return e.id == eventId; });
+                              });
+}
+
+int CEventSink::Count(DWORD eventId)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return int(
+        std::count_if(m_events.begin(), m_events.end(), [&](const EVENT& e) { return e.id == eventId; }));
+}
+
+std::vector<CEventSink::EVENT> CEventSink::Events()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_events;
+}
+
+void CEventSink::Clear()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.clear();
+}
+
+GsmModemTest::GsmModemTest() : m_abort(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    // The connection manager's defaults for a card it built the record for.
+    m_features.PhonebookRead = 3;
+    m_features.PhonebookWriteDefault = 1;
+    m_features.PhonebookWriteOnly = 3;
+    m_features.SmsReceiveDefault = 1;
+    m_features.SmsReadOnly = 0x4003;
+    m_features.hAbortEvent = m_abort.get();
+    m_features.CreatedByManager = 1;
+    CDiagnostic::AddSink(&m_log);
+}
+
+GsmModemTest::~GsmModemTest()
+{
+    if (HasFailure())
+    {
+        // What the driver logged and what the card heard tell why.
+        for (const CLogCapture::LINE& line : m_log.GetLines())
+            std::printf("log: %s\n", line.line.c_str());
+        for (const std::string& line : m_card.Received())
+            std::printf("card heard: %s\n", line.c_str());
+    }
+    // The owner shuts down: the driver's pauses end at once.
+    SetEvent(m_abort.get());
+    m_device.reset();
+    CDiagnostic::RemoveSink(&m_log);
+}
+
+const char* GsmModemTest::PortName(UINT port)
+{
+    static char names[2][16];
+    char* name = names[port == SECOND_CARD_PORT ? 1 : 0];
+    std::snprintf(name, sizeof names[0], "COM%u", port);
+    return name;
+}
+
+void GsmModemTest::Create()
+{
+    m_device.reset(new CTestModem(m_hWnd, &m_features));
+}
+
+bool GsmModemTest::Open(long baud)
+{
+    Create();
+    return m_device->OpenDevice(PortName(CARD_PORT), &m_sink, baud);
+}
+
+} // namespace gsmtest

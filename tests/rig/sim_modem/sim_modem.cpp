@@ -1,0 +1,587 @@
+#include "sim_modem/sim_modem.h"
+
+#include "rig/null_modem_cable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace rig
+{
+
+namespace
+{
+
+// The far end's own line settings do not matter to a pseudo-terminal, but reads need time-outs:
+// a read returns what has arrived once the line is quiet, and wakes at least this often.
+constexpr DWORD READ_INTERVAL_MS = 10;
+constexpr DWORD READ_TOTAL_MS = 200;
+constexpr DWORD WRITE_TOTAL_MS = 2000;
+// How often a port whose cable was unplugged looks for it again.
+constexpr DWORD REPLUG_POLL_MS = 100;
+constexpr size_t READ_CHUNK = 256;
+constexpr char ESCAPE = 0x1B;
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+bool IsExtendedPrefix(char c)
+{
+    return c == '+' || c == '^' || c == '$' || c == '%' || c == '*';
+}
+
+// The end of an argument text: the next ';' outside double quotes.
+size_t ArgumentsEnd(const std::string& text, size_t from)
+{
+    bool quoted = false;
+    for (size_t i = from; i < text.size(); ++i)
+    {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == ';' && !quoted)
+            return i;
+    }
+    return text.size();
+}
+
+// Splits what follows "AT" into its commands.
+std::vector<CAtCommand> SplitCommandLine(const std::string& body)
+{
+    std::vector<CAtCommand> commands;
+    size_t i = 0;
+    while (i < body.size())
+    {
+        const char c = body[i];
+        if (c == ';' || c == ' ')
+        {
+            ++i;
+            continue;
+        }
+        CAtCommand command;
+        if (IsExtendedPrefix(c))
+        {
+            size_t end = i + 1;
+            while (end < body.size() && body[end] != '=' && body[end] != '?' && body[end] != ';')
+                ++end;
+            command.name = Upper(body.substr(i, end - i));
+            i = end;
+            if (i + 1 < body.size() && body[i] == '=' && body[i + 1] == '?')
+            {
+                command.form = CAtCommand::TEST;
+                i += 2;
+            }
+            else if (i < body.size() && body[i] == '=')
+            {
+                const size_t stop = ArgumentsEnd(body, i + 1);
+                command.form = CAtCommand::SET;
+                command.arguments = body.substr(i + 1, stop - i - 1);
+                i = stop;
+            }
+            else if (i < body.size() && body[i] == '?')
+            {
+                command.form = CAtCommand::READ;
+                ++i;
+            }
+        }
+        else if (std::toupper(static_cast<unsigned char>(c)) == 'D')
+        {
+            // A dial command takes the rest of the line, a voice call's ';' included.
+            command.name = "D";
+            command.form = CAtCommand::SET;
+            command.arguments = body.substr(i + 1);
+            i = body.size();
+        }
+        else
+        {
+            size_t end = i + 1;
+            if (c == '&' && end < body.size())
+                ++end;
+            command.name = Upper(body.substr(i, end - i));
+            size_t digits = end;
+            while (digits < body.size() && std::isdigit(static_cast<unsigned char>(body[digits])))
+                ++digits;
+            command.arguments = body.substr(end, digits - end);
+            i = digits;
+            if (i < body.size() && body[i] == '?')
+            {
+                command.form = CAtCommand::READ;
+                ++i;
+            }
+        }
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+std::string Framed(const std::string& line)
+{
+    return "\r\n" + line + "\r\n";
+}
+
+// A test's answer text: lines separated by '\n', each framed as the card frames its lines.
+std::string FramedAnswer(const std::string& answer)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= answer.size())
+    {
+        size_t end = answer.find('\n', start);
+        if (end == std::string::npos)
+            end = answer.size();
+        if (end > start)
+            out += Framed(answer.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+class COwnedEvent
+{
+public:
+    COwnedEvent(bool manualReset) : m_handle(CreateEventW(nullptr, manualReset, FALSE, nullptr)) {}
+    HANDLE Get() const { return m_handle.get(); }
+
+private:
+    CHandle m_handle;
+};
+
+} // namespace
+
+std::vector<std::string> CAtCommand::Fields() const
+{
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (char c : arguments)
+    {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+        {
+            fields.push_back(field);
+            field.clear();
+        }
+        else
+            field += c;
+    }
+    if (!arguments.empty())
+        fields.push_back(field);
+    return fields;
+}
+
+long CAtCommand::Number(size_t index, long fallback) const
+{
+    const std::vector<std::string> fields = Fields();
+    if (index >= fields.size() || fields[index].empty())
+        return fallback;
+    return std::strtol(fields[index].c_str(), nullptr, 10);
+}
+
+void CAtReply::Line(const std::string& text)
+{
+    m_text += Framed(text);
+}
+
+// One port of the card: the far end of one cable, read by its own thread.
+class CSimModem::CPort
+{
+public:
+    CPort(CSimModem& modem, UINT nearPort) : m_modem(modem), m_nearPort(nearPort), m_stop(true)
+    {
+        Open();
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    ~CPort()
+    {
+        SetEvent(m_stop.Get());
+        m_thread.join();
+    }
+
+    UINT NearPort() const { return m_nearPort; }
+
+    // A second handle on the near end shows the line that the library set: the two ends' terminals are
+    // one. It is kept open, because closing a handle of the terminal disturbs reads under way on the
+    // library's handle; it is opened again when the cable was replugged.
+    DWORD NearEndBaudRate()
+    {
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            if (!m_observer)
+                m_observer = OpenPort(m_nearPort);
+            DCB dcb = {};
+            dcb.DCBlength = sizeof dcb;
+            if (m_observer && GetCommState(m_observer.get(), &dcb))
+                return dcb.BaudRate;
+            m_observer.reset();
+        }
+        return 0;
+    }
+
+    void Write(const std::string& bytes, size_t chunk, DWORD pauseMs)
+    {
+        std::lock_guard<std::mutex> guard(m_writeLock);
+        if (!m_port)
+            return;
+        size_t done = 0;
+        while (done < bytes.size())
+        {
+            const size_t piece = chunk ? std::min(chunk, bytes.size() - done) : bytes.size() - done;
+            OVERLAPPED overlapped = {};
+            overlapped.hEvent = m_writeDone.Get();
+            ResetEvent(m_writeDone.Get());
+            DWORD written = 0;
+            if (!WriteFile(m_port.get(), bytes.data() + done, DWORD(piece), nullptr, &overlapped) &&
+                GetLastError() != ERROR_IO_PENDING)
+                return;
+            if (!GetOverlappedResult(m_port.get(), &overlapped, &written, TRUE) || written == 0)
+                return;
+            done += written;
+            if (chunk && done < bytes.size())
+                Sleep(pauseMs);
+        }
+    }
+
+private:
+    void Open()
+    {
+        std::lock_guard<std::mutex> guard(m_writeLock);
+        m_port = OpenPort(m_nearPort + FAR_PORT_OFFSET, FILE_FLAG_OVERLAPPED);
+        if (!m_port)
+            return;
+        COMMTIMEOUTS timeouts = {};
+        timeouts.ReadIntervalTimeout = READ_INTERVAL_MS;
+        timeouts.ReadTotalTimeoutConstant = READ_TOTAL_MS;
+        timeouts.WriteTotalTimeoutConstant = WRITE_TOTAL_MS;
+        SetCommTimeouts(m_port.get(), &timeouts);
+    }
+
+    void Close()
+    {
+        std::lock_guard<std::mutex> guard(m_writeLock);
+        m_port.reset();
+        m_observer.reset();
+    }
+
+    // Reads until stopped; an unplugged cable is looked for again until it is back.
+    void Run()
+    {
+        std::string pending;
+        while (WaitForSingleObject(m_stop.Get(), 0) == WAIT_TIMEOUT)
+        {
+            if (!m_port)
+            {
+                if (WaitForSingleObject(m_stop.Get(), REPLUG_POLL_MS) != WAIT_TIMEOUT)
+                    break;
+                Open();
+                continue;
+            }
+            char buffer[READ_CHUNK];
+            DWORD read = 0;
+            if (!ReadOnce(buffer, read))
+            {
+                Close();
+                pending.clear();
+                continue;
+            }
+            for (DWORD i = 0; i < read; ++i)
+            {
+                const char c = buffer[i];
+                if (c == '\r')
+                {
+                    Deliver(pending);
+                    pending.clear();
+                }
+                else if (c != '\n' && c != ESCAPE && c != '\0')
+                    pending += c;
+            }
+        }
+        CancelIo(m_port.get());
+    }
+
+    bool ReadOnce(char* buffer, DWORD& read)
+    {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = m_readDone.Get();
+        ResetEvent(m_readDone.Get());
+        if (!ReadFile(m_port.get(), buffer, READ_CHUNK, nullptr, &overlapped) &&
+            GetLastError() != ERROR_IO_PENDING)
+            return false;
+        HANDLE waits[] = {m_readDone.Get(), m_stop.Get()};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+        {
+            CancelIo(m_port.get());
+            GetOverlappedResult(m_port.get(), &overlapped, &read, TRUE);
+            read = 0;
+            return true;
+        }
+        return GetOverlappedResult(m_port.get(), &overlapped, &read, FALSE) != FALSE;
+    }
+
+    void Deliver(const std::string& line)
+    {
+        const std::string answer = m_modem.RunLine(line, *this);
+        if (!answer.empty())
+            m_modem.Write(*this, answer);
+    }
+
+    CSimModem& m_modem;
+    UINT m_nearPort;
+    COwnedEvent m_stop;
+    COwnedEvent m_readDone{true};
+    COwnedEvent m_writeDone{true};
+    std::mutex m_writeLock;
+    CHandle m_port;
+    CHandle m_observer; // used by the reader thread only
+    std::thread m_thread;
+};
+
+CSimModem::CSimModem(UINT nearPort, UINT secondPort)
+{
+    AddStandardCommands();
+    m_ports.push_back(std::make_unique<CPort>(*this, nearPort));
+    if (secondPort)
+        m_ports.push_back(std::make_unique<CPort>(*this, secondPort));
+}
+
+CSimModem::~CSimModem()
+{
+    m_ports.clear();
+}
+
+void CSimModem::AddCommand(const std::string& name, CommandHandler handler)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_commands[Upper(name)] = std::move(handler);
+}
+
+void CSimModem::Answer(const std::string& line, const std::string& answer)
+{
+    Answer(line, [answer](const std::string&) { return answer; });
+}
+
+void CSimModem::Answer(const std::string& line, AnswerFunction answer)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers.emplace_back(Upper(line), std::move(answer));
+}
+
+void CSimModem::ClearAnswers()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers.clear();
+}
+
+void CSimModem::Inject(const std::string& line)
+{
+    WriteRaw(Framed(line));
+}
+
+void CSimModem::WriteRaw(const std::string& bytes)
+{
+    Write(*m_ports.front(), bytes);
+}
+
+void CSimModem::SetSilent(bool silent)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bSilent = silent;
+}
+
+void CSimModem::SetBaudRate(DWORD baud)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_state.baudRate = baud;
+}
+
+void CSimModem::SetChunking(size_t bytes, DWORD pauseMs)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_chunkBytes = bytes;
+    m_dwChunkPauseMs = pauseMs;
+}
+
+void CSimModem::SetAnswerDelay(DWORD ms)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_dwAnswerDelayMs = ms;
+}
+
+std::string CSimModem::ReportLine(const char* name, int reportMode, int stat, bool withLocation) const
+{
+    char line[96];
+    if (withLocation && reportMode >= 2)
+        std::snprintf(line, sizeof line, "%s: %d,\"%04X\",\"%04X\"", name, stat, m_state.network.lac,
+                      m_state.network.cellId);
+    else
+        std::snprintf(line, sizeof line, "%s: %d", name, stat);
+    return line;
+}
+
+void CSimModem::SetRegistration(int stat, unsigned lac, unsigned cellId)
+{
+    std::string report;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_state.network.regStat = stat;
+        if (lac)
+            m_state.network.lac = lac;
+        if (cellId)
+            m_state.network.cellId = cellId;
+        if (m_state.network.cregMode > 0)
+            report = ReportLine("+CREG", m_state.network.cregMode, stat, true);
+    }
+    if (!report.empty())
+        Inject(report);
+}
+
+void CSimModem::SetGprsRegistration(int stat)
+{
+    std::string report;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_state.network.gprsStat = stat;
+        if (m_state.network.cgregMode > 0)
+            report = ReportLine("+CGREG", m_state.network.cgregMode, stat, true);
+    }
+    if (!report.empty())
+        Inject(report);
+}
+
+std::vector<std::string> CSimModem::Received()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<std::string> lines;
+    for (const auto& entry : m_log)
+        lines.push_back(entry.second);
+    return lines;
+}
+
+bool CSimModem::WasReceived(const std::string& text)
+{
+    for (const std::string& line : Received())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool CSimModem::WaitForCommand(const std::string& text, DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_received.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                               [&]
+                               {
+                                   return std::any_of(m_log.begin(), m_log.end(),
+                                                      [&](const auto& entry) {
+                                                          return entry.second.find(text) != std::string::npos;
+                                                      });
+                               });
+}
+
+UINT CSimModem::LastPort()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_log.empty() ? 0 : m_log.back().first;
+}
+
+void CSimModem::ClearReceived()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_log.clear();
+}
+
+std::string CSimModem::RunLine(const std::string& received, CPort& port)
+{
+    // "+++AT" reaches the card as one line when the escape's guard times are not kept; what is not a
+    // command is heard and dropped.
+    const size_t start = received.find_first_not_of('+');
+    const std::string line = start == std::string::npos ? std::string() : received.substr(start);
+    const bool command = line.size() >= 2 && Upper(line.substr(0, 2)) == "AT";
+    DWORD requiredRate = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        requiredRate = m_state.baudRate;
+    }
+    // At another rate a real card sees noise and answers nothing; the rate is read before the lock,
+    // because opening the observer takes a while.
+    const bool rateMatches = !command || !requiredRate || port.NearEndBaudRate() == requiredRate;
+
+    std::string out;
+    DWORD delay = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_log.emplace_back(port.NearPort(), received);
+        m_received.notify_all();
+        if (!command || m_bSilent || !rateMatches)
+            return "";
+        delay = m_dwAnswerDelayMs;
+        if (m_state.echo)
+            out = line + "\r";
+        const std::string key = Upper(line);
+        auto answer = std::find_if(m_answers.rbegin(), m_answers.rend(),
+                                   [&](const auto& entry)
+                                   {
+                                       const std::string& pattern = entry.first;
+                                       if (!pattern.empty() && pattern.back() == '*')
+                                           return key.compare(0, pattern.size() - 1, pattern, 0,
+                                                              pattern.size() - 1) == 0;
+                                       return key == pattern;
+                                   });
+        if (answer != m_answers.rend())
+            out += FramedAnswer(answer->second(line));
+        else
+            out += RunCommands(line, port);
+    }
+    if (delay)
+        Sleep(delay);
+    return out;
+}
+
+std::string CSimModem::RunCommands(const std::string& line, CPort&)
+{
+    std::string text;
+    std::string final = "OK";
+    std::vector<std::string> later;
+    for (const CAtCommand& command : SplitCommandLine(line.substr(2)))
+    {
+        auto handler = m_commands.find(command.name);
+        if (handler == m_commands.end())
+        {
+            final = "ERROR";
+            break;
+        }
+        CAtReply reply(*this, m_state);
+        handler->second(command, reply);
+        text += reply.Text();
+        later.insert(later.end(), reply.LaterLines().begin(), reply.LaterLines().end());
+        if (reply.Failed())
+        {
+            final = reply.FinalResult();
+            break;
+        }
+    }
+    std::string out = text + Framed(final);
+    for (const std::string& unsolicited : later)
+        out += Framed(unsolicited);
+    return out;
+}
+
+void CSimModem::Write(CPort& port, const std::string& bytes)
+{
+    size_t chunk = 0;
+    DWORD pause = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        chunk = m_chunkBytes;
+        pause = m_dwChunkPauseMs;
+    }
+    port.Write(bytes, chunk, pause);
+}
+
+} // namespace rig
