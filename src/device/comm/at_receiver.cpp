@@ -87,7 +87,14 @@ void CAtModemComm::ProcessReceived(const char* data, DWORD length)
     CSingleLock hold(&m_csData, TRUE);
     std::string text(data, length);
     if (m_bStripEcho && m_Echo.IsPending())
+    {
+        const size_t before = text.size();
         text = m_Echo.Strip(text);
+        // The card echoes the next command only once it has finished with the abandoned one: what
+        // follows the echo belongs to the exchange in progress.
+        if (text.size() < before)
+            m_bAnswerOwed = false;
+    }
     std::replace(text.begin(), text.end(), '\0', '\r');
 
     size_t position = 0;

@@ -22,6 +22,13 @@ enum SENDER_WAIT_ENUM : DWORD
     WAIT_COUNT = 5,
 };
 
+// Only a command line earns a final result; a bare carriage return, an escape or "+++" does not, so
+// giving up on one of them leaves nothing owed.
+bool IsAtCommand(const char* cmd)
+{
+    return cmd && (cmd[0] == 'A' || cmd[0] == 'a') && (cmd[1] == 'T' || cmd[1] == 't');
+}
+
 } // namespace
 
 CString CAtModemComm::EncodeForCard(const char* cmd) const
@@ -105,7 +112,7 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
     }
 
     CSingleLock hold(&m_csData, TRUE);
-    if (bWaited && m_ExpectedResponse != AT_RESPONSE_LINE && result != AT_SEND_STOPPED)
+    if (bWaited && m_ExpectedResponse != AT_RESPONSE_LINE && result != AT_SEND_STOPPED && IsAtCommand(cmd))
     {
         // Given up before the card's final result: what it still sends belongs to this exchange.
         m_bAnswerOwed = !m_bDebtSettled;
