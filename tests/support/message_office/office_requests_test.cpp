@@ -92,6 +92,14 @@ TEST_F(COfficeRequestTest, RequestsThatCannotBeMetAreNotPosted)
     EXPECT_FALSE(Office().SyncAddressBook(CMessageID::SYNC_ADDRESSBOOK_TO_PHONEBOOK))
         << "an address book not loaded does not replace the card's phonebook";
     EXPECT_FALSE(Office().SyncAddressBook(CMessageID::SYNC_PHONEBOOK_TO_PIM_CACHE + 1));
+    // Should the connection manager begin the copy all the same, it gets no address book, and the
+    // office closes the operation as failed.
+    Viewer().Notify(WM_SMS_OPERATION_PROGRESS, CMessageID::MESSAGE_OPERATION_UPDATE_MSG,
+                    CMessageID::MSG_OP_ADDRESSBOOK_TO_PHONEBOOK);
+    EXPECT_EQ(Viewer().GetMessages(CMessageID::MESSAGE_ADDRESS_BOOK), nullptr);
+    const CMessageOffice::SYNC_PROGRESS progress = Office().GetSyncProgress();
+    EXPECT_EQ(progress.outcome, CMessageID::MSG_OP_UPDATE_ADD2PHBK_FAILURE);
+    EXPECT_TRUE(progress.bComplete);
     Viewer().HookWindow(nullptr);
     EXPECT_FALSE(Office().RequestReadAll()) << "no window";
     EXPECT_TRUE(m_window.Drain().empty());

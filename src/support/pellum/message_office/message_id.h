@@ -49,15 +49,15 @@ public:
     static constexpr DWORD MESSAGE_SENT = 0x00000004;
     static constexpr DWORD MESSAGE_UNSENT = 0x00000008;
     static constexpr DWORD MESSAGE_DRAFT = 0x00000010;
-    // The message lies in the card's storage (it reached the office from the card).
+    // The message was received, and lies in the card's storage.
     static constexpr DWORD MESSAGE_INBOX = 0x00000020;
     // The message waits in the outgoing queue.
     static constexpr DWORD MESSAGE_OUTBOX = 0x00000040;
     // The user deleted the message: it lies in the Deleted folder, or in Archive when the inbox is
     // archived.
     static constexpr DWORD MESSAGE_DELETED = 0x00000080;
-    // The user deleted a message of the card, and the card still holds it: the connection manager is
-    // to delete it there and then clear this bit.
+    // The user deleted a message of the card (one with a card index), and the card still holds it: the
+    // connection manager is to delete it there and then clear this bit.
     static constexpr DWORD MESSAGE_DELETED_FROM_INBOX = 0x00000100;
     // The outcome of the last attempt to send; set through SetMessageStatus only.
     static constexpr DWORD MESSAGE_SEND_QUEUED = 0x00001000;

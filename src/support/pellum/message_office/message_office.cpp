@@ -340,6 +340,16 @@ bool CMessageOffice::RecordProgress(LPARAM code)
     switch (code)
     {
     case CMessageID::MSG_OP_ADDRESSBOOK_TO_PHONEBOOK:
+        m_progress = SYNC_PROGRESS{code};
+        // The connection manager is refused the address book and stops without a word: the office
+        // closes the operation itself, so that the user learns that nothing reached the card.
+        if (!m_store.bAddressBookLoaded)
+        {
+            CDiagnostic::Log(kCategory, "The address book is not loaded: nothing is written to the card");
+            m_progress.outcome = CMessageID::MSG_OP_UPDATE_ADD2PHBK_FAILURE;
+            m_progress.bComplete = true;
+        }
+        return true;
     case CMessageID::MSG_OP_PHONEBOOK_TO_ADDRESSBOOK:
         m_progress = SYNC_PROGRESS{code};
         return true;

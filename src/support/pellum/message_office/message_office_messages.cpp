@@ -71,8 +71,8 @@ CStringW ComparableText(const CStringW& text)
 // A card message taken in twice: after a full read of the card, or when the card could not delete it.
 bool IsSameCardMessage(const MESSAGE_RECORD& held, const MESSAGE_RECORD& record)
 {
-    return (held.dwStatus & CMessageID::MESSAGE_INBOX) && (record.dwStatus & CMessageID::MESSAGE_INBOX) &&
-           held.dwType == record.dwType && held.lTime == record.lTime && held.strSender == record.strSender &&
+    return IsCardMessage(held) && IsCardMessage(record) && held.dwType == record.dwType &&
+           held.lTime == record.lTime && held.strSender == record.strSender &&
            held.strSubject == record.strSubject &&
            ComparableText(held.strText) == ComparableText(record.strText);
 }
@@ -355,7 +355,7 @@ bool CMessageOffice::DeleteStoredMessage(size_t index)
             m_store.messages.erase(m_store.messages.begin() + static_cast<std::ptrdiff_t>(index));
         return true;
     }
-    if ((flags & CMessageID::MESSAGE_INBOX) && !(flags & CMessageID::MESSAGE_DELETED))
+    if (IsCardMessage(message.record) && !(flags & CMessageID::MESSAGE_DELETED))
     {
         flags |= CMessageID::MESSAGE_DELETED_FROM_INBOX;
         Post(WM_INBOX_MSG_DELETE, 0, message.record.nId);
@@ -379,7 +379,10 @@ bool CMessageOffice::MoveStoredMessage(size_t index, DWORD toFolder)
     {
         // Once the card has deleted its copy, the message no longer lies there.
         if ((flags & CMessageID::MESSAGE_DELETED) && !(flags & CMessageID::MESSAGE_DELETED_FROM_INBOX))
+        {
             flags &= ~CMessageID::MESSAGE_INBOX;
+            message.record.nCardIndex = -1;
+        }
         flags &= ~kDeletionFlags;
     }
     PlaceIn(message, toFolder);

@@ -29,6 +29,12 @@ inline bool IsOutgoingMessage(DWORD status)
                       CMessageID::MESSAGE_DRAFT)) != 0;
 }
 
+// A message that reached the office from the card: it has its number there, or says it lies there.
+inline bool IsCardMessage(const MESSAGE_RECORD& record)
+{
+    return (record.dwStatus & CMessageID::MESSAGE_INBOX) || record.nCardIndex >= 0;
+}
+
 struct STORED_FOLDER
 {
     DWORD dwId = 0;
