@@ -30,6 +30,8 @@
 #include <support/pellum/critical_section_lock.h>
 #include <support/pellum/message_office/message_store.h>
 
+#include <functional>
+
 class CMessageOffice : public IMessageViewer, public IAPIMessageViewer, public IPIMCache
 {
 public:
@@ -170,6 +172,12 @@ private:
     bool MoveStoredMessage(size_t index, DWORD toFolder);
     // The index of the message of that id in that folder (not deleted for good), or -1.
     int IndexInFolder(int id, DWORD folder) const;
+
+    // message_office_api.cpp: runs the operation on each message of the folder that an element names,
+    // stores what changed, and answers the number it did.
+    using NAMED_OPERATION = std::function<bool(size_t index, CAPIElement& element)>;
+    int ForEachNamed(const char* folder, IAPIMessageElementIterator* pElements,
+                     const NAMED_OPERATION& operation);
 
     // message_office_book.cpp
     void MergeContact(const MESSAGE_RECORD& record, const CONTACT_RECORD& contact);

@@ -68,18 +68,18 @@ CStringW& AddressOf(MESSAGE_RECORD& record)
     return IsOutgoingMessage(record.dwStatus) ? record.strRecipient : record.strSender;
 }
 
-// The ids of the messages a walk of elements names, each once; the walk is left at its end.
-std::vector<int> TargetsOf(IAPIMessageElementIterator* pElements)
+// The elements of a walk, taken before the operation changes the folder; the walk is left at its end.
+std::vector<CAPIElement*> ElementsOf(IAPIMessageElementIterator* pElements)
 {
-    std::vector<int> ids;
+    std::vector<CAPIElement*> elements;
     if (!pElements)
-        return ids;
+        return elements;
     for (pElements->Reset(); pElements->More();)
     {
         if (CAPIElement* pElement = pElements->Current())
-            ids.push_back(pElement->getTargetID());
+            elements.push_back(pElement);
     }
-    return ids;
+    return elements;
 }
 
 } // namespace
@@ -166,71 +166,56 @@ int CMessageOffice::AddMessage(IAPIMessageElementIterator* pElements)
     return queued;
 }
 
-int CMessageOffice::DeleteMessage(const char* folder, IAPIMessageElementIterator* pElements)
+int CMessageOffice::ForEachNamed(const char* folder, IAPIMessageElementIterator* pElements,
+                                 const NAMED_OPERATION& operation)
 {
-    const CStringW folderName(folder);
-    CSingleLock guard(&m_Lock, TRUE);
-    const STORED_FOLDER* pFolder = m_store.FindFolder(folderName);
+    const STORED_FOLDER* pFolder = m_store.FindFolder(CStringW(folder));
     if (!pFolder)
         return 0;
     const DWORD folderId = pFolder->dwId;
-    int deleted = 0;
-    for (int id : TargetsOf(pElements))
+    int done = 0;
+    for (CAPIElement* pElement : ElementsOf(pElements))
     {
-        const int index = IndexInFolder(id, folderId);
-        if (index >= 0 && DeleteStoredMessage(static_cast<size_t>(index)))
-            ++deleted;
+        const int index = IndexInFolder(pElement->getTargetID(), folderId);
+        if (index >= 0 && operation(static_cast<size_t>(index), *pElement))
+            ++done;
     }
-    Commit(deleted ? STORE_MESSAGES : STORE_NOTHING);
-    return deleted;
+    Commit(done ? STORE_MESSAGES : STORE_NOTHING);
+    return done;
+}
+
+int CMessageOffice::DeleteMessage(const char* folder, IAPIMessageElementIterator* pElements)
+{
+    CSingleLock guard(&m_Lock, TRUE);
+    return ForEachNamed(folder, pElements,
+                        [&](size_t index, CAPIElement&) { return DeleteStoredMessage(index); });
 }
 
 int CMessageOffice::MoveMessage(const char* folder, const char* toFolder,
                                 IAPIMessageElementIterator* pElements)
 {
-    const CStringW fromName(folder);
-    const CStringW toName(toFolder);
     CSingleLock guard(&m_Lock, TRUE);
-    const STORED_FOLDER* pFrom = m_store.FindFolder(fromName);
-    const STORED_FOLDER* pTo = m_store.FindFolder(toName);
-    if (!pFrom || !pTo)
+    const STORED_FOLDER* pTo = m_store.FindFolder(CStringW(toFolder));
+    if (!pTo)
         return 0;
-    const DWORD fromId = pFrom->dwId;
     const DWORD toId = pTo->dwId;
-    int moved = 0;
-    for (int id : TargetsOf(pElements))
-    {
-        const int index = IndexInFolder(id, fromId);
-        if (index >= 0 && MoveStoredMessage(static_cast<size_t>(index), toId))
-            ++moved;
-    }
-    Commit(moved ? STORE_MESSAGES : STORE_NOTHING);
-    return moved;
+    return ForEachNamed(folder, pElements,
+                        [&](size_t index, CAPIElement&) { return MoveStoredMessage(index, toId); });
 }
 
 int CMessageOffice::UpdateMessage(const char* folder, IAPIMessageElementIterator* pElements)
 {
-    const CStringW folderName(folder);
     CSingleLock guard(&m_Lock, TRUE);
-    const STORED_FOLDER* pFolder = m_store.FindFolder(folderName);
-    if (!pFolder || !pElements)
-        return 0;
-    const DWORD folderId = pFolder->dwId;
-    int updated = 0;
-    for (pElements->Reset(); pElements->More();)
-    {
-        CAPIElement* pElement = pElements->Current();
-        const int index = pElement ? IndexInFolder(pElement->getTargetID(), folderId) : -1;
-        if (index < 0)
-            continue;
-        MESSAGE_RECORD& record = m_store.messages[static_cast<size_t>(index)].record;
-        AddressOf(record) = CStringW(pElement->getAddress());
-        record.strText = CStringW(pElement->getMessage());
-        if (folderId == FOLDER_OUTBOX)
-            record.strText = FilterOutgoingText(record.strText);
-        record.nSize = record.strText.GetLength();
-        ++updated;
-    }
-    Commit(updated ? STORE_MESSAGES : STORE_NOTHING);
-    return updated;
+    return ForEachNamed(folder, pElements,
+                        [&](size_t index, CAPIElement& element)
+                        {
+                            STORED_MESSAGE& message = m_store.messages[index];
+                            MESSAGE_RECORD& record = message.record;
+                            AddressOf(record) = CStringW(element.getAddress());
+                            record.strText = CStringW(element.getMessage());
+                            if (message.dwFolder == FOLDER_OUTBOX)
+                                record.strText = FilterOutgoingText(record.strText);
+                            record.nSize = record.strText.GetLength();
+                            return true;
+                        });
 }
