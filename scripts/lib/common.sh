@@ -85,8 +85,8 @@ wan_preload_current()
         [ "$WAN_PRELOAD_DIR/lib/i386-linux-gnu/$WAN_PRELOAD_NAME" -nt "$source" ]
 }
 
-# Builds the shim when it is missing or older than its source; the read-only build tree of the
-# 32-bit test machine always has it current.
+# Builds the shim when it is missing or older than its source; the 32-bit test machine finds it
+# current, built on the host.
 wan_build_preload()
 {
     local source=$WAN_ROOT/tests/rig/preload/modem_lines.c width out lock

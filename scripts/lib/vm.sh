@@ -4,8 +4,9 @@
 # first run downloads and packs them. Sourced after common.sh, never run.
 
 WAN_VM_DIR=$WAN_BUILD_ROOT/vm
-# What the initramfs loads: the PCI transport of virtio, 9p over it, 9p itself, with dependencies.
-WAN_VM_MODULES=(virtio_pci 9pnet_virtio 9p)
+# What the initramfs loads: the PCI transport of virtio, 9p over it, 9p itself, and the overlay that
+# makes the read-only host root writable inside, with their dependencies.
+WAN_VM_MODULES=(virtio_pci 9pnet_virtio 9p overlay)
 # Bounds the whole machine's run: CTest ends a hung test long before, this ends a hung machine.
 WAN_VM_TIMEOUT=${WAN_VM_TIMEOUT:-3600}
 
