@@ -21,5 +21,8 @@ function(wan_add_module name)
     set_property(GLOBAL APPEND PROPERTY WAN_MODULES ${name})
 endfunction()
 
-# Tests are built from modules, so their helper comes with them, also in the native build.
-include(${CMAKE_CURRENT_LIST_DIR}/WanTests.cmake)
+# Test programs under Wine are built from modules, so their helper comes with them. The native
+# build registers its tests itself.
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/WanTests.cmake)
+endif()

@@ -1,9 +1,9 @@
-# Test programs: GoogleTest and GoogleMock, cross-compiled from the distribution's sources.
+# Test programs under Wine: GoogleTest and GoogleMock, cross-compiled from the distribution's sources.
 #
 # wan_add_test(name SOURCES file... [MODULES module...] [LIBS lib...] [TIMEOUT seconds])
-# builds one test program from its sources and the modules it tests, and registers it with CTest.
-# Under Windows it links the rig's main (a clean registry and a heap check around every test) and
-# runs under Wine through scripts/lib/wine-test, in a prefix of its own; natively it runs directly.
+# builds one test program from its sources and the modules it tests, links the rig's main (a clean
+# registry and a heap check around every test) and registers it with CTest, to run under Wine
+# through scripts/lib/wine-test in a prefix of its own.
 
 set(WAN_TEST_RUNNER ${PROJECT_SOURCE_DIR}/scripts/lib/wine-test CACHE FILEPATH "runs one test program under Wine")
 set(WAN_TEST_TIMEOUT 600 CACHE STRING "seconds before a hung test program is ended and named")
@@ -38,18 +38,13 @@ function(wan_add_test name)
 
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE wan_options ${T_MODULES} ${T_LIBS})
-    if(WIN32)
-        wan_link_rig_main(${name})
-        add_test(NAME ${name} COMMAND ${WAN_TEST_RUNNER} $<TARGET_FILE:${name}>)
-        math(EXPR runner_limit "${T_TIMEOUT} - ${WAN_TEST_RUNNER_MARGIN}")
-        if(runner_limit LESS 1)
-            set(runner_limit 1)
-        endif()
-        set_tests_properties(${name} PROPERTIES
-            ENVIRONMENT "WAN_BUILD_DIR=${CMAKE_BINARY_DIR};WAN_TEST_TIMEOUT=${runner_limit}")
-    else()
-        target_link_libraries(${name} PRIVATE gmock gtest_main)
-        add_test(NAME ${name} COMMAND ${name})
+    wan_link_rig_main(${name})
+    add_test(NAME ${name} COMMAND ${WAN_TEST_RUNNER} $<TARGET_FILE:${name}>)
+    math(EXPR runner_limit "${T_TIMEOUT} - ${WAN_TEST_RUNNER_MARGIN}")
+    if(runner_limit LESS 1)
+        set(runner_limit 1)
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "WAN_BUILD_DIR=${CMAKE_BINARY_DIR};WAN_TEST_TIMEOUT=${runner_limit}")
 endfunction()
