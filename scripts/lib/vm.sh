@@ -100,7 +100,7 @@ wan_vm_run()
         -nographic -no-reboot -nic none -kernel "$cache/vmlinuz" -initrd "$cache/initramfs.cpio.gz" \
         -append "console=ttyS0 quiet panic=-1 wan.job=$job" \
         -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
-        </dev/null 2>&1 | tr -d '\r' | tee "$log" | sed -u -n '/WAN-VM-BEGIN$/,/^WAN-VM-EXIT /{/WAN-VM-/!p}'
+        </dev/null 2>&1 | sed -u 's/\r//g' | tee "$log" | sed -u -n '/WAN-VM-BEGIN$/,/^WAN-VM-EXIT /{/WAN-VM-/!p}'
     machine=${PIPESTATUS[0]}
     [[ $errexit == *e* ]] && set -e
     grep '^WAN-VM-ERROR' "$log" || true

@@ -28,9 +28,10 @@ check()
 
 started=$SECONDS
 run 'Fault.HeapOverrun:Fault.PassesAfterAnOverrun'
-# A program's start takes a second here and twenty in the emulated 32-bit machine: the hang's limit
-# is set from how long this first run took, so that the hang, not the start, runs into it.
-hang_limit=$((3 * (SECONDS - started) + 5))
+# A program's start takes a second here and from twenty seconds to minutes in the emulated 32-bit
+# machine, with every test starting at once: the hang's limit follows how long this first run took,
+# so that the hang, not the start, runs into it.
+hang_limit=$((2 * (SECONDS - started) + 10))
 check "a heap overrun fails the case that made it" \
     '[ $status -ne 0 ] && grep -q "FAILED  \] Fault.HeapOverrun (" <<<"$output" && grep -q "is corrupt" <<<"$output"'
 check "the next case is not blamed" '! grep -q "FAILED  \] Fault.PassesAfterAnOverrun (" <<<"$output"'
