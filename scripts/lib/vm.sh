@@ -83,7 +83,7 @@ wan_vm_run()
         echo 'export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp/home LANG=C.UTF-8 TERM=dumb'
         echo "export WAN_WINE32=direct WAN_WINE_ROOT=/tmp/wan-wine WAN_BUILD_ROOT=$(printf %q "$WAN_BUILD_ROOT")"
         local variable
-        for variable in WAN_WINEDEBUG WAN_KEEP_PREFIX WAN_TEST_JOBS; do
+        for variable in WAN_BUILD_DIR WAN_WINEDEBUG WAN_KEEP_PREFIX WAN_TEST_JOBS; do
             [ -n "${!variable:-}" ] && echo "export $variable=$(printf %q "${!variable}")"
         done
         echo 'mkdir -p "$HOME" /tmp/wan-wine'
