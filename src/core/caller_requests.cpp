@@ -4,6 +4,12 @@
 // are never logged.
 #include "core/sync_request.h"
 
+#include "codec/at_argument.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
 namespace VelnorFsmGprs
 {
 
@@ -53,6 +59,300 @@ UINT CGprsFsmImplementation::GetLastMIPerror()
     GENERIC_MIP_ERROR_REQUEST block{0};
     SendTypedRequest(GENERIC_GET_LAST_MIP_ERROR, block, REQUEST_WITH_ANSWER);
     return block.nError;
+}
+
+} // namespace VelnorFsmGprs
+
+// --- identity, NAMs and provisioning ----------------------------------------------------------------------
+
+namespace VelnorFsmGprs
+{
+
+namespace
+{
+constexpr DWORD kGpsRecordVersion = 1;
+constexpr DWORD kGpsRecordSize = sizeof(WAN_DEV_GPS_DATA);
+
+// The triplet block of a request: it owns the RAND that it points at and the Kc and SRES texts that
+// the device allocates, so that a request which runs after its caller stopped waiting still has its
+// RAND and leaks nothing.
+struct TRIPLET_REQUEST_BLOCK : GSM_TRIPLET
+{
+    explicit TRIPLET_REQUEST_BLOCK(std::string rand) : GSM_TRIPLET{}, strRand(std::move(rand))
+    {
+        pszRand = strRand.data();
+    }
+    TRIPLET_REQUEST_BLOCK(const TRIPLET_REQUEST_BLOCK& other) : GSM_TRIPLET(other), strRand(other.strRand)
+    {
+        pszRand = strRand.data();
+        pszKc = other.pszKc ? _strdup(other.pszKc) : nullptr;
+        pszSres = other.pszSres ? _strdup(other.pszSres) : nullptr;
+    }
+    TRIPLET_REQUEST_BLOCK& operator=(const TRIPLET_REQUEST_BLOCK& other)
+    {
+        if (this != &other)
+        {
+            TRIPLET_REQUEST_BLOCK copy(other);
+            std::swap(static_cast<GSM_TRIPLET&>(*this), static_cast<GSM_TRIPLET&>(copy));
+            std::swap(strRand, copy.strRand);
+            pszRand = strRand.data();
+            copy.pszRand = copy.strRand.data();
+        }
+        return *this;
+    }
+    ~TRIPLET_REQUEST_BLOCK()
+    {
+        std::free(pszKc);
+        std::free(pszSres);
+    }
+
+    std::string strRand;
+};
+
+} // namespace
+
+CString CGprsFsmImplementation::GetDeviceName()
+{
+    if (!HasDevice())
+    {
+        SetNoDeviceError();
+        return CString();
+    }
+    return SelectedDeviceText(WAN_DEV_STR_FRIENDLY_NAME);
+}
+
+CString CGprsFsmImplementation::GetDeviceDescription()
+{
+    if (!HasDevice())
+    {
+        SetNoDeviceError();
+        return CString();
+    }
+    return SelectedDeviceText(WAN_DEV_STR_MODEL);
+}
+
+CString CGprsFsmImplementation::GetPhoneNum()
+{
+    return WithDevice(
+        [](CBaseDevice& device)
+        {
+            DEV_ACCESS_INFO_STRUCT access;
+            device.GetNetAccessInfo(&access);
+            return access.strSubNumber;
+        },
+        CString());
+}
+
+CString CGprsFsmImplementation::GetMSID()
+{
+    return WithDevice(
+        [](CBaseDevice& device)
+        {
+            DEV_ACCESS_INFO_STRUCT access;
+            device.GetNetAccessInfo(&access);
+            return access.strMsid;
+        },
+        CString());
+}
+
+CString CGprsFsmImplementation::GetIMSI()
+{
+    if (!HasDevice())
+        return CString();
+    CSingleLock lock(&m_csDeviceData, TRUE);
+    return m_DeviceData.m_strImsi;
+}
+
+DWORD CGprsFsmImplementation::GetHomeOprId()
+{
+    if (!HasDevice())
+        return 0;
+    CSingleLock lock(&m_csDeviceData, TRUE);
+    return m_DeviceData.GetHomeOprId();
+}
+
+CString CGprsFsmImplementation::GetHomeOprName()
+{
+    if (!HasDevice())
+        return CString();
+    CSingleLock lock(&m_csDeviceData, TRUE);
+    return m_DeviceData.GetHomeOprName();
+}
+
+int CGprsFsmImplementation::GetNumNams()
+{
+    CDiagnostic::Log(WAN_FSM_LOG, "GetNumNams");
+    DEV_ACCESS_INFO_STRUCT access;
+    return ReadDeviceRecord(&CBaseDevice::GetNetAccessInfo, access) ? static_cast<int>(access.dwNumNams) : 0;
+}
+
+int CGprsFsmImplementation::GetActiveNam()
+{
+    CDiagnostic::Log(WAN_FSM_LOG, "GetActiveNam");
+    DEV_ACCESS_INFO_STRUCT access;
+    return ReadDeviceRecord(&CBaseDevice::GetNetAccessInfo, access) ? static_cast<int>(access.dwActiveNam)
+                                                                    : -1;
+}
+
+// The device reads its SMS centre once asked; until then the caller gets an empty text.
+CString CGprsFsmImplementation::GetSmsCenterAddr()
+{
+    DEV_ACCESS_INFO_STRUCT access;
+    {
+        CSingleLock lock(&m_DeviceLock, TRUE);
+        if (!m_pDevice)
+            return CString();
+        m_pDevice->GetNetAccessInfo(&access);
+    }
+    if (access.strSmsCenterAddr.IsEmpty())
+        SendRequest(GENERIC_GET_SMS_CENTER_ADDR, nullptr, true);
+    return access.strSmsCenterAddr;
+}
+
+DWORD CGprsFsmImplementation::GetSupportedServiceTypes()
+{
+    return m_CurDevInfo.Features[WAN_DEV_FEAT_SERVICES];
+}
+
+bool CGprsFsmImplementation::SetActiveNam(int nam)
+{
+    CDiagnostic::Logf(WAN_FSM_LOG, "SetActiveNam %d", nam);
+    if (!HasDevice())
+    {
+        SetNoDeviceError();
+        return false;
+    }
+    GENERIC_NUMBER_REQUEST block{nam};
+    return SendTypedRequest(GENERIC_SET_ACTIVE_NAM, block, REQUEST_INPUTS_ONLY);
+}
+
+bool CGprsFsmImplementation::InitiateIOTA()
+{
+    CDiagnostic::Log(WAN_FSM_LOG, "InitiateIOTA");
+    return SendRequest(GENERIC_INITIATE_IOTA, nullptr, true);
+}
+
+// The codes and numbers below go to the device as they stand; the driver checks them before they
+// become part of a command.
+bool CGprsFsmImplementation::VerifyMSL(const char* msl)
+{
+    CDiagnostic::Log(WAN_FSM_LOG, "VerifyMSL");
+    GENERIC_TEXT_REQUEST block{msl ? msl : ""};
+    return SendTypedRequest(GENERIC_VERIFY_MSL, block, REQUEST_INPUTS_ONLY);
+}
+
+bool CGprsFsmImplementation::SetDeviceLock(const char* code)
+{
+    CDiagnostic::Log(WAN_FSM_LOG, "SetDeviceLock");
+    GENERIC_TEXT_REQUEST block{code ? code : ""};
+    return SendTypedRequest(GENERIC_SET_DEVICE_LOCK, block, REQUEST_INPUTS_ONLY);
+}
+
+bool CGprsFsmImplementation::SetPhoneNum(const char* number)
+{
+    CDiagnostic::Log(WAN_FSM_LOG, "SetPhoneNum");
+    GENERIC_TEXT_REQUEST block{number ? number : ""};
+    return SendTypedRequest(GENERIC_SET_PHONE_NUM, block, REQUEST_INPUTS_ONLY);
+}
+
+bool CGprsFsmImplementation::SetMSID(const char* msid)
+{
+    CDiagnostic::Log(WAN_FSM_LOG, "SetMSID");
+    GENERIC_TEXT_REQUEST block{msid ? msid : ""};
+    return SendTypedRequest(GENERIC_SET_MSID, block, REQUEST_INPUTS_ONLY);
+}
+
+// --- raw data, auto override
+// ----------------------------------------------------------------------------------
+
+bool CGprsFsmImplementation::SendRawData(const BYTE* data, DWORD length)
+{
+    if (!data && length != 0)
+        return false;
+    {
+        CSingleLock lock(&m_DeviceLock, TRUE);
+        if (!m_pDevice || !m_pDevice->IsDeviceReady() || !m_bCardActive)
+            return false;
+    }
+    auto params = std::make_unique<CRawDataParams>(data, length);
+    CSingleLock lock(&m_QueueLock, TRUE);
+    if (m_bClosing || !PostAction(ACTION_SEND_RAW_DATA, nullptr, 0, nullptr, params.get(), 0))
+        return false;
+    params.release(); // the action record owns it now
+    return true;
+}
+
+void CGprsFsmImplementation::SetAutoOverride(bool enable)
+{
+    if (enable == m_bAutoOverride)
+        return;
+    m_bAutoOverride = enable;
+    if (m_eDeviceType == WAN_DEV_NONE)
+        PostAction(ACTION_QUERY_DEVICE);
+}
+
+// --- GPS
+// -----------------------------------------------------------------------------------------------------
+
+WAN_RESULT_ENUM CGprsFsmImplementation::GetGPSData(WAN_DEV_GPS_DATA* data)
+{
+    {
+        CSingleLock lock(&m_DeviceLock, TRUE);
+        if (!m_pDevice)
+            return WAN_RESULT_NO_DEVICE;
+        if (m_pDevice->IsInRasConnect() && !m_pDevice->IsSmsOkDuringRasConn())
+            return WAN_RESULT_CONNECTION_ACTIVE;
+    }
+    if (!data || data->dwVersion != kGpsRecordVersion || data->dwSize != kGpsRecordSize)
+        return WAN_RESULT_INVALID_VERSION;
+    GENERIC_GPS_DATA_REQUEST block{data, WAN_RESULT_FAILED};
+    SendTypedRequest(GENERIC_GET_GPS_DATA, block, REQUEST_WITH_ANSWER);
+    return block.eResult;
+}
+
+WAN_RESULT_ENUM CGprsFsmImplementation::GetSupportedGPSInfoType(DWORD* types)
+{
+    if (!types)
+        return WAN_RESULT_FAILED;
+    *types = 0;
+    GENERIC_GPS_TYPES_REQUEST block{0, WAN_RESULT_FAILED};
+    SendTypedRequest(GENERIC_GET_SUPPORTED_GPS_INFO_TYPE, block, REQUEST_WITH_ANSWER);
+    if (block.eResult == WAN_RESULT_OK)
+        *types = block.dwTypes;
+    return block.eResult;
+}
+
+WAN_RESULT_ENUM CGprsFsmImplementation::SetGPSInfoType(WAN_DEV_GPS_INFO_TYPE type)
+{
+    if (static_cast<int>(type) < 1)
+        return WAN_RESULT_FAILED;
+    GENERIC_SET_GPS_TYPE_REQUEST block{type, WAN_RESULT_FAILED};
+    SendTypedRequest(GENERIC_SET_GPS_INFO_TYPE, block, REQUEST_WITH_ANSWER);
+    return block.eResult;
+}
+
+// --- SIM authentication triplets -------------------------------------------------------------------------
+
+CWanImplementation::TRIPLET_REQUEST CGprsFsmImplementation::TripletRequest(const char* rand,
+                                                                           TRIPLET_REQUEST_TYPE type)
+{
+    // A RAND is exactly 32 hexadecimal digits; anything else could not be a challenge of the SIM.
+    if (!rand || !wan::codec::IsSafeAtArgument(wan::codec::AtArgument::Rand, rand))
+        return TRIPLET_REQUEST_INVALID_RAND;
+    CWanUiInterface* ui = Ui();
+    if (!ui)
+        return TRIPLET_REQUEST_NO_CALLBACK;
+
+    std::string upper(rand);
+    for (char& character : upper)
+        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    TRIPLET_REQUEST_BLOCK block(std::move(upper));
+    block.dwCardKind = type;
+    block.dwStatus = CWanUiInterface::TRIPLET_RESPONSE_FAILED;
+    SendTypedRequest(GENERIC_TRIPLET_REQUEST, block, REQUEST_WITH_ANSWER);
+    ui->TripletResponse(static_cast<CWanUiInterface::TRIPLET_RESPONSE>(block.dwStatus), block.pszSres,
+                        block.pszKc);
+    return TRIPLET_REQUEST_SENT;
 }
 
 } // namespace VelnorFsmGprs

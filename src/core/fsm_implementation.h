@@ -24,6 +24,7 @@
 #include "core/action_queue.h"
 #include "core/fsm_engine.h"
 #include "core/generic_requests.h"
+#include "core/operator_names.h"
 #include "device/base_device.h"
 #include "platform/thread.h"
 #include "platform/window.h"
@@ -34,6 +35,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CMenu;
 
@@ -44,6 +46,30 @@ class CRequestState;
 
 // The log category of every line the connection manager writes.
 inline constexpr char WAN_FSM_LOG[] = "WAN FSM";
+
+// The card status word that the caller reads, set by the state entry actions.
+enum CARD_STATUS : DWORD
+{
+    CARD_STATUS_NO_CARD = 1,
+    CARD_STATUS_CONNECTED = 2,
+    CARD_STATUS_SEARCHING_NAMED = 3, // searching, a carrier name is known
+    CARD_STATUS_SEARCHING = 4,
+    CARD_STATUS_NETWORK_AVAILABLE = 5,
+    CARD_STATUS_CARD_LOCKED = 6,
+    CARD_STATUS_NO_SIM = 7,
+};
+
+// What a driver without a network record leaves in one.
+inline constexpr int kNoSignalDbm = -110;
+// Bit 0 of a service type marks it as not valid yet.
+inline constexpr DWORD kServiceNotValid = 0x1;
+
+// One sample of the rate window: the bytes of one connection second.
+struct RATE_SAMPLE
+{
+    DWORD dwTransmitted;
+    DWORD dwReceived;
+};
 
 // One message of RAS dial progress, queued for st_ProcessPPP.
 struct PPP_MESSAGE
@@ -120,6 +146,40 @@ public:
     int GetRssi() override;
     CString GetAdapterName() override;
     CString GetAdapterDescription() override;
+    CString GetDeviceName() override;
+    CString GetDeviceDescription() override;
+    int GetNumProfiles() override;
+    int GetActiveProfile() override;
+    bool SetActiveProfile(int profile) override;
+    int GetNumNams() override;
+    int GetActiveNam() override;
+    bool SetActiveNam(int nam) override;
+    bool SetUsrConnProfile(int index, CUsrConnProfile& profile) override;
+    bool GetUsrConnProfile(int index, CUsrConnProfile& profile) override;
+    bool GetUsrConnProfile(CUsrConnProfile& profile) override;
+    bool InitiateIOTA() override;
+    bool VerifyMSL(const char* msl) override;
+    bool SetDeviceLock(const char* code) override;
+    CString GetPhoneNum() override;
+    bool SetPhoneNum(const char* number) override;
+    CString GetMSID() override;
+    bool SetMSID(const char* msid) override;
+    CString GetIMSI() override;
+    DWORD GetHomeOprId() override;
+    CString GetHomeOprName() override;
+    DWORD GetSimStatusBm() override;
+    E_SIM_STATUS GetSimStatus() override;
+    bool GetConnectStatistics(CONNECT_STATS_STRUCT* stats) override;
+    DWORD GetServiceType() override;
+    bool GetSupportCircuitData() override;
+    TRIPLET_REQUEST TripletRequest(const char* rand, TRIPLET_REQUEST_TYPE type) override;
+    bool SendRawData(const BYTE* data, DWORD length) override;
+    WAN_RESULT_ENUM GetGPSData(WAN_DEV_GPS_DATA* data) override;
+    WAN_RESULT_ENUM GetSupportedGPSInfoType(DWORD* types) override;
+    WAN_RESULT_ENUM SetGPSInfoType(WAN_DEV_GPS_INFO_TYPE type) override;
+    DWORD GetSupportedServiceTypes() override;
+    bool SetAdvancedConnectionOptions(tagWAN_ADVANCED_CONNECTION_OPTIONS* options) override;
+    void SetAutoOverride(bool enable) override;
     bool SetPin(CString pin, CString puk) override;
     bool SetSimSecurity(CString pin, bool enable) override;
     bool ChangePin(CString newPin, CString currentPin, E_SIM_STATUS which) override;
@@ -278,8 +338,13 @@ protected:
     void acIn_SearchingForCarrier() override;
     void acIn_AvailableNetwork() override;
     void acOut_AvailableNetwork() override;
+    void acIn_ProcessPPP() override;
+    void acIn_Connected() override;
+    void acOut_Connected() override;
 
     LRESULT OnQueryGprsRegistrationStatus(WPARAM wParam, LPARAM lParam);
+    // The password of a dial is the profile's, so the message that asks for one is only taken.
+    LRESULT OnGetPassword(WPARAM wParam, LPARAM lParam);
 
 private:
     friend struct CFsmTestAccess;
@@ -438,6 +503,24 @@ private:
     void SmsDeletedOffline();
     // connection.cpp
     void RulesConnect();
+    // Empties the rate window and the counts last reported, for a new connection.
+    void ResetRateStatistics();
+    // Writes the samples of the connection second just reached and recomputes both rates.
+    void AddRateSample(const DEV_CONN_STATUS_STRUCT& status);
+    // registration.cpp
+    bool IsRoamingRefusedOrSelectionPending() const;
+    // diagnostics.cpp: fills the cached record's identity; callers hold m_csDeviceData.
+    void CollectWanDeviceData();
+    // The selected device's detection text as 8-bit text; empty when there is none.
+    CString SelectedDeviceText(int index) const;
+    // profiles.cpp
+    // Hands the active profile to the device just before a dial.
+    bool SetUsrConnProfile();
+    // The operator-name table's bearer service type for the network the device is on.
+    void ApplyEonsBearerServiceType(const DEV_CARRIER_INFO_STRUCT& carrier);
+    bool HasProfileName() const { return m_bProfileName; }
+    // Obsolete: a caller gets error 1.
+    void GetUsrConnProfile();
 
     // Reads a field of the device under m_DeviceLock, or answers the default without a device.
     template <typename FN, typename RESULT> RESULT WithDevice(FN read, RESULT none);
@@ -536,6 +619,45 @@ private:
     int m_nLastRssi = 0;
     int m_nLastRssiPercent = 0;
     int m_nBatteryLevel = -1;
+    // Registration and signal polls.
+    DWORD m_dwCircuitErrors = 0;
+    DWORD m_dwPacketErrors = 0;
+    CString m_strLastOperatorId;
+    CString m_strImsi;
+    bool m_bRoamingRefused = false;
+    int m_nLastBatteryLevel = -1;
+    int m_nIccIdRetries = 0;
+    int m_nPlmnLockRetries = 0;
+    int m_nBatteryRetries = 0;
+    int m_nCardInfoCount = 0;
+    WAN_DEV_GPS_DATA m_GpsData{};
+    CEonsTable m_EonsTable;
+    CGsmCountryTable m_CountryTable;
+
+    // The data connection.
+    std::atomic<bool> m_bUserDisabled{false};
+    bool m_bConnected = false;
+    DWORD m_dwConnectStart = 0;
+    DWORD m_dwConnectSeconds = 0;
+    DWORD m_dwLastTransmitted = 0;
+    DWORD m_dwLastReceived = 0;
+    DWORD m_dwLinkStatistic = 0;
+    std::vector<RATE_SAMPLE> m_RateSamples; // empty while rates are off
+    DWORD m_dwRateIndex = 0;
+    DWORD m_dwRateValid = 0;
+    DWORD m_dwRateLastSecond = 0;
+    DWORD m_dwTransmitRate = 0;
+    DWORD m_dwReceiveRate = 0;
+    DWORD m_dwLastTransmitRate = 0;
+    DWORD m_dwLastReceiveRate = 0;
+
+    // Connection profiles.
+    static constexpr size_t kProfileNameBytes = 256;
+    CUsrConnProfile m_ActiveProfile;
+    bool m_bProfileName = false;
+    char m_szProfileName[kProfileNameBytes] = {};
+    char m_szPrevProfileName[kProfileNameBytes] = {};
+
     bool m_bDetachedArrival = false;
     bool m_bDetachedRemoval = false;
     bool m_bDetachedChange = false;
@@ -563,6 +685,14 @@ bool CGprsFsmImplementation::ReadDeviceRecord(bool (CBaseDevice::*read)(RECORD*)
     }
     (m_pDevice->*read)(&record);
     return true;
+}
+
+template <typename FN, typename RESULT> RESULT CGprsFsmImplementation::WithDevice(FN read, RESULT none)
+{
+    CSingleLock lock(&m_DeviceLock, TRUE);
+    if (!m_pDevice)
+        return none;
+    return read(*m_pDevice);
 }
 
 } // namespace VelnorFsmGprs

@@ -156,9 +156,4 @@ bool CGprsFsmImplementation::SmsUpdateMessage(const char*, int, const char*, con
 {
     return false;
 }
-CString CGprsFsmImplementation::GetSmsCenterAddr()
-{
-    return CString();
-}
-
 } // namespace VelnorFsmGprs

@@ -13,7 +13,6 @@ namespace VelnorFsmGprs
 namespace
 {
 
-constexpr int kNoSignalDbm = -110;
 constexpr int kUnknownBattery = -1;
 constexpr UINT kSignalPollMs = 3000;
 constexpr UINT kRegistrationPollMs = 6000;
@@ -21,20 +20,6 @@ constexpr UINT kModemInsertedPollMs = 10000;
 constexpr UINT kSimCheckMs = 3000;
 constexpr UINT kDeviceReadyPollMs = 1000;
 constexpr DWORD kPowerResultNone = 16;
-
-// The card status word that the caller reads.
-enum CARD_STATUS : DWORD
-{
-    CARD_STATUS_NO_CARD = 1,
-    CARD_STATUS_SEARCHING_NAMED = 3, // searching, a carrier name is known
-    CARD_STATUS_SEARCHING = 4,
-    CARD_STATUS_NETWORK_AVAILABLE = 5,
-    CARD_STATUS_CARD_LOCKED = 6,
-    CARD_STATUS_NO_SIM = 7,
-};
-
-// Bit 0 of a reported service type marks it as not valid yet.
-constexpr DWORD kServiceNotValid = 0x1;
 } // namespace
 
 // --- shared steps -----------------------------------------------------------------------------------------

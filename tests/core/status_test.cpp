@@ -1,0 +1,581 @@
+// The connection manager's registration, roaming, names, diagnostics, traffic and caller status
+// operations, told with a scripted card whose answers each story sets.
+#include "core/fsm_implementation.h"
+#include "core/operator_names.h"
+#include "device/gprs_device.h"
+#include "support/sondrel/log_capture.h"
+
+#include "../dll/recording_caller.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace VelnorFsmGprs
+{
+
+// Reaches the members that a story arranges or checks.
+struct CFsmTestAccess
+{
+    using C = CGprsFsmImplementation;
+    static std::vector<UINT> QueuedIds(C& manager)
+    {
+        CSingleLock lock(&manager.m_QueueLock, TRUE);
+        std::vector<UINT> ids;
+        for (const ACTION_RECORD& record : manager.m_ActionQueue)
+            ids.push_back(record->m_nId);
+        return ids;
+    }
+    static void ClearQueue(C& manager) { manager.EmptyActionQueue(); }
+    static void SetDevice(C& manager, CBaseDevice* device)
+    {
+        CSingleLock lock(&manager.m_DeviceLock, TRUE);
+        manager.m_pDevice = device;
+        manager.m_bDeviceOpen = device != nullptr;
+    }
+    static void DeleteDevice(C& manager) { manager.DeleteDevice(); }
+    static void QueryRegistration(C& manager) { manager.QueryRegistrationStatus(); }
+    static void SetRoamingStatus(C& manager) { manager.SetRoamingStatus(); }
+    static void UpdateDiagnostics(C& manager) { manager.UpdateDiagnostics(); }
+    static void UpdateTime(C& manager) { manager.UpdateTime(); }
+    static void StartRates(C& manager, int period)
+    {
+        manager.m_nUserRatePeriod = period;
+        manager.ResetRateStatistics();
+    }
+    // Puts the connection start the given number of seconds back.
+    static void ConnectedSecondsAgo(C& manager, DWORD seconds)
+    {
+        manager.m_dwConnectStart = GetTickCount() - seconds * 1000 - 500;
+    }
+    static DWORD RegStatus(C& manager) { return manager.m_dwRegStatus; }
+    static DWORD RoamingStatus(C& manager) { return manager.m_dwRoamingStatus; }
+    static void SetPendingSelection(C& manager, bool pending)
+    {
+        manager.m_PendingOperator.bPending = pending;
+    }
+    static const char* ProfileName(C& manager)
+    {
+        return manager.m_bProfileName ? manager.m_szProfileName : nullptr;
+    }
+    static void ObsoleteGetProfile(C& manager) { manager.GetUsrConnProfile(); }
+};
+
+namespace
+{
+
+// The card's answers; it outlives the card, which the manager deletes.
+struct CARD_SCRIPT
+{
+    DEV_NET_INFO_STRUCT net{CUsrConnProfile::SERVICE_TYPE_PACKET, -70, 60, 0, 0, 0, 0};
+    DEV_CARRIER_INFO_STRUCT carrier{"Network", "26201", 1000, 77};
+    DEV_ACCESS_INFO_STRUCT access;
+    DEV_CONN_STATUS_STRUCT connection{};
+    DWORD simStatus = DEV_SIM_READY;
+    bool imeiAnswers = true;
+    bool rasConnect = false;
+    WAN_RESULT_ENUM gpsResult = WAN_RESULT_OK;
+    int handedProfile = -100;
+    CString triplet;
+};
+
+class ScriptedCard : public GprsDevice
+{
+public:
+    explicit ScriptedCard(CARD_SCRIPT& script) : GprsDevice(nullptr, nullptr), m_script(script) {}
+
+    bool IsDeviceReady() override { return true; }
+    bool IsDevInfoValid() override { return true; }
+    bool IsInRasConnect() override { return m_script.rasConnect; }
+    DWORD GetSimStatus() override { return m_script.simStatus; }
+    bool QueryRegStatus() override { return true; }
+    bool QueryGprsRegStatus() override { return true; }
+    bool QueryNetworkInfo() override { return true; }
+    bool QueryImei() override { return m_script.imeiAnswers; }
+    bool GetNetworkInfo(DEV_NET_INFO_STRUCT* info) override
+    {
+        *info = m_script.net;
+        return true;
+    }
+    bool GetCarrierInfo(DEV_CARRIER_INFO_STRUCT* info) override
+    {
+        *info = m_script.carrier;
+        return true;
+    }
+    bool GetNetAccessInfo(DEV_ACCESS_INFO_STRUCT* info) override
+    {
+        *info = m_script.access;
+        return true;
+    }
+    bool GetConnectionStatus(DEV_CONN_STATUS_STRUCT* status) override
+    {
+        *status = m_script.connection;
+        return true;
+    }
+    WAN_RESULT_ENUM GetGPSData(WAN_DEV_GPS_DATA*) override { return m_script.gpsResult; }
+    bool SetUsrConnProfile(CUsrConnProfile* profile) override
+    {
+        m_script.handedProfile = profile->m_nProfile;
+        return true;
+    }
+    bool GetTriplet(GSM_TRIPLET* triplet) override
+    {
+        m_script.triplet = triplet->pszRand;
+        triplet->dwStatus = CWanUiInterface::TRIPLET_RESPONSE_OK;
+        triplet->pszSres = _strdup("SRES");
+        triplet->pszKc = _strdup("KC");
+        return true;
+    }
+    using GprsDevice::GetConnectionStatus;
+
+private:
+    CARD_SCRIPT& m_script;
+};
+
+class StatusCaller : public RecordingCaller
+{
+public:
+    bool allowRoaming = true;
+    std::vector<bool> roaming;
+    std::vector<CWanImplementation::CONNECT_STATS_STRUCT> stats;
+    std::string sres;
+    bool IsRoamingAllowed(int) override { return allowRoaming; }
+    void SetRoaming(bool on) override { roaming.push_back(on); }
+    void UpdateConnectionStats(CWanImplementation::CONNECT_STATS_STRUCT* record) override
+    {
+        stats.push_back(*record);
+    }
+    void TripletResponse(TRIPLET_RESPONSE, const char* text, const char*) override
+    {
+        sres = text ? text : "";
+        Notice("TripletResponse");
+    }
+    void GpsInfo(WAN_DEV_GPS_DATA*) override { Notice("GpsInfo"); }
+};
+
+// Writes a file beside the test program, where the manager looks for its data files, and removes
+// it again.
+class CExeDirFile
+{
+public:
+    CExeDirFile(const char* name, const std::string& bytes) : m_path(CBaseXML::GetExeDir() + "\\" + name)
+    {
+        FILE* file = std::fopen(m_path.GetString(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    ~CExeDirFile() { DeleteFileA(m_path.GetString()); }
+
+private:
+    CString m_path;
+};
+
+// UTF-16 little-endian with its byte-order mark, as the country files are saved.
+std::string Utf16File(const std::wstring& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t character : text)
+    {
+        bytes.push_back(static_cast<char>(character & 0xFF));
+        bytes.push_back(static_cast<char>(character >> 8));
+    }
+    return bytes;
+}
+
+class Status : public ::testing::Test
+{
+protected:
+    CGprsFsmImplementation& Manager() { return *m_pManager; }
+    void InsertCard() { CFsmTestAccess::SetDevice(Manager(), new ScriptedCard(script)); }
+    // Runs the requests that need the event processor: Open finds no card, then the card goes in.
+    void OpenWithCard(FSM_STATE state)
+    {
+        Manager().Open();
+        ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
+        InsertCard();
+        Manager().SetState(state);
+    }
+    void Register(DWORD circuit, DWORD packet)
+    {
+        script.net.dwRegStatus = circuit;
+        script.net.dwGprsRegStatus = packet;
+        CFsmTestAccess::QueryRegistration(Manager());
+    }
+    void TearDown() override
+    {
+        Manager().Close();
+        CFsmTestAccess::DeleteDevice(Manager());
+        m_pManager.reset();
+    }
+
+    CARD_SCRIPT script;
+    StatusCaller caller;
+    std::unique_ptr<CGprsFsmImplementation> m_pManager = std::make_unique<CGprsFsmImplementation>(&caller);
+};
+
+// --- registration and roaming -----------------------------------------------------------------------------
+
+TEST_F(Status, RegistrationAnswersGiveRegistrationAndRoaming)
+{
+    struct CASE
+    {
+        DWORD circuit, packet;
+        DWORD registration, roaming;
+    };
+    const CASE cases[] = {
+        {REG_HOME, 0, 1, 1}, // circuit only
+        {REG_ROAMING, REG_ROAMING, 2, 2},
+        {REG_HOME, REG_HOME, 2, 1},
+        {0, 0, 0, 0},
+        {3, REG_HOME, 2, 0}, // packet without circuit still counts as packet service
+        {REG_IOTA, REG_IOTA, 0, 0},
+    };
+    InsertCard();
+    for (const CASE& c : cases)
+    {
+        CLogCapture log;
+        Register(c.circuit, c.packet);
+        EXPECT_EQ(CFsmTestAccess::RegStatus(Manager()), c.registration) << c.circuit << "," << c.packet;
+        EXPECT_EQ(CFsmTestAccess::RoamingStatus(Manager()), c.roaming) << c.circuit << "," << c.packet;
+        if (c.circuit == REG_HOME && c.packet == 0)
+            EXPECT_TRUE(log.HasLine("WAN FSM", "No GPRS detected. Registrations status == 0"));
+    }
+}
+
+TEST_F(Status, AFourthFailedRegistrationProbesTheCardAndAMuteCardIsRemoved)
+{
+    InsertCard();
+    script.imeiAnswers = false;
+    for (int tolerated = 0; tolerated < 3; ++tolerated)
+    {
+        CFsmTestAccess::ClearQueue(Manager());
+        Register(7, REG_HOME);
+        EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()).size(), 1u) << "only the service change";
+    }
+    CLogCapture log;
+    Register(7, REG_HOME);
+    EXPECT_TRUE(log.HasLine("WAN FSM", "Device not responding"));
+    const std::vector<UINT> queued = CFsmTestAccess::QueuedIds(Manager());
+    EXPECT_NE(std::find(queued.begin(), queued.end(), ACTION_CARD_REMOVED), queued.end());
+}
+
+TEST_F(Status, RefusedRoamingKeepsSearchingAndHidesTheCarrier)
+{
+    InsertCard();
+    Register(REG_ROAMING, REG_ROAMING);
+    CFsmTestAccess::SetPendingSelection(Manager(), false);
+    CFsmTestAccess::ClearQueue(Manager());
+
+    caller.allowRoaming = false;
+    CFsmTestAccess::SetRoamingStatus(Manager());
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_SEARCH_CARRIER});
+    EXPECT_EQ(caller.roaming, std::vector<bool>{true});
+    EXPECT_TRUE(Manager().IsRoaming());
+    EXPECT_STREQ(Manager().GetCarrierName(), "");
+
+    CFsmTestAccess::ClearQueue(Manager());
+    caller.allowRoaming = true;
+    CFsmTestAccess::SetRoamingStatus(Manager());
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_NETWORK_AVAILABLE});
+    EXPECT_STREQ(Manager().GetCarrierName(), "Network");
+}
+
+TEST_F(Status, SimStatusMaskMapsToTheFirstStateThatIsSet)
+{
+    EXPECT_EQ(Manager().GetSimStatus(), CWanImplementation::E_SIM_NO_INFORMATION);
+    EXPECT_EQ(Manager().GetSimStatusBm(), static_cast<DWORD>(DEV_SIM_MISSING));
+    InsertCard();
+    struct CASE
+    {
+        DWORD mask;
+        CWanImplementation::E_SIM_STATUS status;
+    };
+    const CASE cases[] = {
+        {DEV_SIM_READY | DEV_SIM_PIN_REQUIRED, CWanImplementation::E_SIM_PIN_REQUIRED},
+        {DEV_SIM_PUK_REQUIRED | DEV_SIM_PIN_REQUIRED, CWanImplementation::E_SIM_PUK_REQUIRED},
+        {DEV_SIM_PIN2_REQUIRED | DEV_SIM_PUK2_REQUIRED, CWanImplementation::E_SIM_PUK2_REQUIRED},
+        {DEV_SIM_READY, CWanImplementation::E_SIM_READY},
+        {DEV_SIM_LOCKED, CWanImplementation::E_SIM_LOCKED},
+        {DEV_SIM_MISSING, CWanImplementation::E_SIM_NO_INFORMATION},
+        {DEV_SIM_PIN_ENABLED, CWanImplementation::E_SIM_OTHER},
+    };
+    for (const CASE& c : cases)
+    {
+        script.simStatus = c.mask;
+        EXPECT_EQ(Manager().GetSimStatus(), c.status) << c.mask;
+    }
+}
+
+// --- operator and country names --------------------------------------------------------------------------
+
+TEST_F(Status, OperatorNameEntriesMatchByOperatorAndArea)
+{
+    CExeDirFile eons("EONS.xml", R"(<?xml version="1.0"?>
+<eons>
+  <eonsentry><mcc>310</mcc><mnc>260</mnc><laclower>100</laclower><lacupper>200</lacupper>
+    <name>Area</name><roamingstatus>3</roamingstatus><bearerservicetype>71</bearerservicetype></eonsentry>
+  <group><eonsentry><mcc>310</mcc><mnc>260</mnc><lacupper>65534</lacupper><name>Everywhere</name></eonsentry></group>
+  <eonsentry><mcc>262</mcc><name>Default range</name></eonsentry>
+  <eonsentry><name>Any</name><laclower>5</laclower><lacupper>6</lacupper></eonsentry>
+</eons>)");
+    CEonsTable table;
+    ASSERT_TRUE(table.LoadFile("EONS.xml"));
+    EXPECT_EQ(table.GetCount(), 4u);
+    struct CASE
+    {
+        const char* id;
+        DWORD lac;
+        const char* name; // null: no entry
+    };
+    const CASE cases[] = {
+        {"310260", 150, "Area"},
+        {"31026", 150, "Area"}, // a five-digit id looks for MNC 260
+        {"31026", 300, "Everywhere"},
+        {"310260", CEonsTable::kUnknownLac, "Everywhere"},
+        {"26201", CEonsTable::kUnknownLac, nullptr}, // the default upper bound is not "every area"
+        {"26201", 7, "Default range"},
+        {"99999", 5, "Any"},
+        {"9999", 5, nullptr}, // too short for an operator id
+    };
+    for (const CASE& c : cases)
+    {
+        CEonsEntry entry;
+        const bool found = table.FindEntry(c.id, entry, c.lac);
+        EXPECT_EQ(found, c.name != nullptr) << c.id << " " << c.lac;
+        if (found && c.name)
+            EXPECT_STREQ(entry.m_strName, c.name) << c.id;
+    }
+    EXPECT_FALSE(CEonsTable().LoadFile("missing EONS.xml"));
+}
+
+TEST_F(Status, CountryNamesComeFromTheFileOfTheLanguage)
+{
+    CGsmCountryTable::ResetFailure();
+    gTranslator.SetLanguage("xx");
+    CExeDirFile countries("GsmMccCodesxx.csv",
+                          Utf16File(L"GsmMccCodes\r\nFormat,1\r\nCount,4\r\n262,Germany\r\nno comma\r\n"
+                                    L"310,United States, of America\r\n234,Out of order\r\nEND\r\n"));
+    CGsmCountryTable table;
+    EXPECT_STREQ(table.GetCountryName("262"), L"Germany");
+    EXPECT_STREQ(table.GetCountryName("262"), L"Germany") << "from the cache";
+    EXPECT_STREQ(table.GetCountryName("310"), L"United States, of America");
+    EXPECT_STREQ(table.GetCountryName("234"), L"") << "a larger MCC stands before it";
+    EXPECT_STREQ(table.GetCountryName("999"), L"") << "never past the last entry";
+    gTranslator.SetLanguage("");
+}
+
+TEST_F(Status, ACountryFileWithoutEntriesGivesNoNames)
+{
+    struct CASE
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const CASE cases[] = {
+        {"count 0", Utf16File(L"GsmMccCodes\r\nFormat,1\r\nCount,0\r\n262,Germany\r\n")},
+        {"count not a number", Utf16File(L"GsmMccCodes\r\nFormat,1\r\nCount,x\r\n262,Germany\r\n")},
+        {"a count far beyond its lines", Utf16File(L"GsmMccCodes\r\nFormat,1\r\nCount,2000000000\r\n")},
+        {"an 8-bit file", "GsmMccCodes\r\nFormat,1\r\nCount,1\r\n262,Germany\r\n"},
+    };
+    gTranslator.SetLanguage("xx");
+    for (const CASE& c : cases)
+    {
+        CGsmCountryTable::ResetFailure();
+        CExeDirFile countries("GsmMccCodesxx.csv", c.bytes);
+        CGsmCountryTable table;
+        EXPECT_STREQ(table.GetCountryName("262"), L"") << c.what;
+        EXPECT_STREQ(table.GetCountryName("0"), L"") << c.what;
+    }
+    gTranslator.SetLanguage("");
+    CGsmCountryTable::ResetFailure();
+}
+
+// --- diagnostics -------------------------------------------------------------------------------------------
+
+TEST_F(Status, DiagnosticsShowUnknownCellsAndAreasAsEmpty)
+{
+    InsertCard();
+    struct CASE
+    {
+        DWORD lac, cell;
+        const char* id;
+        const char *lacText, *cellText, *mcc, *mnc;
+    };
+    const CASE cases[] = {
+        {65535, 0, "23415", "", "", "234", "150"},
+        {0xFFFFFFFF, 0xFFFFFFFF, "26201", "", "", "262", "010"},
+        {4660, 3000000000u, "310260", "4660", "3000000000", "310", "260"},
+    };
+    for (const CASE& c : cases)
+    {
+        script.carrier = {"Network", c.id, c.lac, c.cell};
+        CFsmTestAccess::UpdateDiagnostics(Manager());
+        CWanDeviceData data;
+        Manager().GetDiagnosticsData(data);
+        EXPECT_STREQ(data.m_strLac, c.lacText) << c.id;
+        EXPECT_STREQ(data.m_strCellId, c.cellText) << c.id;
+        EXPECT_STREQ(data.m_strMcc, c.mcc) << c.id;
+        EXPECT_STREQ(data.m_strMnc, c.mnc) << c.id;
+    }
+    CFsmTestAccess::DeleteDevice(Manager());
+    CFsmTestAccess::UpdateDiagnostics(Manager());
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nBatteryLevel, -1);
+}
+
+// --- traffic
+// -------------------------------------------------------------------------------------------------
+
+TEST_F(Status, ASteadyThousandBytesASecondReadsEightThousandBitsASecond)
+{
+    InsertCard();
+    CFsmTestAccess::StartRates(Manager(), 5);
+    for (DWORD second = 1; second <= 8; ++second)
+    {
+        script.connection.dwBytesSent = second * 1000;
+        script.connection.dwBytesReceived = second * 500;
+        CFsmTestAccess::ConnectedSecondsAgo(Manager(), second);
+        CFsmTestAccess::UpdateTime(Manager());
+        ASSERT_FALSE(caller.stats.empty());
+        EXPECT_EQ(caller.stats.back().dwTransmitRate, 8000u) << second;
+        EXPECT_EQ(caller.stats.back().dwReceiveRate, 4000u) << second;
+        EXPECT_EQ(caller.stats.back().dwConnectionSeconds, second);
+    }
+
+    // Two seconds without a tick: the window keeps the right average over the whole gap.
+    script.connection.dwBytesSent = 10 * 1000;
+    CFsmTestAccess::ConnectedSecondsAgo(Manager(), 10);
+    CFsmTestAccess::UpdateTime(Manager());
+    EXPECT_EQ(caller.stats.back().dwTransmitRate, 8000u);
+}
+
+TEST_F(Status, ByteCountsPastTwoGibibytesStayPositive)
+{
+    InsertCard();
+    script.connection.dwBytesSent = 3000000000u;
+    script.connection.dwBytesReceived = 2147483648u;
+    CFsmTestAccess::UpdateTime(Manager());
+    // Not connected: the record shows 0; connected it shows the counts themselves.
+    EXPECT_STREQ(Manager().GetWanDeviceData().m_strTxBytes, "0");
+    Manager().SetState(FSM_STATE::st_Connected);
+    script.connection.dwBytesSent += 1;
+    CFsmTestAccess::UpdateTime(Manager());
+    EXPECT_STREQ(Manager().GetWanDeviceData().m_strTxBytes, "3000000001");
+    EXPECT_STREQ(Manager().GetWanDeviceData().m_strRxBytes, "2147483648");
+    CWanImplementation::CONNECT_STATS_STRUCT stats{};
+    EXPECT_TRUE(Manager().GetConnectStatistics(&stats));
+    EXPECT_EQ(stats.dwBytesTransmitted, 3000000001u);
+    EXPECT_FALSE(Manager().GetConnectStatistics(nullptr));
+}
+
+TEST_F(Status, ConnectAlwaysAnswersTrue)
+{
+    EXPECT_TRUE(Manager().Connect());
+    EXPECT_TRUE(Manager().Connect()) << "already queued";
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_CONNECT});
+}
+
+// --- profiles
+// -------------------------------------------------------------------------------------------------
+
+TEST_F(Status, ProfileNamesPostASearchOnlyWhenTheyChange)
+{
+    Manager().SetUsrConnProfile("Work", false);
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_SEARCH_CARRIER});
+    CFsmTestAccess::ClearQueue(Manager());
+    Manager().SetUsrConnProfile("Work", false);
+    EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty());
+    Manager().SetUsrConnProfile("Work", true);
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_SEARCH_CARRIER});
+
+    // A null name chooses no name at all.
+    Manager().SetUsrConnProfile(static_cast<const char*>(nullptr), false);
+    EXPECT_EQ(CFsmTestAccess::ProfileName(Manager()), nullptr);
+}
+
+TEST_F(Status, ProfilesWithoutADeviceRecordErrorSix)
+{
+    CUsrConnProfile profile;
+    profile.m_bValid = true;
+    EXPECT_FALSE(Manager().GetUsrConnProfile(profile));
+    EXPECT_FALSE(profile.m_bValid);
+    EXPECT_EQ(Manager().GetLastWanError(), CWanImplementation::WAN_ERR_NO_DEVICE);
+    EXPECT_FALSE(Manager().SetUsrConnProfile(profile));
+    EXPECT_EQ(Manager().GetActiveProfile(), -1);
+    EXPECT_FALSE(Manager().SetAdvancedConnectionOptions(nullptr));
+    CFsmTestAccess::ObsoleteGetProfile(Manager());
+    CString text;
+    EXPECT_EQ(Manager().GetLastWanError(text), CWanImplementation::WAN_ERR_NOT_SUPPORTED);
+    EXPECT_STREQ(text, "GetUsrConnProfile() is obsolete.");
+}
+
+TEST_F(Status, AProfileHandedOverWithANumberReachesTheCardWithIt)
+{
+    OpenWithCard(FSM_STATE::st_AvailableNetwork);
+    Manager().SetUsrConnProfile("Named", false);
+    CUsrConnProfile profile;
+    EXPECT_TRUE(Manager().SetUsrConnProfile(3, profile));
+    EXPECT_EQ(script.handedProfile, 3);
+    EXPECT_EQ(CFsmTestAccess::ProfileName(Manager()), nullptr) << "a whole profile replaces the name";
+}
+
+// --- caller status and provisioning
+// -------------------------------------------------------------------------
+
+TEST_F(Status, TripletsTakeOnlyThirtyTwoHexadecimalDigits)
+{
+    const char* refused[] = {
+        nullptr,
+        "0123456789abcdef0123456789abcde",   // 31
+        "0123456789abcdef0123456789abcdef0", // 33
+        "0123456789abcdef 123456789abcdef",  // a blank
+        "0123456789abcdefg123456789abcdef",
+    };
+    for (const char* rand : refused)
+        EXPECT_EQ(Manager().TripletRequest(rand, CWanImplementation::TRIPLET_REQUEST_GSM),
+                  CWanImplementation::TRIPLET_REQUEST_INVALID_RAND)
+            << (rand ? rand : "null");
+
+    OpenWithCard(FSM_STATE::st_AvailableNetwork);
+    EXPECT_EQ(
+        Manager().TripletRequest("0123456789abcdef0123456789abcdef", CWanImplementation::TRIPLET_REQUEST_GSM),
+        CWanImplementation::TRIPLET_REQUEST_SENT);
+    EXPECT_STREQ(script.triplet, "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(caller.sres, "SRES");
+}
+
+TEST_F(Status, GpsChecksTheRecordAndTheConnection)
+{
+    WAN_DEV_GPS_DATA data{};
+    data.dwVersion = 1;
+    data.dwSize = 52;
+    EXPECT_EQ(Manager().GetGPSData(&data), WAN_RESULT_NO_DEVICE);
+    OpenWithCard(FSM_STATE::st_AvailableNetwork);
+    EXPECT_EQ(Manager().GetGPSData(&data), WAN_RESULT_INVALID_VERSION);
+    data.dwSize = sizeof(data);
+    EXPECT_EQ(Manager().GetGPSData(&data), WAN_RESULT_OK);
+    script.rasConnect = true;
+    EXPECT_EQ(Manager().GetGPSData(&data), WAN_RESULT_CONNECTION_ACTIVE);
+    EXPECT_EQ(Manager().GetSupportedGPSInfoType(nullptr), WAN_RESULT_FAILED);
+    EXPECT_EQ(Manager().SetGPSInfoType(static_cast<WAN_DEV_GPS_INFO_TYPE>(0)), WAN_RESULT_FAILED);
+}
+
+TEST_F(Status, PinChangesOnlyForPinAndPinTwo)
+{
+    EXPECT_FALSE(
+        Manager().ChangePin(CString("1234"), CString("0000"), CWanImplementation::E_SIM_PUK_REQUIRED));
+    EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty());
+}
+
+TEST_F(Status, AutoOverrideWithTheStoredValuePostsNothing)
+{
+    Manager().SetAutoOverride(false);
+    EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty());
+    Manager().SetAutoOverride(true);
+    EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_QUERY_DEVICE});
+    EXPECT_TRUE(Manager().IsEnabled());
+}
+
+} // namespace
+} // namespace VelnorFsmGprs
