@@ -3,6 +3,7 @@
 #include "core/fsm_implementation.h"
 #include "core/operator_names.h"
 #include "device/gprs_device.h"
+#include "support/marrowin/translator.h"
 #include "support/sondrel/log_capture.h"
 
 #include "../dll/recording_caller.h"
@@ -240,7 +241,9 @@ TEST_F(Status, RegistrationAnswersGiveRegistrationAndRoaming)
         EXPECT_EQ(CFsmTestAccess::RegStatus(Manager()), c.registration) << c.circuit << "," << c.packet;
         EXPECT_EQ(CFsmTestAccess::RoamingStatus(Manager()), c.roaming) << c.circuit << "," << c.packet;
         if (c.circuit == REG_HOME && c.packet == 0)
+        {
             EXPECT_TRUE(log.HasLine("WAN FSM", "No GPRS detected. Registrations status == 0"));
+        }
     }
 }
 
@@ -345,7 +348,9 @@ TEST_F(Status, OperatorNameEntriesMatchByOperatorAndArea)
         const bool found = table.FindEntry(c.id, entry, c.lac);
         EXPECT_EQ(found, c.name != nullptr) << c.id << " " << c.lac;
         if (found && c.name)
+        {
             EXPECT_STREQ(entry.m_strName, c.name) << c.id;
+        }
     }
     EXPECT_FALSE(CEonsTable().LoadFile("missing EONS.xml"));
 }
