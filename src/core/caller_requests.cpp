@@ -70,8 +70,6 @@ namespace VelnorFsmGprs
 
 namespace
 {
-constexpr DWORD kGpsRecordVersion = 1;
-constexpr DWORD kGpsRecordSize = sizeof(WAN_DEV_GPS_DATA);
 
 // The triplet block of a request: it owns the RAND that it points at and the Kc and SRES texts that
 // the device allocates, so that a request which runs after its caller stopped waiting still has its
@@ -232,34 +230,33 @@ bool CGprsFsmImplementation::InitiateIOTA()
     return SendRequest(GENERIC_INITIATE_IOTA, nullptr, true);
 }
 
-// The codes and numbers below go to the device as they stand; the driver checks them before they
-// become part of a command.
+// The codes and numbers go to the device as they stand; the driver checks them before they become
+// part of a command. None of them is logged, as codes unlock the card.
+bool CGprsFsmImplementation::SendTextRequest(E_GENERIC_ACTIONS request, const char* name, const char* text)
+{
+    CDiagnostic::Log(WAN_FSM_LOG, name);
+    GENERIC_TEXT_REQUEST block{text ? text : ""};
+    return SendTypedRequest(request, block, REQUEST_INPUTS_ONLY);
+}
+
 bool CGprsFsmImplementation::VerifyMSL(const char* msl)
 {
-    CDiagnostic::Log(WAN_FSM_LOG, "VerifyMSL");
-    GENERIC_TEXT_REQUEST block{msl ? msl : ""};
-    return SendTypedRequest(GENERIC_VERIFY_MSL, block, REQUEST_INPUTS_ONLY);
+    return SendTextRequest(GENERIC_VERIFY_MSL, "VerifyMSL", msl);
 }
 
 bool CGprsFsmImplementation::SetDeviceLock(const char* code)
 {
-    CDiagnostic::Log(WAN_FSM_LOG, "SetDeviceLock");
-    GENERIC_TEXT_REQUEST block{code ? code : ""};
-    return SendTypedRequest(GENERIC_SET_DEVICE_LOCK, block, REQUEST_INPUTS_ONLY);
+    return SendTextRequest(GENERIC_SET_DEVICE_LOCK, "SetDeviceLock", code);
 }
 
 bool CGprsFsmImplementation::SetPhoneNum(const char* number)
 {
-    CDiagnostic::Log(WAN_FSM_LOG, "SetPhoneNum");
-    GENERIC_TEXT_REQUEST block{number ? number : ""};
-    return SendTypedRequest(GENERIC_SET_PHONE_NUM, block, REQUEST_INPUTS_ONLY);
+    return SendTextRequest(GENERIC_SET_PHONE_NUM, "SetPhoneNum", number);
 }
 
 bool CGprsFsmImplementation::SetMSID(const char* msid)
 {
-    CDiagnostic::Log(WAN_FSM_LOG, "SetMSID");
-    GENERIC_TEXT_REQUEST block{msid ? msid : ""};
-    return SendTypedRequest(GENERIC_SET_MSID, block, REQUEST_INPUTS_ONLY);
+    return SendTextRequest(GENERIC_SET_MSID, "SetMSID", msid);
 }
 
 // --- raw data, auto override

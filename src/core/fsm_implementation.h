@@ -64,6 +64,10 @@ inline constexpr int kNoSignalDbm = -110;
 // Bit 0 of a service type marks it as not valid yet.
 inline constexpr DWORD kServiceNotValid = 0x1;
 
+// The header of the GPS record, as callers and devices exchange it.
+inline constexpr DWORD kGpsRecordVersion = 1;
+inline constexpr DWORD kGpsRecordSize = sizeof(WAN_DEV_GPS_DATA);
+
 // One sample of the rate window: the bytes of one connection second.
 struct RATE_SAMPLE
 {
@@ -507,6 +511,8 @@ private:
     void ResetRateStatistics();
     // Writes the samples of the connection second just reached and recomputes both rates.
     void AddRateSample(const DEV_CONN_STATUS_STRUCT& status);
+    // caller_requests.cpp: logs the operation's name and sends its text.
+    bool SendTextRequest(E_GENERIC_ACTIONS request, const char* name, const char* text);
     // registration.cpp
     bool IsRoamingRefusedOrSelectionPending() const;
     // diagnostics.cpp: fills the cached record's identity; callers hold m_csDeviceData.

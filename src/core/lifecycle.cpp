@@ -75,6 +75,9 @@ void CGprsFsmImplementation::PreInit(CWanUiInterface* ui, int)
     m_hPowerResume.Attach(NewEvent(TRUE, FALSE));
     m_nSimCheckFailures = 0;
     m_bCardActive = false;
+    // The first registration query makes the card's operator selection, automatic until the caller
+    // chooses one.
+    m_PendingOperator.bPending = true;
 
     DeviceManagerClearActive();
 

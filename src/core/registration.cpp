@@ -43,9 +43,6 @@ enum ROAMING_STATUS : DWORD
 
 constexpr DWORD kRegistrationQueryFailed = 7;
 
-constexpr DWORD kGpsRecordVersion = 1;
-constexpr DWORD kGpsRecordSize = sizeof(WAN_DEV_GPS_DATA);
-
 // Carrier-name formats of "WWAN:CarrierNameFormat".
 enum CARRIER_NAME_FORMAT : int
 {

@@ -267,7 +267,8 @@ void CGprsFsmImplementation::acIn_Card()
             ui->DeviceInfoReady(&m_DeviceData);
     }
 
-    m_PendingOperator = {true, 0, OP_INFO_ACT_NONE};
+    // The operator the caller chose last is selected again on the new card.
+    m_PendingOperator.bPending = true;
     m_bSmsDeleteCheckPending = true;
 }
 
