@@ -4,11 +4,14 @@
 #include "core/operator_names.h"
 #include "device/gprs_device.h"
 #include "support/marrowin/translator.h"
+#include "support/quillet/feature_manager.h"
 #include "support/sondrel/log_capture.h"
 
 #include "../dll/recording_caller.h"
 
 #include <gtest/gtest.h>
+
+#include <ras.h>
 
 #include <cstdio>
 #include <string>
@@ -62,6 +65,17 @@ struct CFsmTestAccess
         return manager.m_bProfileName ? manager.m_szProfileName : nullptr;
     }
     static void ObsoleteGetProfile(C& manager) { manager.GetUsrConnProfile(); }
+    static void LoadOperatorNames(C& manager) { manager.LoadOperatorNames(); }
+    static void SetServiceIndication(C& manager) { manager.SetServiceIndication(); }
+    static void QueryGpsData(C& manager) { manager.QueryGpsData(); }
+    static void ProcessPpp(C& manager, DWORD state, DWORD error)
+    {
+        {
+            CSingleLock lock(&manager.m_PppLock, TRUE);
+            manager.m_PppMessages.push_back({state, error});
+        }
+        manager.acIn_ProcessPPP();
+    }
 };
 
 namespace
@@ -154,6 +168,13 @@ public:
         Notice("TripletResponse");
     }
     void GpsInfo(WAN_DEV_GPS_DATA*) override { Notice("GpsInfo"); }
+    void PPPStatus(DWORD error, tagRASCONNSTATE state) override
+    {
+        ppp.push_back({static_cast<DWORD>(state), error});
+    }
+    void NetworkAvailable(bool roamingNow, DWORD) override { available.push_back(roamingNow); }
+    std::vector<std::pair<DWORD, DWORD>> ppp;
+    std::vector<bool> available;
 };
 
 // Writes a file beside the test program, where the manager looks for its data files, and removes
@@ -309,6 +330,88 @@ TEST_F(Status, SimStatusMaskMapsToTheFirstStateThatIsSet)
         script.simStatus = c.mask;
         EXPECT_EQ(Manager().GetSimStatus(), c.status) << c.mask;
     }
+}
+
+TEST_F(Status, RoamingOnBothServicesIsReportedAsRoaming)
+{
+    InsertCard();
+    Register(REG_ROAMING, REG_ROAMING);
+    CFsmTestAccess::SetServiceIndication(Manager());
+    EXPECT_EQ(caller.available, std::vector<bool>{true});
+}
+
+// Operator-name entries decide the name shown and, with the feature on, the roaming kind.
+TEST_F(Status, OperatorNameEntriesNameTheCarrierAndJudgeRoaming)
+{
+    CExeDirFile eons("EONS.xml", R"(<eons><eonsentry><mcc>310</mcc><mnc>260</mnc><lacupper>65534</lacupper>
+<name>Partner</name><roamingstatus>3</roamingstatus><roamingstatustext>[R]</roamingstatustext>
+</eonsentry></eons>)");
+    CExeDirFile features("Features.ini",
+                         "[WWAN]\r\nUseEONSForRoamingStatus = yes\r\nCarrierNameFormat = 1\r\n");
+    CFeatureManager::Reload();
+    CFsmTestAccess::LoadOperatorNames(Manager());
+    InsertCard();
+    CFsmTestAccess::SetPendingSelection(Manager(), false);
+    script.carrier = {"Net", "310260", 100, 1};
+
+    Register(REG_ROAMING, REG_ROAMING);
+    EXPECT_EQ(CFsmTestAccess::RoamingStatus(Manager()), 3u) << "the entry's kind";
+    EXPECT_STREQ(Manager().GetCarrierName(), "[R]Net");
+
+    // The home network of the SIM stays home, also under its five-digit id.
+    script.carrier.strNwkOprId = "31026";
+    script.access.dwHomeNetwork = 310260;
+    Register(REG_ROAMING, REG_ROAMING);
+    EXPECT_EQ(CFsmTestAccess::RoamingStatus(Manager()), 1u);
+
+    DeleteFileA((CBaseXML::GetExeDir() + "\\Features.ini").GetString());
+    CFeatureManager::Reload();
+    script.carrier.strNwkOprId = "310260";
+    Register(REG_ROAMING, REG_ROAMING);
+    EXPECT_EQ(CFsmTestAccess::RoamingStatus(Manager()), 2u) << "without the feature the network decides";
+    EXPECT_STREQ(Manager().GetCarrierName(), "Net");
+}
+
+// --- dial progress -----------------------------------------------------------------------------------------
+
+TEST_F(Status, DialProgressReachesTheCallerByStateAndError)
+{
+    InsertCard();
+    struct CASE
+    {
+        DWORD state, error;
+        bool reported;
+        std::vector<UINT> posted;
+    };
+    const std::vector<CASE> cases = {
+        {RASCS_OpenPort, 0, true, {}},
+        {RASCS_Authenticated, 0, true, {}},
+        {RASCS_PrepareForCallback, 0, false, {}},
+        {RASCS_Projected, 0, false, {}},
+        {RASCS_Projected, 691, true, {ACTION_SEARCH_CARRIER}},
+        {RASCS_Connected, 0, true, {ACTION_CONNECTED}},
+        {RASCS_Disconnected, 0, true, {ACTION_DISCONNECTED}},
+        {RASCS_Disconnected, 619, true, {ACTION_SEARCH_CARRIER}},
+    };
+    for (const CASE& c : cases)
+    {
+        caller.ppp.clear();
+        CFsmTestAccess::ClearQueue(Manager());
+        CFsmTestAccess::ProcessPpp(Manager(), c.state, c.error);
+        EXPECT_EQ(caller.ppp.size(), c.reported ? 1u : 0u) << c.state << "," << c.error;
+        EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), c.posted) << c.state << "," << c.error;
+    }
+}
+
+TEST_F(Status, AGpsAnswerThatFailedIsNotReported)
+{
+    InsertCard();
+    script.gpsResult = WAN_RESULT_FAILED;
+    CFsmTestAccess::QueryGpsData(Manager());
+    EXPECT_EQ(caller.Count("GpsInfo"), 0u);
+    script.gpsResult = WAN_RESULT_OK;
+    CFsmTestAccess::QueryGpsData(Manager());
+    EXPECT_EQ(caller.Count("GpsInfo"), 1u);
 }
 
 // --- operator and country names --------------------------------------------------------------------------
