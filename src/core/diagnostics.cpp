@@ -174,6 +174,7 @@ void CGprsFsmImplementation::UpdateDiagnostics()
         data.m_strLac = CellText(carrier.dwLac);
         data.m_strCountryName = m_CountryTable.GetCountryName(data.m_strMcc.GetString());
         data.m_strConnectionType.Empty();
+        data.m_nCardStatus = static_cast<int>(m_dwCardStatus);
     }
 
     if (!m_bDevInfoReported)
