@@ -41,11 +41,13 @@ bool CGprsFsmImplementation::IsConnected()
 
 void CGprsFsmImplementation::Enable()
 {
+    m_bUserDisabled = false;
     PostAction(ACTION_ENABLE);
 }
 
 void CGprsFsmImplementation::Disable()
 {
+    m_bUserDisabled = true;
     PostAction(ACTION_DISABLE);
 }
 

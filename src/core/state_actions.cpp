@@ -20,7 +20,6 @@ constexpr UINT kRegistrationPollMs = 6000;
 constexpr UINT kModemInsertedPollMs = 10000;
 constexpr UINT kSimCheckMs = 3000;
 constexpr UINT kDeviceReadyPollMs = 1000;
-constexpr DWORD kPowerResultNone = 16;
 
 // The card status word that the caller reads.
 enum CARD_STATUS : DWORD
@@ -258,7 +257,7 @@ void CGprsFsmImplementation::acIn_Card()
     m_bCardActive = true;
     m_nSimCheckFailures = 0;
     m_dwLastPowerState = 0;
-    m_dwPowerResult = kPowerResultNone;
+    m_dwPowerResult = kNoPowerResult;
     ResetPerCardState();
     m_CardPhonebook.Erase();
 
