@@ -13,6 +13,11 @@ void CGprsFsmImplementation::PostCardRemoval()
     PostAction(ACTION_CARD_REMOVED);
 }
 
+void CGprsFsmImplementation::SetAutoOverride(bool enable)
+{
+    m_bAutoOverride = enable;
+}
+
 void CGprsFsmImplementation::SelectionStep(const CString& selection)
 {
     if (IsNoDeviceSelection(selection))

@@ -348,9 +348,16 @@ WAN_DEV_INTERFACE_ENUM CGprsFsmImplementation::GetDeviceInterfaceType(const CStr
         {
             if (m_CurDevInfo.RequiresProbe)
             {
-                m_CurDevInfo.Probed = 0;
+                {
+                    CSingleLock lock(&m_DeviceLock, TRUE);
+                    m_CurDevInfo.Probed = 0;
+                }
+                // The probe writes its findings into the record it is given; a copy keeps the record
+                // that the caller's thread reads unchanged while the probe runs.
+                DWORD copyResult = WAN_RESULT_OK;
+                CDeviceRecordPtr probed = DuplicateDeviceRecord(m_CurDevInfo, nullptr, copyResult);
                 DWORD found = 0;
-                if (::ProbeDevices(1, &found, &m_CurDevInfo) == WAN_RESULT_OK && found)
+                if (probed && ::ProbeDevices(1, &found, probed.get()) == WAN_RESULT_OK && found)
                     result = inUse;
             }
             else if (m_CurDevInfo.Supported)

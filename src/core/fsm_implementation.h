@@ -173,6 +173,7 @@ public:
     bool GetSupportedPower(DWORD& supported, DWORD& current) override;
     bool SetPowerLevel(WAN_POWER_LEVEL level) override;
     bool IsDeviceUsingPowerApi() override;
+    void SetAutoOverride(bool enable) override;
 
     // --- the device sink and the notification center ---------------------------------------------
     void NotifyDeviceEvent(DWORD eventId, void* data) override;
@@ -592,7 +593,8 @@ private:
     static constexpr size_t kNewDevicePortChars = 16;
     char m_szNewDevicePort[kNewDevicePortChars + 1] = {};
     CString m_strCardTechnology;
-    bool m_bAutoOverride = false;
+    // Written by the caller's thread, read by the search on the event processor.
+    std::atomic<bool> m_bAutoOverride{false};
 
     // Polls that device creation switches on.
     bool m_bPollSignal = false;

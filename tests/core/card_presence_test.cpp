@@ -261,6 +261,23 @@ TEST_F(CardPresence, AnOpenCardStillWorksAfterAnotherPortIsProbed)
     EXPECT_EQ(Journal().deleted, 1) << "only the probe's own driver is deleted";
 }
 
+TEST_F(CardPresence, TheSelectedCardAbsentAnotherIsOfferedAndUsedOnlyWhenAllowed)
+{
+    PlugCard(L"COM32");
+    StoreModemPort("COM31");
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
+    EXPECT_EQ(caller.Count("AutoDevAvailable"), 1u);
+    EXPECT_TRUE(Journal().openedPorts.empty());
+    wan->Close();
+
+    Internal()->SetAutoOverride(true);
+    caller.Clear();
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardDetected:GPRS"));
+    EXPECT_EQ(Journal().openedPorts, std::vector<std::string>{"COM32"});
+}
+
 TEST_F(CardPresence, NoDeviceSelectedFindsNoCardThoughOneIsThere)
 {
     PlugCard(L"COM28");
