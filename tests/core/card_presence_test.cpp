@@ -6,6 +6,9 @@
 #include "../dll/recording_caller.h"
 
 #include "rig/window_messages.h"
+#include "support/pellum/os_version.h"
+
+#include <setupapi.h>
 
 #include <wan/wan.h>
 
@@ -13,6 +16,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <memory>
 
 namespace
 {
@@ -276,6 +280,44 @@ TEST_F(CardPresence, TheSelectedCardAbsentAnotherIsOfferedAndUsedOnlyWhenAllowed
     wan->Open();
     ASSERT_TRUE(caller.WaitFor("CardDetected:GPRS"));
     EXPECT_EQ(Journal().openedPorts, std::vector<std::string>{"COM32"});
+}
+
+// A card that Windows would pull while its port is still open is closed first: the removal query
+// is answered only once the manager has let go of it, and the card's return starts it again.
+TEST_F(CardPresence, AnOrderlyRemovalClosesTheCardBeforeItIsGrantedAndItsReturnReopensIt)
+{
+    // The systems whose device-node broadcasts name the card.
+    struct OS_POSE
+    {
+        OS_POSE() { SetOSVersionOverride(OS_VERSION_WIN9X); }
+        ~OS_POSE() { SetOSVersionOverride(0); }
+    } pose;
+    WriteCatalogue(R"(<devices version="1.1">
+        <d id="Sony Ericsson GC83" matchtype="fn" partial="true" matchclass="port">
+            <p id="Interface">1</p><p id="RequiresProbe">false</p></d>
+    </devices>)");
+    m_devices.push_back(Plug(PortDescription(L"Sony Ericsson GC83 EGPRS Modem", L"COM33")));
+    // The device node that SetupAPI gives the plugged card; Windows names it in its broadcasts.
+    // The node lives as long as a list holds the device.
+    std::unique_ptr<void, decltype(&SetupDiDestroyDeviceInfoList)> set(
+        SetupDiCreateDeviceInfoList(nullptr, nullptr), &SetupDiDestroyDeviceInfoList);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof(device);
+    ASSERT_TRUE(
+        SetupDiOpenDeviceInfoW(set.get(), m_devices.back()->InstanceId().c_str(), nullptr, 0, &device));
+    const DWORD node = device.DevInst;
+    DEV_BROADCAST_DEVNODE broadcast{sizeof(broadcast), DBT_DEVTYP_DEVNODE, 0, node};
+    const auto send = [&](WPARAM event)
+    { return SendMessageA(HiddenWindow(), WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&broadcast)); };
+
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardDetected:GPRS"));
+    EXPECT_EQ(send(DBT_DEVICEQUERYREMOVE), TRUE);
+    EXPECT_EQ(Journal().deleted, 1) << "the removal was granted while the card was open";
+
+    caller.Clear();
+    EXPECT_EQ(send(DBT_DEVICEARRIVAL), TRUE);
+    EXPECT_TRUE(caller.WaitFor("CardDetected:GPRS"));
 }
 
 TEST_F(CardPresence, NoDeviceSelectedFindsNoCardThoughOneIsThere)
