@@ -5,6 +5,9 @@
 #include "../detection/detection_fixture.h"
 #include "../dll/recording_caller.h"
 
+#include "core/power_api.h"
+#include "support/quillet/feature_manager.h"
+
 #include "rig/window_messages.h"
 #include "support/pellum/os_version.h"
 
@@ -327,6 +330,106 @@ TEST_F(CardPresence, NoDeviceSelectedFindsNoCardThoughOneIsThere)
     wan->Open();
     ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
     EXPECT_TRUE(Journal().openedPorts.empty());
+}
+
+// --- the vendor power API at Open and Close --------------------------------------------------------------
+
+// The module as the power API reports it, and the switches asked of it.
+struct MODULE_POWER
+{
+    int nState = VelnorFsmGprs::SWIHW_TYPE_PowerOff;
+    std::vector<int> switches;
+};
+MODULE_POWER g_module;
+
+class CModulePowerApi : public VelnorFsmGprs::CPowerApiBinding
+{
+public:
+    bool IsPowerApiLoaded() const override { return true; }
+    int SwiHWGetPower(int* state) override
+    {
+        *state = g_module.nState;
+        return 0;
+    }
+    int SwiHWSetPower(int state) override
+    {
+        g_module.switches.push_back(state);
+        g_module.nState = state;
+        return 0;
+    }
+};
+
+std::unique_ptr<VelnorFsmGprs::CPowerApiBinding> MakeModulePowerApi(const wchar_t*)
+{
+    return std::make_unique<CModulePowerApi>();
+}
+
+class PowerApi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_module = MODULE_POWER{};
+        m_previous = VelnorFsmGprs::SetPowerApiFactory(&MakeModulePowerApi);
+        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
+        ASSERT_NE(wan, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyWanInterface(wan);
+        VelnorFsmGprs::SetPowerApiFactory(m_previous);
+        CFeatureManager::SetPath(nullptr);
+        std::remove(kFeatureFile);
+    }
+    void WriteFeatures(const char* text)
+    {
+        FILE* file = std::fopen(kFeatureFile, "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+        CFeatureManager::SetPath(kFeatureFile);
+    }
+
+    static constexpr char kFeatureFile[] = "power_api_features.ini";
+    RecordingCaller caller;
+    CWanImplementation* wan = nullptr;
+    VelnorFsmGprs::POWER_API_FACTORY m_previous = nullptr;
+};
+
+TEST_F(PowerApi, OpenSwitchesTheModuleOnAndCloseOffWhenTheKeyAsks)
+{
+    WriteFeatures("[WWAN]\nUseSierraPowerApi = true\n");
+    wan->Open();
+    EXPECT_EQ(g_module.switches, std::vector<int>{VelnorFsmGprs::SWIHW_TYPE_PowerOn});
+    wan->Close();
+    EXPECT_EQ(g_module.switches,
+              (std::vector<int>{VelnorFsmGprs::SWIHW_TYPE_PowerOn, VelnorFsmGprs::SWIHW_TYPE_PowerOff}));
+}
+
+TEST_F(PowerApi, AModuleAlreadyOnOrInAnotherStateOrAKeyOffIsLeftAlone)
+{
+    struct CASE
+    {
+        const char* features;
+        int state;
+    };
+    const CASE cases[] = {
+        {"[WWAN]\nUseSierraPowerApi = true\n", VelnorFsmGprs::SWIHW_TYPE_PowerOn},
+        {"[WWAN]\nUseSierraPowerApi = true\n", VelnorFsmGprs::SWIHW_TYPE_NotPresent},
+        {"[WWAN]\nUseSierraPowerApi = false\n", VelnorFsmGprs::SWIHW_TYPE_PowerOff},
+    };
+    for (const CASE& c : cases)
+    {
+        g_module = MODULE_POWER{};
+        g_module.nState = c.state;
+        WriteFeatures(c.features);
+        wan->Open();
+        EXPECT_TRUE(g_module.switches.empty()) << c.features << " state " << c.state;
+        // Close finds the module off already, or is not asked to switch it.
+        g_module.nState = VelnorFsmGprs::SWIHW_TYPE_PowerOff;
+        wan->Close();
+        EXPECT_TRUE(g_module.switches.empty()) << c.features << " state " << c.state;
+    }
 }
 
 } // namespace
