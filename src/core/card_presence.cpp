@@ -8,54 +8,46 @@
 namespace VelnorFsmGprs
 {
 
-namespace
-{
-
-CString PortOf(const WAN_DEVICE_INFO_STRUCT& info)
-{
-    const wchar_t* port = info.Strings[WAN_DEV_STR_PORT_NAME];
-    return port ? CString(port) : CString();
-}
-} // namespace
-
-// The library's device search is the detection layer's; this build links none, so no port holds a
-// supported device.
-WAN_DEV_INTERFACE_ENUM CGprsFsmImplementation::GetDeviceInterfaceType(const CString&)
-{
-    return WAN_DEV_NONE;
-}
-
-// Drivers come from the device factory, which only a found device type reaches.
-bool CGprsFsmImplementation::InitDevice()
-{
-    return m_pDevice != nullptr;
-}
-
-void CGprsFsmImplementation::DeviceManagerClearActive() {}
-
-void CGprsFsmImplementation::DeviceManagerAbort(bool) {}
-
-DWORD CGprsFsmImplementation::SpecialPasswordRequired(WAN_DEV_DETECT_CALLBACK_STRUCT* record)
-{
-    CWanUiInterface* ui = Ui();
-    return ui && ui->SpecialPasswordRequired(record) ? 1 : 0;
-}
-
 void CGprsFsmImplementation::PostCardRemoval()
 {
     PostAction(ACTION_CARD_REMOVED);
 }
 
+void CGprsFsmImplementation::SelectionStep(const CString& selection)
+{
+    if (IsNoDeviceSelection(selection))
+    {
+        m_eDeviceType = WAN_DEV_NONE;
+        return;
+    }
+    m_eDeviceType = GetDeviceInterfaceType(selection, 0);
+    if (m_eDeviceType != WAN_DEV_NONE || selection.IsEmpty())
+        return;
+    // The selected device is absent: another one is used only when the caller allows it, else the
+    // caller hears that one is there and may offer it to the user.
+    const WAN_DEV_INTERFACE_ENUM other = GetDeviceInterfaceType(CString(), 0);
+    if (other == WAN_DEV_NONE)
+        return;
+    if (m_bAutoOverride)
+    {
+        m_eDeviceType = other;
+        return;
+    }
+    ClearCurDevInfo();
+    if (CWanUiInterfaceInternal* internal = UiInternal())
+        internal->AutoDevAvailable();
+}
+
 void CGprsFsmImplementation::QueryDevice()
 {
-    if (m_eDeviceType == WAN_DEV_NONE && !m_szNewDevicePort.IsEmpty())
+    const CString selection = ReadModemPort();
+    if (m_eDeviceType == WAN_DEV_NONE && m_szNewDevicePort[0])
     {
-        CDiagnostic::Logf(WAN_FSM_LOG, "QueryDevice: New device detected on %s",
-                          m_szNewDevicePort.GetString());
+        CDiagnostic::Logf(WAN_FSM_LOG, "QueryDevice: New device detected on %s", m_szNewDevicePort);
         if (CWanUiInterface* ui = Ui())
-            ui->DeviceDetected(m_szNewDevicePort);
+            ui->DeviceDetected(CString(m_szNewDevicePort));
     }
-    m_eDeviceType = GetDeviceInterfaceType(CString());
+    SelectionStep(selection);
     if (m_eDeviceType != WAN_DEV_NONE)
     {
         CDiagnostic::Logf(WAN_FSM_LOG, "QueryDevice: Found supported device %d",
@@ -71,7 +63,7 @@ void CGprsFsmImplementation::QueryDevice()
 void CGprsFsmImplementation::IsModemInserted()
 {
     CDiagnostic::Log(WAN_FSM_LOG, "IsModemInserted ");
-    m_eDeviceType = GetDeviceInterfaceType(CString());
+    SelectionStep(ReadModemPort());
     if (m_eDeviceType != WAN_DEV_NONE)
         OnCardDetected();
     else
@@ -91,9 +83,9 @@ void CGprsFsmImplementation::IsModemRemoved()
             PostCardRemoval();
         }
     }
-    const CString port = PortOf(m_CurDevInfo);
+    const CString port = CurrentPort();
     CDiagnostic::Logf(WAN_FSM_LOG, "Checking if device %s is removed.", port.GetString());
-    m_eDeviceType = GetDeviceInterfaceType(port);
+    m_eDeviceType = GetDeviceInterfaceType(port, 0);
     if (m_eDeviceType == WAN_DEV_NONE)
     {
         CDiagnostic::Logf(WAN_FSM_LOG, "Device %s not found", port.GetString());
@@ -104,7 +96,10 @@ void CGprsFsmImplementation::IsModemRemoved()
 void CGprsFsmImplementation::OnCardDetected()
 {
     if (!m_pDevice)
-        InitDevice();
+    {
+        DWORD portError = 0;
+        InitDevice(portError, WAN_DEV_NONE, nullptr, 1);
+    }
     if (!m_pDevice)
     {
         CString text("Failed to initialize device");

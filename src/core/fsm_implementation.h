@@ -38,6 +38,7 @@
 #include <vector>
 
 class CMenu;
+class CDeviceManager;
 
 namespace VelnorFsmGprs
 {
@@ -226,6 +227,17 @@ public:
 
     using CWanImpInternal::SetUsrConnProfile;
 
+    // --- device selection and power (device_search.cpp, power.cpp) ---------------------------------
+    bool SelectDevice(const CString& port) override;
+    bool GetSelectedDevice(CString& port) override;
+    bool SetSpecialPassword(WAN_DEV_DETECT_CALLBACK_STRUCT answer) override;
+    WAN_DEV_POWER_LEVEL_ENUM GetPowerLevel(DWORD* supported) override;
+    WAN_RESULT_ENUM SetPowerLevel(WAN_DEV_POWER_LEVEL_ENUM level) override;
+    bool GetPowerLevel(WAN_POWER_LEVEL& level) override;
+    bool GetSupportedPower(DWORD& supported, DWORD& current) override;
+    bool SetPowerLevel(WAN_POWER_LEVEL level) override;
+    bool IsDeviceUsingPowerApi() override;
+
     // --- the device sink and the notification center ---------------------------------------------
     void NotifyDeviceEvent(DWORD eventId, void* data) override;
     void OnNotify(NOTIFICATION_TYPES type, void* data) override;
@@ -345,6 +357,16 @@ protected:
     void acIn_ProcessPPP() override;
     void acIn_Connected() override;
     void acOut_Connected() override;
+
+    // --- entry and exit actions of the power states (power.cpp) -------------------------------------
+    void acIn_CheckPower() override;
+    void acOut_CheckPower() override;
+    void acIn_PowerOff() override;
+    void acOut_PowerOff() override;
+    void acIn_PowerOn() override;
+    void acOut_PowerOn() override;
+    void acIn_PowerDisabled() override;
+    void acOut_PowerDisabled() override;
 
     LRESULT OnQueryGprsRegistrationStatus(WPARAM wParam, LPARAM lParam);
     // The password of a dial is the profile's, so the message that asks for one is only taken.
@@ -482,15 +504,56 @@ private:
     void EmptyDeletedSmsList();
     // registration.cpp: the count of card-information updates.
     void ResetCardInfoCount();
-    // card_presence.cpp: the type of the supported device on the port (any port when empty),
-    // WAN_DEV_NONE when there is none.
-    WAN_DEV_INTERFACE_ENUM GetDeviceInterfaceType(const CString& port);
-    // card_presence.cpp: creates and opens the driver of m_eDeviceType; false when none was made.
-    bool InitDevice();
+    // device_search.cpp: the choice of the device to use, on the selected port (any port when the
+    // selection is empty); the type, WAN_DEV_NONE when there is none. m_CurDevInfo holds the choice.
+    WAN_DEV_INTERFACE_ENUM GetDeviceInterfaceType(const CString& selection, int unused);
+    WAN_DEV_INTERFACE_ENUM ChooseFromList(const wchar_t* selection);
+    WAN_RESULT_ENUM RefreshDevInfo(DWORD* newCount, DWORD* removedCount);
+    WAN_RESULT_ENUM UpdateDevInfo();
+    void FreeDevInfoList();
+    static bool MatchDevInfo(const WAN_DEVICE_INFO_STRUCT* first, const WAN_DEVICE_INFO_STRUCT* second);
+    // Deep copy into a record that owns its pool; under m_DeviceLock for m_CurDevInfo's readers.
+    bool CopyDevInfoStruct(WAN_DEVICE_INFO_STRUCT* dst, const WAN_DEVICE_INFO_STRUCT* src);
+    // Empties m_CurDevInfo under m_DeviceLock.
+    void ClearCurDevInfo();
+    // The port of m_CurDevInfo in the ANSI code page, read under m_DeviceLock; empty without one.
+    CString CurrentPort();
+    WAN_DEVICE_INFO_STRUCT* DevInfoList()
+    {
+        return reinterpret_cast<WAN_DEVICE_INFO_STRUCT*>(m_pDevInfoList.get());
+    }
+    // The user's selection, "ModemPort" under "Wan".
+    static CString ReadModemPort();
+    static bool IsNoDeviceSelection(const CString& selection);
+    static CDeviceManager* DeviceManager();
+    // card_presence.cpp: the search of QueryDevice and IsModemInserted with the user's selection.
+    void SelectionStep(const CString& selection);
+    // device_factory.cpp: creates and opens the driver of the type (0: m_eDeviceType) on the port
+    // (null or empty: the chosen record's).
+    void InitDevice(DWORD& portError, WAN_DEV_INTERFACE_ENUM type, const char* port, int reportBlockedPort);
     // Posts a card removal as PostAction does for the front id 23.
     void PostCardRemoval();
-    // power.cpp: switches the card on (1) or off (0) through the vendor power API when configured.
-    void CallHpPowerApi(int on);
+    // power.cpp: switches the card on (1) or off (0) through the vendor power API when configured;
+    // 1 when the module's state changed.
+    int CallHpPowerApi(int on);
+    bool ExecuteSetPower(bool on, bool notify);
+    void SelfEnable();
+    void SelfDisable();
+    // The power state to the caller: PowerStateChange(level), then PowerChange with the recorded result.
+    void ReportPowerState(DWORD level, DWORD reportedLevel);
+    // The shared steps of entering and leaving st_PowerOff and st_PowerDisabled.
+    void EnterLowPower(DWORD level, DWORD reportedLevel);
+    void LeaveLowPower();
+    // Waits on the abort event, or sleeps without one.
+    void AbortableWait(DWORD ms);
+    // Posts a power action and moves the registration poll behind it, under m_QueueLock.
+    void PostPowerAction(UINT id);
+    // device_change.cpp
+    bool CardPortMatches(const char* broadcastPort);
+    BOOL IsInPendingRemoveTable(const CString& name);
+    // The wait of the caller's thread for m_hDeviceShutdown (or the other handle), bounded while no
+    // state machine runs that could set it.
+    void WaitForDeviceShutdown(HANDLE other);
     // registration.cpp
     bool QueryRssi();
     void QueryGpsData();
@@ -582,7 +645,16 @@ private:
     DWORD m_dwReportedPowerLevel = 0;
     bool m_bRetryPowerQuery = false;
     DWORD m_dwLastPowerState = 0;
-    DWORD m_dwPowerResult = 0;
+    // The result reported with the next PowerChange; 16 says that no power change was recorded.
+    static constexpr DWORD kNoPowerResult = WAN_RESULT_CONNECTION_ACTIVE;
+    DWORD m_dwPowerResult = kNoPowerResult;
+    DWORD m_dwPowerOnLevel = 0;
+    DWORD m_dwPowerOffLevel = 0;
+    DWORD m_dwPowerDisabledLevel = 0;
+    bool m_bPowerDisableActive = false;
+    bool m_bPowerEnablePending = false;
+    // Set by Disable, cleared by Enable: the caller's own disabling, which a self-disable never is.
+    std::atomic<bool> m_bUserDisabled{false};
     std::atomic<bool> m_bMonitorOn{false};
     std::deque<std::unique_ptr<MONITOR_RECORD>> m_MonitorQueue;
     std::unique_ptr<CWinThread> m_pAtMonitorThread;
@@ -602,9 +674,15 @@ private:
     // The device in use and its record.
     WAN_DEV_INTERFACE_ENUM m_eDeviceType = WAN_DEV_NONE;
     WAN_DEVICE_INFO_STRUCT m_CurDevInfo{};
-    CString m_szNewDevicePort;
+    std::unique_ptr<BYTE[]> m_pDevInfoList;
+    DWORD m_dwDevInfoCount = 0;
+    DWORD m_dwDevInfoBufSize = 0;
+    // The port of the last port arrival, cut so that it stays terminated.
+    static constexpr size_t kNewDevicePortChars = 16;
+    char m_szNewDevicePort[kNewDevicePortChars + 1] = {};
     CString m_strCardTechnology;
-    bool m_bAutoOverride = false;
+    // Written by the caller's thread, read by the search on the event processor.
+    std::atomic<bool> m_bAutoOverride{false};
 
     // Polls that device creation switches on.
     bool m_bPollSignal = false;
@@ -641,7 +719,6 @@ private:
     CGsmCountryTable m_CountryTable;
 
     // The data connection.
-    std::atomic<bool> m_bUserDisabled{false};
     bool m_bConnected = false;
     DWORD m_dwConnectStart = 0;
     DWORD m_dwConnectSeconds = 0;

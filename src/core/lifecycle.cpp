@@ -1,6 +1,8 @@
 // The connection manager's life: construction, Open, Close and destruction, on the caller's thread.
 #include "core/fsm_implementation.h"
 
+#include "detection/device_record.h"
+
 #include "support/pellum/os_version.h"
 #include "support/pellum/wait_helper.h"
 #include "support/quillet/feature_manager.h"
@@ -61,7 +63,7 @@ CGprsFsmImplementation::CGprsFsmImplementation(CWanUiInterface* ui)
 CGprsFsmImplementation::CGprsFsmImplementation(CWanUiInterface* ui, int value)
     : CWanImpInternal(ui), m_pUi(ui), m_pUiKept(ui)
 {
-    m_szNewDevicePort.Empty();
+    m_szNewDevicePort[0] = '\0';
     m_bCardActive = false;
     m_dwPowerFlags = 0;
     m_dwReportedPowerLevel = 0;
@@ -139,7 +141,7 @@ void CGprsFsmImplementation::Open()
     ::ResetEvent(m_hCancelRequest);
     // The last Close left it set; a wait for the card to close must not find it so before it has.
     ::ResetEvent(m_hDeviceShutdown);
-    m_szNewDevicePort.Empty();
+    m_szNewDevicePort[0] = '\0';
     CDiagnostic::Log(WAN_FSM_LOG, "Open");
 
     for (const char* card : kOrderlyRemovalCards)
@@ -311,6 +313,7 @@ CGprsFsmImplementation::~CGprsFsmImplementation()
     CNotificationCenter::UnSubscribe(NOTIFY_SHOW_MESSAGE_VIEW, this);
     m_CardPhonebook.Erase();
     m_CallerPhonebook.Erase();
+    FreeDevicePool(m_CurDevInfo);
 }
 
 void CGprsFsmImplementation::SetInternalCallback(CWanUiInterfaceInternal* callback)

@@ -19,7 +19,6 @@ constexpr UINT kRegistrationPollMs = 6000;
 constexpr UINT kModemInsertedPollMs = 10000;
 constexpr UINT kSimCheckMs = 3000;
 constexpr UINT kDeviceReadyPollMs = 1000;
-constexpr DWORD kPowerResultNone = 16;
 } // namespace
 
 // --- shared steps -----------------------------------------------------------------------------------------
@@ -243,7 +242,7 @@ void CGprsFsmImplementation::acIn_Card()
     m_bCardActive = true;
     m_nSimCheckFailures = 0;
     m_dwLastPowerState = 0;
-    m_dwPowerResult = kPowerResultNone;
+    m_dwPowerResult = kNoPowerResult;
     ResetPerCardState();
     m_CardPhonebook.Erase();
 

@@ -21,6 +21,16 @@ CDeviceBroadcast CDeviceBroadcast::Port(const std::wstring& name)
     return broadcast;
 }
 
+CDeviceBroadcast CDeviceBroadcast::PortA(const std::string& name)
+{
+    const size_t size = offsetof(DEV_BROADCAST_PORT_A, dbcp_name) + name.size() + 1;
+    CDeviceBroadcast broadcast(size);
+    auto* port = reinterpret_cast<DEV_BROADCAST_PORT_A*>(broadcast.Header());
+    port->dbcp_devicetype = DBT_DEVTYP_PORT;
+    std::memcpy(port->dbcp_name, name.c_str(), name.size() + 1);
+    return broadcast;
+}
+
 CDeviceBroadcast CDeviceBroadcast::Interface(const GUID& interfaceClass, const std::wstring& name)
 {
     const size_t size =

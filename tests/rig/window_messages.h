@@ -20,6 +20,8 @@ class CDeviceBroadcast
 public:
     // DBT_DEVTYP_PORT with the port's name ("COM7").
     static CDeviceBroadcast Port(const std::wstring& name);
+    // The same as a window registered with the 8-bit functions receives it: the name in 8 bits.
+    static CDeviceBroadcast PortA(const std::string& name);
     // DBT_DEVTYP_DEVICEINTERFACE with the interface class and the device's symbolic name.
     static CDeviceBroadcast Interface(const GUID& interfaceClass, const std::wstring& name);
     // DBT_DEVTYP_HANDLE for a handle registered with RegisterDeviceNotification.
