@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 using namespace gsm;
@@ -65,19 +66,14 @@ DWORD CompressionBit(const AtField* field, int values)
     return value >= 1 && value <= values ? DWORD(1) << (value - 1) : 0;
 }
 
+// Each dot ends a part, so an empty part ("10..1.2") is a zero in its own place, not a skipped one.
 template <class ADDRESS> void ParseDottedAddress(const CString& text, ADDRESS& address)
 {
     BYTE* parts[] = {&address.a, &address.b, &address.c, &address.d};
-    for (BYTE* part : parts)
-        *part = 0;
-    int start = 0;
-    for (BYTE* part : parts)
-    {
-        const CString piece = text.Tokenize(".", start);
-        if (start < 0)
-            break;
-        *part = BYTE(std::atoi(piece));
-    }
+    const std::vector<std::string> pieces =
+        SplitKeepEmpty(std::string_view(text.GetString(), size_t(text.GetLength())), ".");
+    for (size_t i = 0; i < std::size(parts); ++i)
+        *parts[i] = i < pieces.size() ? BYTE(std::atoi(pieces[i].c_str())) : 0;
 }
 
 // The dial string for context id. A *99 string keeps its called address and layer-2 protocol and gets

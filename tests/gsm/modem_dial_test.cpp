@@ -320,12 +320,27 @@ TEST_F(GsmDialTest, PdpTypesAndAddressesTranslateBothWays)
     EXPECT_EQ(m_device->TranslatePdpType("IP"), WAN_PROFILE_PDP_NONE);
     EXPECT_TRUE(m_log.Contains("GprsModemGeneric: unknown PDP type IP"));
 
-    WAN_RASIPADDR address = {9, 9, 9, 9};
-    m_device->iGetIp("10.1.2", address);
-    EXPECT_EQ(address.a, 10);
-    EXPECT_EQ(address.b, 1);
-    EXPECT_EQ(address.c, 2);
-    EXPECT_EQ(address.d, 0);
+    struct CASE
+    {
+        const char* text;
+        BYTE a, b, c, d;
+    };
+    const CASE cases[] = {
+        {"10.1.2", 10, 1, 2, 0},
+        // An empty part keeps its place.
+        {"10..1.2", 10, 0, 1, 2},
+        {".1.2.3", 0, 1, 2, 3},
+        {"", 0, 0, 0, 0},
+    };
+    for (const CASE& c : cases)
+    {
+        WAN_RASIPADDR address = {9, 9, 9, 9};
+        m_device->iGetIp(c.text, address);
+        EXPECT_EQ(address.a, c.a) << c.text;
+        EXPECT_EQ(address.b, c.b) << c.text;
+        EXPECT_EQ(address.c, c.c) << c.text;
+        EXPECT_EQ(address.d, c.d) << c.text;
+    }
 }
 
 class GsmRasDialTest : public GsmDialTest

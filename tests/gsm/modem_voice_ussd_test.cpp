@@ -90,15 +90,21 @@ TEST_F(GsmModemTest, TheRadioLevelsFollowCfun)
         const char* answer;
         DWORD internal;
         DWORD supported;
+        AT_PARSER_RESULT_ENUM result;
     };
     const CASE cases[] = {
-        {"+CFUN: (0,1,4),(0-1)\rOK\r", 0x13, 0x12},
-        {"+CFUN: (0-1,4),(0-1)\rOK\r", 0x13, 0x12},
+        {"+CFUN: (0,1,4),(0-1)\rOK\r", 0x13, 0x12, AT_PARSER_DONE},
+        {"+CFUN: (0-1,4),(0-1)\rOK\r", 0x13, 0x12, AT_PARSER_DONE},
+        // Only the <fun> group counts; the <rst> group after it does not add level 0.
+        {"+CFUN: (1,4),(0-1)\rOK\r", 0x12, 0x12, AT_PARSER_DONE},
+        // A stray character spoils the answer, yet the levels the card listed are kept.
+        {"+CFUN: (0,1,4*),(0-1)\rOK\r", 0x13, 0x12, AT_PARSER_ERROR},
+        {"+CFUN: (1-3,9)\rOK\r", 0x0E, 0x02, AT_PARSER_DONE},
     };
     Create();
     for (const CASE& c : cases)
     {
-        EXPECT_EQ(m_device->ParseCFUN(c.answer, AT_RESPONSE_OK), AT_PARSER_DONE);
+        EXPECT_EQ(m_device->ParseCFUN(c.answer, AT_RESPONSE_OK), c.result) << c.answer;
         EXPECT_EQ(m_device->GetInternalSupportedPowerLevels(), c.internal) << c.answer;
         EXPECT_EQ(m_device->m_dwSupportedPowerLevels, c.supported) << c.answer;
     }
