@@ -37,14 +37,6 @@ private:
     DWORD m_dwLength;
 };
 
-// The heap record that carries a pointer with a device event (a USSD message, a power change): the
-// event id, then the payload, which the record's owner frees with it.
-struct DEVICE_EVENT_RECORD
-{
-    DWORD dwEventId;
-    void* pPayload;
-};
-
 // Frees the data of an action that carried it on the heap, with whatever the data owns.
 void ReleaseActionData(UINT id, void* data);
 

@@ -1,13 +1,17 @@
 // The drivers of the library, one row a device type. The types that name no row create nothing.
 #include "detection/device_table.h"
 
+#include "plugin/dynamic_device.h"
+
 #include <vector>
 
 namespace
 {
 
 // type, driver, manager only, gateway transport
-const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {};
+const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
+    {WAN_DEV_DYNAMIC, &CreateWindowlessDriver<CDynamicDevice>, true, false},
+};
 
 std::span<const DEVICE_DRIVER_ROW> g_activeTable{kDeviceDrivers};
 

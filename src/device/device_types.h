@@ -157,6 +157,14 @@ struct DEVICE_EVENT_PAIR
     DWORD dwSecond;
 };
 
+// The heap record that carries a pointer with a device event (a USSD message, a power change): the
+// event id, then the payload, which the receiver frees with it.
+struct DEVICE_EVENT_RECORD
+{
+    DWORD dwEventId;
+    void* pPayload;
+};
+
 // --- snapshot records, each filled under one hold of the device lock -------------------------------------
 
 struct DEV_REG_INFO_STRUCT
