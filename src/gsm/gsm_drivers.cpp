@@ -1,0 +1,8 @@
+// The creation functions of the GSM AT drivers' rows in the device table.
+#include "detection/device_table.h"
+#include "gsm/gprs_modem_generic.h"
+
+CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<GprsModemGeneric>(hWnd, features);
+}
