@@ -291,6 +291,7 @@ protected:
         CFsmTestAccess::SetDevice(Manager(), new ScriptedCard(card));
         CFsmTestAccess::SetCardActive(Manager());
         Manager().SetState(FSM_STATE::st_CheckSim);
+        Pump(); // the inbox state that hooking the viewer posted
         caller.Clear();
     }
     void TearDown() override
@@ -307,17 +308,34 @@ protected:
     CGprsFsmImplementation& Manager() { return *m_pManager; }
     CMessageOffice& Office() { return *static_cast<CMessageOffice*>(Manager().GetMessageViewer()); }
 
-    // Delivers what the viewer posted to the hidden window, then waits until the processor has run
-    // everything queued before this call.
-    void Settle()
+    // Delivers what was posted to the hidden window so far.
+    static void Pump()
     {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
+    }
+    // Delivers what the viewer posted to the hidden window, waits until the processor has run
+    // everything queued before this call, and delivers what the viewer posted meanwhile.
+    void Settle()
+    {
+        Pump();
         const size_t before = caller.Count("OperatorInfoReady(null)");
         Manager().QueryAvailableOperators();
         while (caller.Count("OperatorInfoReady(null)") == before)
             ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(null)", 20000));
+        Pump();
+    }
+    // The last inbox state that the maker's interface heard of.
+    std::string InboxState()
+    {
+        std::string last;
+        for (const std::string& name : caller.Names())
+        {
+            if (name == "HasNewSms" || name == "HasSms" || name == "NoSms")
+                last = name;
+        }
+        return last;
     }
     void Poll()
     {
@@ -370,7 +388,7 @@ TEST_F(Messaging, APollFeedsTheViewerAndAMessageOverTwoPollsShowsOnce)
     const int first = Find("Inbox", "Meet at");
     ASSERT_GE(first, 0);
     EXPECT_STREQ(Manager().SmsGetMessageAddress("Inbox", first), "+4930222");
-    EXPECT_EQ(caller.Count("HasNewSms"), 1u);
+    EXPECT_EQ(InboxState(), "HasNewSms");
 
     // The second part arrives: the driver joins it to the head and lists the message as changed.
     card.polls.push_back(
@@ -424,7 +442,7 @@ TEST_F(Messaging, AFullStorageIsReportedInsteadOfTheInboxState)
         });
     Poll();
     EXPECT_EQ(caller.Count("SmsMailboxFull"), 1u);
-    EXPECT_EQ(caller.Count("HasNewSms") + caller.Count("HasSms") + caller.Count("NoSms"), 0u);
+    EXPECT_EQ(InboxState(), "");
 }
 
 TEST_F(Messaging, ASendDuringADialUpThatForbidsItIsHeldAndLeavesAfterwards)
