@@ -8,6 +8,12 @@
 // Each driver family defines the creation function of its rows, so that detection names its drivers
 // without depending on their headers.
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsOptionDev(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemOption(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemHuaweiGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -16,6 +22,12 @@ namespace
 const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
+    {WAN_DEV_GPRS_OPTION_DEV, &CreateGprsOptionDev, false, false},
+    {WAN_DEV_GPRS_BENQ, &CreateGprsModemBenQ, false, false},
+    {WAN_DEV_GPRS_SEIKO, &CreateGprsModemSeiko, false, false},
+    {WAN_DEV_GPRS_OPTION, &CreateGprsModemOption, false, false},
+    {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
+    {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
     {WAN_DEV_DYNAMIC, &CreateWindowlessDriver<CDynamicDevice>, true, false},
 };
 

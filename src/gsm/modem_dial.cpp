@@ -429,6 +429,11 @@ bool GprsModemGeneric::Ras_Dial(HWND hWnd)
     CString entryName;
     if (!SetRasDialParams(entryName))
         return false;
+    return DialEntry(hWnd, entryName);
+}
+
+bool GprsModemGeneric::DialEntry(HWND hWnd, const CString& entryName)
+{
     if (m_bReleasePortForDial)
         CloseDevice();
     CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: Connecting \"%s\"", entryName.GetString());
@@ -443,26 +448,7 @@ bool GprsModemGeneric::Ras_Dial(HWND hWnd)
         return false;
     }
     if (m_bUpdateServiceType)
-    {
-        FastLock();
-        const DWORD wanted = m_pActiveProfile ? m_pActiveProfile->m_dwServiceType : 0;
-        const DWORD current = GetServiceTypeValue();
-        DWORD service;
-        if (wanted & SERVICE_CIRCUIT)
-            service = wanted | SERVICE_GSM | SERVICE_CIRCUIT;
-        else if (!m_Features.HoldServiceType)
-            service = wanted | SERVICE_GSM | SERVICE_PACKET;
-        else if (current & SERVICE_HSPA)
-            service = SERVICE_HSPA | SERVICE_GSM | SERVICE_PACKET;
-        else if (current & SERVICE_UTRAN)
-            service = SERVICE_UTRAN | SERVICE_GSM | SERVICE_PACKET;
-        else if (current & SERVICE_EDGE)
-            service = SERVICE_EDGE | SERVICE_GSM | SERVICE_PACKET;
-        else
-            service = (current & SERVICE_HSDPA) | SERVICE_GSM | SERVICE_PACKET;
-        SetServiceTypeValue(service);
-        FastUnlock();
-    }
+        UpdateServiceTypeAfterDial();
     return true;
 }
 
@@ -681,4 +667,26 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
             s_cgdcontErrors.Reset();
             return AT_PARSER_DONE;
         });
+}
+
+void GprsModemGeneric::UpdateServiceTypeAfterDial()
+{
+    FastLock();
+    const DWORD wanted = m_pActiveProfile ? m_pActiveProfile->m_dwServiceType : 0;
+    const DWORD current = GetServiceTypeValue();
+    DWORD service;
+    if (wanted & SERVICE_CIRCUIT)
+        service = wanted | SERVICE_GSM | SERVICE_CIRCUIT;
+    else if (!m_Features.HoldServiceType)
+        service = wanted | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_HSPA)
+        service = SERVICE_HSPA | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_UTRAN)
+        service = SERVICE_UTRAN | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_EDGE)
+        service = SERVICE_EDGE | SERVICE_GSM | SERVICE_PACKET;
+    else
+        service = (current & SERVICE_HSDPA) | SERVICE_GSM | SERVICE_PACKET;
+    SetServiceTypeValue(service);
+    FastUnlock();
 }
