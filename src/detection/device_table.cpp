@@ -14,6 +14,12 @@ CBaseDevice* CreateGprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* featur
 CBaseDevice* CreateGprsModemOption(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemHuaweiGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreatePhsModemPin(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsModemAirH(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsModemAstel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCFomaGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -26,6 +32,13 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_BENQ, &CreateGprsModemBenQ, false, false},
     {WAN_DEV_GPRS_SEIKO, &CreateGprsModemSeiko, false, false},
     {WAN_DEV_GPRS_OPTION, &CreateGprsModemOption, false, false},
+    {WAN_DEV_PHS_GENERIC, &CreateCPhsGeneric, false, false},
+    {WAN_DEV_PHS_PIN, &CreatePhsModemPin, false, false},
+    {WAN_DEV_PHS_AIRH, &CreateCPhsModemAirH, false, false},
+    {WAN_DEV_FOMA_GENERIC, &CreateCFomaGeneric, false, false},
+    {WAN_DEV_PHS_ASTEL, &CreateCPhsModemAstel, false, false},
+    {WAN_DEV_FOMA_GENERIC_26, &CreateCFomaGeneric, false, false},
+    {WAN_DEV_FOMA_MOTOROLA, &CreateFomaModemMotorola, true, false},
     {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
     {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
     {WAN_DEV_DYNAMIC, &CreateWindowlessDriver<CDynamicDevice>, true, false},

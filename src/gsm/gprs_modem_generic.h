@@ -19,6 +19,7 @@
 #include <ras.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One PDP context of the card (3GPP TS 27.007 +CGDCONT), kept for each id of the card's range.
@@ -264,6 +265,22 @@ protected:
     bool CsimExchange(const char* command, CString& length, CString& data);
 
     // --- what the vendor drivers share (modem_vendor.cpp) ---------------------------------------------
+    // What a vendor's variant of the +COPS and +CGDCONT parsers changes: the class that names its log
+    // lines, its own format-error counter, the card's form of numeric operator ids, and the two log
+    // lines that only the generic parsers write.
+    struct AT_PARSER_VARIANT
+    {
+        const char* className;
+        CAtFormatErrorCounter* errors;
+        // +COPS: the numeric id text to keep of the card's text; none keeps nothing.
+        std::optional<CString> (*operatorId)(const CString& text);
+        bool logAnswer;     // +CGDCONT: the whole answer is logged first
+        bool logNoContexts; // +CGDCONT: a read answer before the test answer is logged as such
+    };
+    AT_PARSER_RESULT_ENUM ParseCopsAnswer(const char* text, AT_RESPONSE_ENUM response,
+                                          const AT_PARSER_VARIANT& variant);
+    AT_PARSER_RESULT_ENUM ParseCgdcontAnswer(const char* text, AT_RESPONSE_ENUM response,
+                                             const AT_PARSER_VARIANT& variant);
     // A card without SIM commands: its SIM counts as ready with this status word, and the first query
     // (notify) tells the sink so.
     void ReportSimReady(bool notify, DWORD simStatus);

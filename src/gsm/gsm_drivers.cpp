@@ -1,10 +1,12 @@
 // The creation functions of the GSM AT drivers' rows in the device table.
 #include "detection/device_table.h"
 #include "gsm/benq/gprs_modem_benq.h"
+#include "gsm/foma/foma_drivers.h"
 #include "gsm/gprs_modem_generic.h"
 #include "gsm/htc/gprs_modem_htc.h"
 #include "gsm/huawei/gprs_modem_huawei_generic.h"
 #include "gsm/option/gprs_modem_option.h"
+#include "gsm/phs/phs_generic.h"
 #include "gsm/seiko/gprs_modem_seiko.h"
 
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
@@ -40,4 +42,34 @@ CBaseDevice* CreateGprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features
 CBaseDevice* CreateGprsModemHuaweiGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<GprsModemHuaweiGeneric>(hWnd, features);
+}
+
+CBaseDevice* CreateCPhsGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CPhsGeneric>(hWnd, features);
+}
+
+CBaseDevice* CreatePhsModemPin(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<PhsModemPin>(hWnd, features);
+}
+
+CBaseDevice* CreateCPhsModemAirH(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CPhsModemAirH>(hWnd, features);
+}
+
+CBaseDevice* CreateCPhsModemAstel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CPhsModemAstel>(hWnd, features);
+}
+
+CBaseDevice* CreateCFomaGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CFomaGeneric>(hWnd, features);
+}
+
+CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<FomaModemMotorola>(hWnd, features);
 }

@@ -551,20 +551,31 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGACT(const char* text, AT_RESPONSE
 
 AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPONSE_ENUM response)
 {
+    static constexpr AT_PARSER_VARIANT GENERIC = {"GprsModemGeneric", &s_cgdcontErrors, nullptr, true, true};
+    return ParseCgdcontAnswer(text, response, GENERIC);
+}
+
+AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCgdcontAnswer(const char* text, AT_RESPONSE_ENUM response,
+                                                           const AT_PARSER_VARIANT& variant)
+{
     return ParseAtFinalOk(
         response,
         [&]
         {
-            static constexpr char UNEXPECTED[] =
-                "GprsModemGeneric: Unexpected format in CGDCONT processing: %s";
-            CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: Parse CGDCONT: [%s]",
-                              wan::codec::EscapeLineEnds(text).c_str());
+            CString unexpected;
+            unexpected.Format("%s: Unexpected format in CGDCONT processing: %%s", variant.className);
+            const char* UNEXPECTED = unexpected.GetString();
+            CAtFormatErrorCounter& errors = *variant.errors;
+            const char* name = variant.className;
+            if (variant.logAnswer)
+                CDiagnostic::Logf(LOG_CATEGORY, "%s: Parse CGDCONT: [%s]", name,
+                                  wan::codec::EscapeLineEnds(text).c_str());
             std::vector<std::string> lines;
             for (std::string_view line : wan::codec::SplitAtLines(text))
                 if (line.find("+CGDCONT:") != std::string_view::npos)
                     lines.emplace_back(line);
             if (lines.empty())
-                return s_cgdcontErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
+                return errors.Fail(LOG_CATEGORY, UNEXPECTED, text);
 
             bool malformed = false;
             if (IsTestAnswer(lines[0].c_str(), "+CGDCONT"))
@@ -591,8 +602,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                         m_nPdpHighestId = dash >= 0 ? std::atoi(range.Mid(dash + 1)) : m_nPdpLowestId;
                         if (m_nPdpHighestId < m_nPdpLowestId)
                         {
-                            CDiagnostic::Log(LOG_CATEGORY,
-                                             "GprsModemGeneric: CGDCONT=? missing context type");
+                            CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT=? missing context type", name);
                             malformed = true;
                             break;
                         }
@@ -600,7 +610,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                     }
                     if (fields->size() < 2)
                     {
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT=? missing context type");
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT=? missing context type", name);
                         malformed = true;
                         break;
                     }
@@ -623,14 +633,15 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                     const int id = fields && !fields->empty() ? int((*fields)[0].Number().value_or(-1)) : -1;
                     if (m_PdpContexts.empty())
                     {
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? no contexts discovered!");
+                        if (variant.logNoContexts)
+                            CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? no contexts discovered!", name);
                         malformed = true;
                         break;
                     }
                     if (id < m_nPdpLowestId || id > m_nPdpHighestId)
                     {
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? missing context type");
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? missing APN");
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? missing context type", name);
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? missing APN", name);
                         malformed = true;
                         continue;
                     }
@@ -638,7 +649,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                     if (fields->size() < 2)
                     {
                         record.bDefined = 0;
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? missing APN");
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? missing APN", name);
                         malformed = true;
                         continue;
                     }
@@ -651,7 +662,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                             known = true;
                         }
                     if (!known)
-                        CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? unknown PDP type %s",
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? unknown PDP type %s", name,
                                           type.GetString());
                     record.strApn = fields->size() > 2 ? Text((*fields)[2]) : CString();
                     record.bDefined = 1;
@@ -663,8 +674,8 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                 }
             }
             if (malformed)
-                return s_cgdcontErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
-            s_cgdcontErrors.Reset();
+                return errors.Fail(LOG_CATEGORY, UNEXPECTED, text);
+            errors.Reset();
             return AT_PARSER_DONE;
         });
 }

@@ -21,7 +21,8 @@ CAtFormatErrorCounter s_bandErrors;
 
 } // namespace
 
-GprsModemBenQ::GprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features) : GprsModemGeneric(hWnd, features)
+GprsModemBenQ::GprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+    : GprsModemGeneric(hWnd, features)
 {
     m_byVoiceActivity = VOICE_ACTIVITY;
     m_dwCapabilities = CAPABILITIES;
@@ -69,8 +70,8 @@ AT_PARSER_RESULT_ENUM GprsModemBenQ::ParseBAND(const char* text, AT_RESPONSE_ENU
                               const auto value = TokenValue(FirstLineTokens(text), 1);
                               if (!value)
                                   return s_bandErrors.Fail(
-                                      LOG_CATEGORY, "GprsModemGeneric: Unexpected format in %%BAND processing: %s",
-                                      text);
+                                      LOG_CATEGORY,
+                                      "GprsModemGeneric: Unexpected format in %%BAND processing: %s", text);
                               s_bandErrors.Reset();
                               if (*value == BAND_FIRST_VALUE)
                                   m_eGsmBand = FREQ_BAND_FIRST;

@@ -9,9 +9,9 @@ class WAN_API GprsModemBenQ : public GprsModemGeneric
 public:
     GprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
-    bool StartNotification(bool firstTime) override; // 13
-    bool QueryGsmBand() override;                    // 100
-    bool SetGsmBand(E_FREQ_BAND band) override;      // 103
+    bool StartNotification(bool firstTime) override;                                      // 13
+    bool QueryGsmBand() override;                                                         // 100
+    bool SetGsmBand(E_FREQ_BAND band) override;                                           // 103
     virtual AT_PARSER_RESULT_ENUM ParseBAND(const char* text, AT_RESPONSE_ENUM response); // 205
 
     AT_PARSER_TRAMPOLINE(GprsModemBenQ, BAND)

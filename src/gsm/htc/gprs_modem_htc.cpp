@@ -17,7 +17,10 @@ constexpr char DIAL_STRING[] = "*99#";
 
 } // namespace
 
-GprsModemHtc::GprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features) : GprsModemGeneric(hWnd, features) {}
+GprsModemHtc::GprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+    : GprsModemGeneric(hWnd, features)
+{
+}
 
 GprsModemHtc::~GprsModemHtc() = default;
 
@@ -105,26 +108,95 @@ bool GprsModemHtc::QueryGprsRegStatus()
 }
 
 // What the phone keeps to itself: a query counts as answered, a change as refused.
-bool GprsModemHtc::QueryIccId() { return true; }
-bool GprsModemHtc::QueryPlmnLock() { return false; }
-bool GprsModemHtc::QueryAvailableOperators(COperatorInfoArray&) { return false; }
-bool GprsModemHtc::SelectOperator(int, OP_INFO_ACT_ENUM) { return false; }
-bool GprsModemHtc::QueryBatteryStatus() { return false; }
-bool GprsModemHtc::QuerySubNumber() { return true; }
-E_SMS_STATUS GprsModemHtc::SmsReadMessages(CSmsMessageArray&, bool&, bool&) { return SMS_STATUS_FAILURE; }
-bool GprsModemHtc::SmsDelete(CSmsMessageArray&, int) { return false; }
-bool GprsModemHtc::SmsSend(const wchar_t*, const wchar_t*, bool) { return false; }
-bool GprsModemHtc::QuerySmsCenterAddr() { return false; }
-DWORD GprsModemHtc::GetPhonebookMems() { return 0; }
-bool GprsModemHtc::GetPhonebookInfo(DWORD, PHONEBOOK_INFO*) { return false; }
-bool GprsModemHtc::GetPhonebookEntries(DWORD, CPhonebook&) { return false; }
-bool GprsModemHtc::WritePhonebookEntry(PHONEBOOK_ENTRY*, PHONEBOOK_INFO*) { return false; }
-bool GprsModemHtc::QueryPowerLevel() { return true; }
-bool GprsModemHtc::QuerySupportedPowerLevel() { return true; }
-bool GprsModemHtc::QueryRssi() { return true; }
-bool GprsModemHtc::SetPin(CString, CString) { return false; }
-bool GprsModemHtc::SetSimSecurity(CString, bool) { return false; }
-bool GprsModemHtc::QueryCarrier() { return true; }
-bool GprsModemHtc::QueryPinEnabled() { return true; }
-int GprsModemHtc::GetPdpState() { return PDP_STATE_UNKNOWN; }
-bool GprsModemHtc::QueryCarrierInfo() { return true; }
+bool GprsModemHtc::QueryIccId()
+{
+    return true;
+}
+bool GprsModemHtc::QueryPlmnLock()
+{
+    return false;
+}
+bool GprsModemHtc::QueryAvailableOperators(COperatorInfoArray&)
+{
+    return false;
+}
+bool GprsModemHtc::SelectOperator(int, OP_INFO_ACT_ENUM)
+{
+    return false;
+}
+bool GprsModemHtc::QueryBatteryStatus()
+{
+    return false;
+}
+bool GprsModemHtc::QuerySubNumber()
+{
+    return true;
+}
+E_SMS_STATUS GprsModemHtc::SmsReadMessages(CSmsMessageArray&, bool&, bool&)
+{
+    return SMS_STATUS_FAILURE;
+}
+bool GprsModemHtc::SmsDelete(CSmsMessageArray&, int)
+{
+    return false;
+}
+bool GprsModemHtc::SmsSend(const wchar_t*, const wchar_t*, bool)
+{
+    return false;
+}
+bool GprsModemHtc::QuerySmsCenterAddr()
+{
+    return false;
+}
+DWORD GprsModemHtc::GetPhonebookMems()
+{
+    return 0;
+}
+bool GprsModemHtc::GetPhonebookInfo(DWORD, PHONEBOOK_INFO*)
+{
+    return false;
+}
+bool GprsModemHtc::GetPhonebookEntries(DWORD, CPhonebook&)
+{
+    return false;
+}
+bool GprsModemHtc::WritePhonebookEntry(PHONEBOOK_ENTRY*, PHONEBOOK_INFO*)
+{
+    return false;
+}
+bool GprsModemHtc::QueryPowerLevel()
+{
+    return true;
+}
+bool GprsModemHtc::QuerySupportedPowerLevel()
+{
+    return true;
+}
+bool GprsModemHtc::QueryRssi()
+{
+    return true;
+}
+bool GprsModemHtc::SetPin(CString, CString)
+{
+    return false;
+}
+bool GprsModemHtc::SetSimSecurity(CString, bool)
+{
+    return false;
+}
+bool GprsModemHtc::QueryCarrier()
+{
+    return true;
+}
+bool GprsModemHtc::QueryPinEnabled()
+{
+    return true;
+}
+int GprsModemHtc::GetPdpState()
+{
+    return PDP_STATE_UNKNOWN;
+}
+bool GprsModemHtc::QueryCarrierInfo()
+{
+    return true;
+}

@@ -24,7 +24,7 @@ struct SYSCFG_ROW
     unsigned order;
 };
 constexpr SYSCFG_ROW SYSCFG_SELECTIONS[] = {
-    {SELECTION_ANY, 2, 0},       {SELECTION_GSM_ONLY, 13, 0},   {SELECTION_UMTS_ONLY, 14, 0},
+    {SELECTION_ANY, 2, 0},       {SELECTION_GSM_ONLY, 13, 0},  {SELECTION_UMTS_ONLY, 14, 0},
     {SELECTION_GSM_FIRST, 2, 1}, {SELECTION_UMTS_FIRST, 2, 2},
 };
 constexpr long SYSCFG_MODE_AUTOMATIC = 2;
@@ -74,8 +74,8 @@ enum SYSINFO_SYSTEM_VALUE : long
     SYSTEM_WCDMA = 5,
 };
 // The technology bit of each <sys_submode>, 0 to 5.
-constexpr DWORD SUBMODE_BITS[] = {SERVICE_NONE, SERVICE_GSM, SERVICE_HSDPA, SERVICE_EDGE, SERVICE_UTRAN,
-                                  SERVICE_HSPA};
+constexpr DWORD SUBMODE_BITS[] = {SERVICE_NONE, SERVICE_GSM,   SERVICE_HSDPA,
+                                  SERVICE_EDGE, SERVICE_UTRAN, SERVICE_HSPA};
 
 // The comma-separated fields of an answer after its name, on its first line.
 std::vector<std::string> CaretFields(const char* text, std::string_view name)
@@ -230,7 +230,8 @@ AT_PARSER_RESULT_ENUM GprsModemHuaweiGeneric::ParseHWVER(const char* text, AT_RE
     return ParseAtFinalOk(response,
                           [&]
                           {
-                              const std::string version = Trimmed(FirstLine(TextAfter(text, "^HWVER:")), "\" ");
+                              const std::string version =
+                                  Trimmed(FirstLine(TextAfter(text, "^HWVER:")), "\" ");
                               SetHwVersionValue(version.c_str());
                               return AT_PARSER_DONE;
                           });
@@ -314,8 +315,9 @@ AT_PARSER_RESULT_ENUM GprsModemHuaweiGeneric::ParseSYSCFG(const char* text, AT_R
             DWORD technology = SELECTION_ANY;
             const auto mode = number(0);
             if (mode == SYSCFG_MODE_UNCHANGED)
-                technology = previous == SELECTION_GSM_ONLY || previous == SELECTION_UMTS_ONLY ? previous
-                                                                                               : SELECTION_ANY;
+                technology = previous == SELECTION_GSM_ONLY || previous == SELECTION_UMTS_ONLY
+                                 ? previous
+                                 : SELECTION_ANY;
             else
                 for (const SYSCFG_ROW& row : SYSCFG_SELECTIONS)
                     if (row.order == 0 && mode == long(row.mode))
@@ -324,8 +326,9 @@ AT_PARSER_RESULT_ENUM GprsModemHuaweiGeneric::ParseSYSCFG(const char* text, AT_R
             const auto order = number(1);
             DWORD selection;
             if (order == SYSCFG_ORDER_UNCHANGED)
-                selection = previous == SELECTION_GSM_FIRST || previous == SELECTION_UMTS_FIRST ? previous
-                                                                                                : SELECTION_ANY;
+                selection = previous == SELECTION_GSM_FIRST || previous == SELECTION_UMTS_FIRST
+                                ? previous
+                                : SELECTION_ANY;
             else
             {
                 DWORD preference = SELECTION_ANY;

@@ -20,8 +20,8 @@ constexpr DWORD DESCRIPTION_CHARS = 200;
 constexpr DWORD PORT_NAME_CHARS = 40;
 
 // _OPSYS <mode> of each selection, in the card's order.
-constexpr SERVICE_SELECTION OPSYS_SELECTIONS[] = {SELECTION_GSM_ONLY, SELECTION_UMTS_ONLY, SELECTION_GSM_FIRST,
-                                                  SELECTION_UMTS_FIRST};
+constexpr SERVICE_SELECTION OPSYS_SELECTIONS[] = {SELECTION_GSM_ONLY, SELECTION_UMTS_ONLY,
+                                                  SELECTION_GSM_FIRST, SELECTION_UMTS_FIRST};
 constexpr DWORD OPSYS_SUPPORTED =
     SELECTION_GSM_ONLY | SELECTION_UMTS_ONLY | SELECTION_GSM_FIRST | SELECTION_UMTS_FIRST;
 
@@ -229,25 +229,24 @@ AT_PARSER_RESULT_ENUM GprsModemOption::ParseCREG(const char* text, AT_RESPONSE_E
 
 AT_PARSER_RESULT_ENUM GprsModemOption::ParseOPSYS(const char* text, AT_RESPONSE_ENUM response)
 {
-    return ParseAtFinalOk(response,
-                          [&]
-                          {
-                              const auto mode = TokenValue(FirstLineTokens(text), 1);
-                              if (!mode)
-                              {
-                                  m_eServiceSelection = SERVICE_FEATURES_NONE;
-                                  m_dwSupportedServices = 0;
-                                  return s_opsysErrors.Fail(
-                                      LOG_CATEGORY, "GprsModemOption: Unexpected format in _OPSYS processing: %s",
-                                      text);
-                              }
-                              const bool known = *mode >= 0 && *mode < long(std::size(OPSYS_SELECTIONS));
-                              m_eServiceSelection =
-                                  SERVICE_FEATURES_ENUM(known ? OPSYS_SELECTIONS[*mode] : SELECTION_ANY);
-                              m_dwSupportedServices = OPSYS_SUPPORTED;
-                              s_opsysErrors.Reset();
-                              return AT_PARSER_DONE;
-                          });
+    return ParseAtFinalOk(
+        response,
+        [&]
+        {
+            const auto mode = TokenValue(FirstLineTokens(text), 1);
+            if (!mode)
+            {
+                m_eServiceSelection = SERVICE_FEATURES_NONE;
+                m_dwSupportedServices = 0;
+                return s_opsysErrors.Fail(
+                    LOG_CATEGORY, "GprsModemOption: Unexpected format in _OPSYS processing: %s", text);
+            }
+            const bool known = *mode >= 0 && *mode < long(std::size(OPSYS_SELECTIONS));
+            m_eServiceSelection = SERVICE_FEATURES_ENUM(known ? OPSYS_SELECTIONS[*mode] : SELECTION_ANY);
+            m_dwSupportedServices = OPSYS_SUPPORTED;
+            s_opsysErrors.Reset();
+            return AT_PARSER_DONE;
+        });
 }
 
 namespace
@@ -263,18 +262,19 @@ DWORD WithTechnology(DWORD service, DWORD bits, bool connected)
 
 AT_PARSER_RESULT_ENUM GprsModemOption::ParseOSSYS(const char* text, AT_RESPONSE_ENUM response)
 {
-    return ParseAtFinalOk(response,
-                          [&]
-                          {
-                              const auto system = TokenValue(FirstLineTokens(text), 2);
-                              if (system == OSSYS_UTRAN)
-                                  ChangeServiceType([&](DWORD s)
-                                                    { return WithTechnology(s, SERVICE_UTRAN | SERVICE_PACKET,
-                                                                            m_bInRasConnect); });
-                              else if (system == OSSYS_GSM)
-                                  ChangeServiceType([](DWORD s) { return s & ~DWORD(SERVICE_UTRAN); });
-                              return AT_PARSER_DONE;
-                          });
+    return ParseAtFinalOk(
+        response,
+        [&]
+        {
+            const auto system = TokenValue(FirstLineTokens(text), 2);
+            if (system == OSSYS_UTRAN)
+                ChangeServiceType(
+                    [&](DWORD s)
+                    { return WithTechnology(s, SERVICE_UTRAN | SERVICE_PACKET, m_bInRasConnect); });
+            else if (system == OSSYS_GSM)
+                ChangeServiceType([](DWORD s) { return s & ~DWORD(SERVICE_UTRAN); });
+            return AT_PARSER_DONE;
+        });
 }
 
 AT_PARSER_RESULT_ENUM GprsModemOption::ParseOCTI(const char* text, AT_RESPONSE_ENUM response)
@@ -295,41 +295,40 @@ AT_PARSER_RESULT_ENUM GprsModemOption::ParseOCTI(const char* text, AT_RESPONSE_E
 
 AT_PARSER_RESULT_ENUM GprsModemOption::ParseOHCIP(const char* text, AT_RESPONSE_ENUM response)
 {
-    return ParseAtFinalOk(response,
-                          [&]
-                          {
-                              const auto hsdpa = TokenValue(FirstLineTokens(text), 1);
-                              if (hsdpa && *hsdpa != 0)
-                                  ChangeServiceType([&](DWORD s)
-                                                    { return WithTechnology(s, SERVICE_HSPA | SERVICE_PACKET,
-                                                                            m_bInRasConnect); });
-                              else if (hsdpa)
-                                  ChangeServiceType([](DWORD s) { return s & ~DWORD(SERVICE_HSPA); });
-                              return AT_PARSER_DONE;
-                          });
+    return ParseAtFinalOk(
+        response,
+        [&]
+        {
+            const auto hsdpa = TokenValue(FirstLineTokens(text), 1);
+            if (hsdpa && *hsdpa != 0)
+                ChangeServiceType(
+                    [&](DWORD s)
+                    { return WithTechnology(s, SERVICE_HSPA | SERVICE_PACKET, m_bInRasConnect); });
+            else if (hsdpa)
+                ChangeServiceType([](DWORD s) { return s & ~DWORD(SERVICE_HSPA); });
+            return AT_PARSER_DONE;
+        });
 }
 
 AT_PARSER_RESULT_ENUM GprsModemOption::ParseOWCTI(const char* text, AT_RESPONSE_ENUM response)
 {
-    return ParseAtFinalOk(response,
-                          [&]
-                          {
-                              const std::string_view answer(text);
-                              const size_t at = answer.find("_OWCTI:");
-                              const auto cell =
-                                  at == std::string_view::npos
-                                      ? std::nullopt
-                                      : TokenValue(FirstLineTokens(answer.substr(at), " :"), 1);
-                              if (!cell || *cell < OWCTI_NONE || *cell > OWCTI_HIGHEST)
-                                  return s_owctiErrors.Fail(
-                                      LOG_CATEGORY, "GprsModemGeneric: Unexpected format in OWCTI processing: %s",
-                                      text);
-                              s_owctiErrors.Reset();
-                              ChangeServiceType(
-                                  [&](DWORD s)
-                                  { return *cell == OWCTI_NONE ? s & ~DWORD(SERVICE_HSPA) : s | SERVICE_HSPA; });
-                              return AT_PARSER_DONE;
-                          });
+    return ParseAtFinalOk(
+        response,
+        [&]
+        {
+            const std::string_view answer(text);
+            const size_t at = answer.find("_OWCTI:");
+            const auto cell = at == std::string_view::npos
+                                  ? std::nullopt
+                                  : TokenValue(FirstLineTokens(answer.substr(at), " :"), 1);
+            if (!cell || *cell < OWCTI_NONE || *cell > OWCTI_HIGHEST)
+                return s_owctiErrors.Fail(
+                    LOG_CATEGORY, "GprsModemGeneric: Unexpected format in OWCTI processing: %s", text);
+            s_owctiErrors.Reset();
+            ChangeServiceType([&](DWORD s)
+                              { return *cell == OWCTI_NONE ? s & ~DWORD(SERVICE_HSPA) : s | SERVICE_HSPA; });
+            return AT_PARSER_DONE;
+        });
 }
 
 AT_PARSER_RESULT_ENUM GprsModemOption::ParseOCBS(const char* text, AT_RESPONSE_ENUM response)

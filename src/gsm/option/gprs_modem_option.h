@@ -18,17 +18,17 @@ class WAN_API GprsModemOption : public GprsModemGeneric
 public:
     GprsModemOption(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
-    void PreDelete() override;                                             // 7
-    void CloseDevice() override;                                           // 9
-    bool IsSmsOkDuringRasConn() override;                                  // 19
-    void GetConnectionStatistics() override;                               // 26
-    bool SelectService(SERVICE_FEATURES_ENUM service) override;            // 50
-    SERVICE_FEATURES_ENUM GetServiceSelection(DWORD* supported) override;  // 51
-    bool QueryPowerLevel() override;                                       // 60
-    bool QuerySupportedPowerLevel() override;                              // 61
-    bool QueryRegStatus() override;                                        // 62
-    bool QueryGprsRegStatus() override;                                    // 63
-    bool OpenDevice(const char* port, long baud) override;                 // 104
+    void PreDelete() override;                                            // 7
+    void CloseDevice() override;                                          // 9
+    bool IsSmsOkDuringRasConn() override;                                 // 19
+    void GetConnectionStatistics() override;                              // 26
+    bool SelectService(SERVICE_FEATURES_ENUM service) override;           // 50
+    SERVICE_FEATURES_ENUM GetServiceSelection(DWORD* supported) override; // 51
+    bool QueryPowerLevel() override;                                      // 60
+    bool QuerySupportedPowerLevel() override;                             // 61
+    bool QueryRegStatus() override;                                       // 62
+    bool QueryGprsRegStatus() override;                                   // 63
+    bool OpenDevice(const char* port, long baud) override;                // 104
     using GprsModemGeneric::OpenDevice;
     AT_PARSER_RESULT_ENUM ParseCREG(const char* text, AT_RESPONSE_ENUM response) override; // 162
 
@@ -69,8 +69,8 @@ class WAN_API GprsOptionDev : public GprsModemGeneric
 public:
     GprsOptionDev(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
-    bool QueryGsmBand() override;                // 100
-    bool SetGsmBand(E_FREQ_BAND band) override;  // 103
+    bool QueryGsmBand() override;                                                         // 100
+    bool SetGsmBand(E_FREQ_BAND band) override;                                           // 103
     virtual AT_PARSER_RESULT_ENUM ParseOSBM(const char* text, AT_RESPONSE_ENUM response); // 205
 
     AT_PARSER_TRAMPOLINE(GprsOptionDev, OSBM)

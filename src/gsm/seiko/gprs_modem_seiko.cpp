@@ -23,7 +23,8 @@ CAtFormatErrorCounter s_copnErrors;
 
 } // namespace
 
-GprsModemSeiko::GprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* features) : GprsModemGeneric(hWnd, features)
+GprsModemSeiko::GprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+    : GprsModemGeneric(hWnd, features)
 {
     if (m_pModemComm)
         m_pModemComm->RegisterParser("+COPN", ParseCOPNTrampoline, this, nullptr);

@@ -10,21 +10,21 @@ class WAN_API GprsModemSeiko : public GprsModemGeneric
 public:
     GprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
-    void PreDelete() override;                                                              // 7
-    bool StartNotification(bool firstTime) override;                                        // 13
+    void PreDelete() override;                                                                 // 7
+    bool StartNotification(bool firstTime) override;                                           // 13
     E_SMS_STATUS SmsReadMessages(CSmsMessageArray& messages, bool& first, bool& all) override; // 30
-    bool SmsDelete(CSmsMessageArray& messages, int index) override;                         // 31
-    bool SmsSend(const wchar_t* address, const wchar_t* text, bool flag) override;          // 32
-    bool QuerySmsCenterAddr() override;                                                     // 48
-    bool QueryRegStatus() override;                                                         // 62
-    bool QueryGprsRegStatus() override;                                                     // 63
-    bool QueryNetworkInfo() override;                                                       // 64
-    bool QueryCarrier() override;                                                           // 99
-    bool QueryNwkOprId() override;                                                          // 146
-    int GetPdpState() override;                                                             // 149
-    bool SetRasDialParams(CString& entryName) override;                                     // 152
-    bool QueryCarrierInfo() override;                                                       // 194
-    virtual AT_PARSER_RESULT_ENUM ParseCOPN(const char* text, AT_RESPONSE_ENUM response);   // 205
+    bool SmsDelete(CSmsMessageArray& messages, int index) override;                            // 31
+    bool SmsSend(const wchar_t* address, const wchar_t* text, bool flag) override;             // 32
+    bool QuerySmsCenterAddr() override;                                                        // 48
+    bool QueryRegStatus() override;                                                            // 62
+    bool QueryGprsRegStatus() override;                                                        // 63
+    bool QueryNetworkInfo() override;                                                          // 64
+    bool QueryCarrier() override;                                                              // 99
+    bool QueryNwkOprId() override;                                                             // 146
+    int GetPdpState() override;                                                                // 149
+    bool SetRasDialParams(CString& entryName) override;                                        // 152
+    bool QueryCarrierInfo() override;                                                          // 194
+    virtual AT_PARSER_RESULT_ENUM ParseCOPN(const char* text, AT_RESPONSE_ENUM response);      // 205
 
     AT_PARSER_TRAMPOLINE(GprsModemSeiko, COPN)
 
