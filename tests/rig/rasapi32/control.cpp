@@ -37,7 +37,7 @@ Counters InitialCounters()
 {
     Counters counters;
     char value[64] = {};
-    const DWORD length = ::GetEnvironmentVariableA(TRAFFIC_VARIABLE, value, sizeof(value));
+    const DWORD length = ::GetEnvironmentVariableA(RASRIG_TRAFFIC_VARIABLE, value, sizeof(value));
     if (length > 0 && length < sizeof(value))
     {
         unsigned long sent = 0, received = 0;

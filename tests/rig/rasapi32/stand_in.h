@@ -71,9 +71,7 @@ struct Counters
     DWORD dwReceivedPerSecond = 0;
 };
 
-// The environment variable that gives the line traffic from the start, for a program that cannot
-// reach the control entries (one started by another): "SENT,RECEIVED" bytes a second.
-constexpr char TRAFFIC_VARIABLE[] = "RASRIG_TRAFFIC";
+// The counters of a new state: no traffic, unless RASRIG_TRAFFIC_VARIABLE gives some.
 Counters InitialCounters();
 
 struct Connection
