@@ -8,6 +8,7 @@
 // Each driver family defines the creation function of its rows, so that detection names its drivers
 // without depending on their headers.
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -16,6 +17,8 @@ namespace
 const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
+    {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
+    {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_DYNAMIC, &CreateWindowlessDriver<CDynamicDevice>, true, false},
 };
 

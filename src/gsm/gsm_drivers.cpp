@@ -1,8 +1,14 @@
 // The creation functions of the GSM AT drivers' rows in the device table.
 #include "detection/device_table.h"
 #include "gsm/gprs_modem_generic.h"
+#include "gsm/novatel/gprs_modem_novatel.h"
 
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<GprsModemGeneric>(hWnd, features);
+}
+
+CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<GprsModemNovatel>(hWnd, features);
 }
