@@ -192,8 +192,8 @@ void GprsModemNovatel::ConnectThread(const CString& entryName)
         // A dial cancelled meanwhile is not reported as a connection: the hang-up is under way.
         if (!bCancelled && !m_bConnectAbort)
         {
-            PostRasDialEvent(EVENT_CONNECTED, RAS_STATE_CONNECTED, ERROR_SUCCESS);
             CDiagnostic::Log(LOG_CATEGORY, "GprsModemNovatel: Rasdial OK");
+            PostRasDialEvent(EVENT_CONNECTED, RAS_STATE_CONNECTED, ERROR_SUCCESS);
         }
     }
     if (m_bConnectAbort)
