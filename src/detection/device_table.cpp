@@ -1,14 +1,13 @@
 // The drivers of the library, one row a device type. The types that name no row create nothing.
 #include "detection/device_table.h"
 
-#include "plugin/dynamic_device.h"
-
 #include <vector>
 
 // Each driver family defines the creation function of its rows, so that detection names its drivers
 // without depending on their headers.
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -19,7 +18,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
-    {WAN_DEV_DYNAMIC, &CreateWindowlessDriver<CDynamicDevice>, true, false},
+    {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
 std::span<const DEVICE_DRIVER_ROW> g_activeTable{kDeviceDrivers};
