@@ -76,6 +76,7 @@ bool Advance(Connection& connection, HWND hWnd, RASCONNSTATE state, DWORD error)
         {
             connection.dwConnectedTick = ::GetTickCount();
             connection.counters = GetState().counters;
+            connection.counters.dwSinceTick = ::GetTickCount();
             connection.strIpAddress = GetState().strIpAddress;
         }
     }
@@ -268,6 +269,28 @@ extern "C" DWORD WINAPI RasGetConnectStatusW(HRASCONN hRasConn, LPRASCONNSTATUSW
     return ERROR_SUCCESS;
 }
 
+namespace
+{
+
+DWORD Grown(DWORD count, DWORD perSecond, DWORD elapsedMs)
+{
+    return count + static_cast<DWORD>(static_cast<ULONGLONG>(perSecond) * elapsedMs / 1000);
+}
+
+// The counters as they stand now, the steady traffic since they were set included.
+Counters CountedNow(const Counters& counters)
+{
+    Counters now = counters;
+    const DWORD tick = ::GetTickCount();
+    now.dwBytesSent = Grown(counters.dwBytesSent, counters.dwSentPerSecond, tick - counters.dwSinceTick);
+    now.dwBytesReceived =
+        Grown(counters.dwBytesReceived, counters.dwReceivedPerSecond, tick - counters.dwSinceTick);
+    now.dwSinceTick = tick;
+    return now;
+}
+
+} // namespace
+
 extern "C" DWORD WINAPI RasGetConnectionStatistics(HRASCONN hRasConn, RAS_STATS* statistics)
 {
     std::lock_guard lock(Lock());
@@ -280,10 +303,11 @@ extern "C" DWORD WINAPI RasGetConnectionStatistics(HRASCONN hRasConn, RAS_STATS*
     const std::shared_ptr<Connection> connection = FindConnection(hRasConn);
     if (!connection)
         return ERROR_INVALID_HANDLE;
+    const Counters counted = CountedNow(connection->counters);
     *statistics = {};
     statistics->dwSize = sizeof(RAS_STATS);
-    statistics->dwBytesXmited = connection->counters.dwBytesSent;
-    statistics->dwBytesRcved = connection->counters.dwBytesReceived;
+    statistics->dwBytesXmited = counted.dwBytesSent;
+    statistics->dwBytesRcved = counted.dwBytesReceived;
     statistics->dwBps = connection->counters.dwBps;
     if (connection->eState == RASCS_Connected)
         statistics->dwConnectDuration = ::GetTickCount() - connection->dwConnectedTick;
@@ -300,6 +324,7 @@ extern "C" DWORD WINAPI RasClearConnectionStatistics(HRASCONN hRasConn)
         return ERROR_INVALID_HANDLE;
     connection->counters.dwBytesSent = 0;
     connection->counters.dwBytesReceived = 0;
+    connection->counters.dwSinceTick = ::GetTickCount();
     connection->dwConnectedTick = ::GetTickCount();
     return ERROR_SUCCESS;
 }
@@ -341,9 +366,24 @@ extern "C" void WINAPI RasRigSetStatistics(DWORD bytesSent, DWORD bytesReceived,
 {
     std::lock_guard lock(Lock());
     State& state = GetState();
-    state.counters = {bytesSent, bytesReceived, bps};
+    state.counters = {bytesSent, bytesReceived, bps, 0, 0, ::GetTickCount()};
     if (!state.connections.empty())
         state.connections.back()->counters = state.counters;
+}
+
+extern "C" void WINAPI RasRigSetTraffic(DWORD sentPerSecond, DWORD receivedPerSecond)
+{
+    std::lock_guard lock(Lock());
+    State& state = GetState();
+    auto steady = [&](Counters& counters)
+    {
+        counters = CountedNow(counters);
+        counters.dwSentPerSecond = sentPerSecond;
+        counters.dwReceivedPerSecond = receivedPerSecond;
+    };
+    steady(state.counters);
+    if (!state.connections.empty())
+        steady(state.connections.back()->counters);
 }
 
 extern "C" void WINAPI RasRigSetIpAddress(LPCWSTR ipAddress)

@@ -66,6 +66,10 @@ struct Counters
     DWORD dwBytesSent = 0;
     DWORD dwBytesReceived = 0;
     DWORD dwBps = 0;
+    // Steady traffic on top of the counts above, since dwSinceTick.
+    DWORD dwSentPerSecond = 0;
+    DWORD dwReceivedPerSecond = 0;
+    DWORD dwSinceTick = 0;
 };
 
 struct Connection
