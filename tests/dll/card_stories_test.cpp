@@ -5,6 +5,7 @@
 #include "story_log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -77,6 +78,128 @@ TEST_F(CardStory, AnUnlockedCardIsFoundAndRegistersWithoutAskingForAPin)
     EXPECT_EQ(caller.Count("CardDetected"), 1u);
     EXPECT_EQ(caller.Count("CardLocked"), 0u);
     EXPECT_TRUE(Card().WasReceived("AT+CPIN?"));
+}
+
+// A card that does not answer gets the AT time-outs, not a wait without end.
+constexpr DWORD SILENT_CARD_LIMIT_MS = 60000;
+
+TEST_F(CardStory, ASilentCardIsNotTakenForACard)
+{
+    Card().SetSilent(true);
+    const DWORD start = GetTickCount();
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardNotDetected", SILENT_CARD_LIMIT_MS)) << caller.Story();
+    std::printf("Open to CardNotDetected with a silent card: %lu ms\n", GetTickCount() - start);
+    EXPECT_EQ(caller.Count("CardDetected"), 0u);
+    EXPECT_TRUE(Card().WasReceived("AT")) << "the card was asked";
+}
+
+TEST_F(CardStory, ACardThatFallsSilentFailsARequestWithinItsTimeOuts)
+{
+    OpenUntilRegistered();
+    Card().SetSilent(true);
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(wan->ChangePin(CString("4321"), CString("1234"), SIM_PIN_REQUIRED));
+    const DWORD elapsed = GetTickCount() - start;
+    std::printf("ChangePin on a silent card: %lu ms\n", elapsed);
+    EXPECT_LT(elapsed, SILENT_CARD_LIMIT_MS);
+    EXPECT_EQ(Card().State().sim.codes.pin, "1234");
+}
+
+TEST_F(CardStory, AnUnpluggedCardIsDroppedAndRequestsFailAtOnce)
+{
+    OpenUntilRegistered();
+    caller.Clear();
+    slot->Unplug();
+    ASSERT_TRUE(caller.WaitFor("CardNotDetected")) << caller.Story();
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(wan->SetPin(CString("1234"), CString()));
+    EXPECT_LT(GetTickCount() - start, 5000u);
+}
+
+// A vendor's catalogue that knows the card by name, so that its port is opened without a probe.
+constexpr char kVendorCatalogue[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<devices version="1.1">
+  <device id="Velnor" matchtype="fn" matchclass="modem" partial="true">
+    <param id="Interface">1</param>
+    <param id="RequiresProbe">false</param>
+  </device>
+  <device id="Defaults">
+    <param id="RequiresProbe">true</param>
+    <param id="PinLock">0</param>
+  </device>
+</devices>
+)";
+
+constexpr UINT BUSY_PORT = 9;
+
+// The card's port is held by another program; the device catalogue is a vendor's.
+class BusyPortStory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shipped = ReadFile(CataloguePath());
+        ASSERT_FALSE(shipped.empty());
+        WriteFile(CataloguePath(), kVendorCatalogue);
+        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
+        ASSERT_NE(wan, nullptr);
+        static_cast<CWanImpInternal*>(wan)->SetInternalCallback(&caller);
+    }
+    void TearDown() override
+    {
+        wan->Close();
+        DestroyWanInterface(wan);
+        WriteFile(CataloguePath(), shipped);
+    }
+
+    static std::string CataloguePath()
+    {
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string folder = path;
+        return folder.substr(0, folder.rfind('\\') + 1) + "DeviceManager.xml";
+    }
+    static std::string ReadFile(const std::string& path)
+    {
+        std::string text;
+        if (FILE* file = std::fopen(path.c_str(), "rb"))
+        {
+            char buffer[4096];
+            size_t read = 0;
+            while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                text.append(buffer, read);
+            std::fclose(file);
+        }
+        return text;
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+
+    std::string shipped;
+    StoryCaller caller;
+    CWanImplementation* wan = nullptr;
+};
+
+TEST_F(BusyPortStory, APortThatAnotherProgramHoldsIsReportedAsBlocked)
+{
+    rig::CBusyPort busy(BUSY_PORT);
+    rig::DeviceDescription modem;
+    modem.Class = rig::DeviceClass::Modem;
+    modem.HardwareIds = {L"WANRIG\\MODEM"};
+    modem.Description = modem.FriendlyName = L"Velnor VT-3G Modem";
+    modem.AttachedTo = L"COM9";
+    rig::CSimulatedDevice device(modem);
+
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("PortBlocked")) << caller.Story();
+    EXPECT_EQ(caller.Reported().blockedPort, "COM9");
+    EXPECT_EQ(caller.Count("CardDetected"), 0u);
 }
 
 } // namespace
