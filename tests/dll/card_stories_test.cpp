@@ -80,6 +80,24 @@ TEST_F(CardStory, AnUnlockedCardIsFoundAndRegistersWithoutAskingForAPin)
     EXPECT_TRUE(Card().WasReceived("AT+CPIN?"));
 }
 
+TEST_F(CardStory, ByteCountsPastTwoGibibytesReadAsTheyAre)
+{
+    constexpr DWORD SENT = 3000000000u;
+    constexpr DWORD RECEIVED = 2500000000u;
+    OpenUntilRegistered();
+    ConnectWith(PacketProfile("internet", ""));
+    ras.SetStatistics(SENT, RECEIVED, 0);
+    ASSERT_TRUE(caller.WaitUntil([&] { return caller.Reported().stats.dwBytesTransmitted == SENT; }))
+        << caller.Story();
+    EXPECT_EQ(caller.Reported().stats.dwBytesReceived, RECEIVED);
+    const CWanDeviceData data = wan->GetWanDeviceData();
+    EXPECT_STREQ(data.m_strTxBytes, "3000000000");
+    EXPECT_STREQ(data.m_strRxBytes, "2500000000");
+    CWanImplementation::CONNECT_STATS_STRUCT stats{};
+    ASSERT_TRUE(wan->GetConnectStatistics(&stats));
+    EXPECT_EQ(stats.dwBytesTransmitted, SENT);
+}
+
 // A card that does not answer gets the AT time-outs, not a wait without end.
 constexpr DWORD SILENT_CARD_LIMIT_MS = 60000;
 
