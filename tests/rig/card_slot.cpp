@@ -51,13 +51,8 @@ std::wstring CCardSlot::PortName() const
 
 void CCardSlot::PlugDevice()
 {
-    DeviceDescription device;
-    device.Class = DeviceClass::Modem;
+    DeviceDescription device = ModemDescription(m_description.FriendlyName, PortName());
     device.InstanceName = L"WANRIG_MODEM";
-    device.HardwareIds = {L"WANRIG\\MODEM"};
-    device.Description = m_description.FriendlyName;
-    device.FriendlyName = m_description.FriendlyName;
-    device.AttachedTo = PortName();
     m_device = std::make_unique<CSimulatedDevice>(device);
 }
 

@@ -303,13 +303,15 @@ extern "C" DWORD WINAPI RasGetConnectionStatistics(HRASCONN hRasConn, RAS_STATS*
     const std::shared_ptr<Connection> connection = FindConnection(hRasConn);
     if (!connection)
         return ERROR_INVALID_HANDLE;
-    const Counters counted = CountedNow(connection->counters);
+    // The line carries traffic only while it is connected.
+    const bool connected = connection->eState == RASCS_Connected;
+    const Counters counted = connected ? CountedNow(connection->counters) : connection->counters;
     *statistics = {};
     statistics->dwSize = sizeof(RAS_STATS);
     statistics->dwBytesXmited = counted.dwBytesSent;
     statistics->dwBytesRcved = counted.dwBytesReceived;
-    statistics->dwBps = connection->counters.dwBps;
-    if (connection->eState == RASCS_Connected)
+    statistics->dwBps = counted.dwBps;
+    if (connected)
         statistics->dwConnectDuration = ::GetTickCount() - connection->dwConnectedTick;
     return ERROR_SUCCESS;
 }
@@ -366,9 +368,17 @@ extern "C" void WINAPI RasRigSetStatistics(DWORD bytesSent, DWORD bytesReceived,
 {
     std::lock_guard lock(Lock());
     State& state = GetState();
-    state.counters = {bytesSent, bytesReceived, bps, 0, 0, ::GetTickCount()};
+    // The traffic a second goes on as it was, from the new counts.
+    auto set = [&](Counters& counters)
+    {
+        counters.dwBytesSent = bytesSent;
+        counters.dwBytesReceived = bytesReceived;
+        counters.dwBps = bps;
+        counters.dwSinceTick = ::GetTickCount();
+    };
+    set(state.counters);
     if (!state.connections.empty())
-        state.connections.back()->counters = state.counters;
+        set(state.connections.back()->counters);
 }
 
 extern "C" void WINAPI RasRigSetTraffic(DWORD sentPerSecond, DWORD receivedPerSecond)
