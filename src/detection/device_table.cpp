@@ -1,13 +1,12 @@
 // The drivers of the library, one row a device type. The types that name no row create nothing.
 #include "detection/device_table.h"
 
-#include "plugin/dynamic_device.h"
-
 #include <vector>
 
 // Each driver family defines the creation function of its rows, so that detection names its drivers
 // without depending on their headers.
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -16,7 +15,7 @@ namespace
 const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
-    {WAN_DEV_DYNAMIC, &CreateWindowlessDriver<CDynamicDevice>, true, false},
+    {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
 std::span<const DEVICE_DRIVER_ROW> g_activeTable{kDeviceDrivers};
