@@ -67,6 +67,7 @@ public:
     using GprsModemGeneric::GetRevisionNumberIdentityValue;
     using GprsModemGeneric::GetServiceTypeValue;
     using GprsModemGeneric::GetSmsCenterAddrValue;
+    using GprsModemGeneric::GetSmsStatusStruct;
     using GprsModemGeneric::GetSubNumberValue;
     using GprsModemGeneric::GprsModemGeneric;
     using GprsModemGeneric::m_bCregQuery;

@@ -383,3 +383,78 @@ TEST_F(SmsTest, TheServiceCentreKeepsItsPlusSignAndRefusesWhatIsNoNumber)
     EXPECT_STREQ(m_device->GetSmsCenterAddrValue(), "+491710760001");
     EXPECT_EQ(m_card.State().radio, 1);
 }
+
+TEST_F(SmsTest, StorageAnswersSetTheMasksTheSelectionsAndTheCounts)
+{
+    struct CASE
+    {
+        DWORD usable; // the feature record's SmsReadOnly
+        DWORD read, write, receive;
+    } cases[] = {
+        {0x4003, WAN_DEV_MEM_SM | WAN_DEV_MEM_ME | WAN_DEV_MEM_MT, WAN_DEV_MEM_SM | WAN_DEV_MEM_ME,
+         WAN_DEV_MEM_SM},
+        {0x0003, WAN_DEV_MEM_SM | WAN_DEV_MEM_ME, WAN_DEV_MEM_SM | WAN_DEV_MEM_ME, WAN_DEV_MEM_SM},
+    };
+    for (const CASE& c : cases)
+    {
+        m_features.SmsReadOnly = c.usable;
+        Create();
+        EXPECT_EQ(m_device->ParseCPMS("+CPMS: (\"SM\",\"ME\",\"MT\"),(\"SM\",\"ME\"),(\"SM\")\rOK\r",
+                                      AT_RESPONSE_OK),
+                  AT_PARSER_DONE);
+        EXPECT_EQ(m_device->GetSmsReadMemsValue(), c.read);
+        EXPECT_EQ(m_device->GetSmsWriteMemsValue(), c.write);
+        EXPECT_EQ(m_device->GetSmsReceiveMemsValue(), c.receive);
+    }
+
+    EXPECT_EQ(m_device->ParseCPMS("+CPMS: \"ME\",3,20,\"ME\",3,20,\"SM\",1,10\rOK\r", AT_RESPONSE_OK),
+              AT_PARSER_DONE);
+    EXPECT_EQ(m_device->GetSmsReadMemValue(), WAN_DEV_MEM_ME);
+    EXPECT_EQ(m_device->GetSmsReceiveMemValue(), WAN_DEV_MEM_SM);
+    WAN_SMS_STATUS_STRUCT status = {};
+    ASSERT_TRUE(m_device->GetSmsStatusStruct(WAN_DEV_MEM_ME, &status));
+    EXPECT_EQ(status.dwVersion, 2u);
+    EXPECT_EQ(status.dwSize, 20u);
+    EXPECT_EQ(status.dwCapacity, 20u);
+    EXPECT_EQ(status.dwFree, 17u);
+    // The answer to a set command counts without naming: the selections stay.
+    EXPECT_EQ(m_device->ParseCPMS("+CPMS: 5,20,5,20,2,10\rOK\r", AT_RESPONSE_OK), AT_PARSER_DONE);
+    EXPECT_EQ(m_device->GetSmsReadMemValue(), WAN_DEV_MEM_ME);
+    ASSERT_TRUE(m_device->GetSmsStatusStruct(WAN_DEV_MEM_ME, &status));
+    EXPECT_EQ(status.dwFree, 15u);
+    // Counts that cannot be are not taken.
+    EXPECT_EQ(m_device->ParseCPMS("+CPMS: 30,20\rOK\r", AT_RESPONSE_OK), AT_PARSER_ERROR);
+}
+
+TEST_F(SmsTest, SplitRequestsListReadAndThenUnreadMessages)
+{
+    m_features.SplitSmsRequests = 1;
+    Start();
+    Store("SM", 1, Stored(DeliverPdu("read one"), rig::SMS_REC_READ));
+    Store("SM", 2, Stored(DeliverPdu("new one")));
+    const CListing listing = List();
+    EXPECT_TRUE(m_card.WasReceived("AT+CMGL=1"));
+    EXPECT_TRUE(m_card.WasReceived("AT+CMGL=0"));
+    EXPECT_FALSE(m_card.WasReceived("AT+CMGL=4"));
+    ASSERT_EQ(listing.texts.size(), 2u);
+}
+
+TEST_F(SmsTest, TwoIndicationsInOneTextAreBothReadAfterOneReport)
+{
+    Start();
+    Store("ME", 4, Stored(DeliverPdu("on the phone")));
+    m_card.Answer("AT+CMGL=*", "OK"); // found only through the indications
+    m_sink.Clear();
+    EXPECT_EQ(m_device->ParseCMTI("+CMTI: \"ME\",4\r+CMTI: \"SM\",9\r", AT_RESPONSE_LINE),
+              AT_PARSER_CONSUMED);
+    EXPECT_EQ(m_sink.Count(gsm::EVENT_CHECK_SMS), 1);
+    CSmsMessageArray messages;
+    bool indicated = false;
+    bool readAll = false;
+    m_device->SmsReadMessages(messages, indicated, readAll);
+    EXPECT_TRUE(m_card.WasReceived("AT+CMGR=9"));
+    EXPECT_TRUE(m_card.WasReceived("AT+CMGR=4"));
+    ASSERT_EQ(messages.GetSize(), 1);
+    EXPECT_EQ(messages[0].m_dwStorage, DWORD(WAN_DEV_MEM_ME));
+    EXPECT_EQ(messages[0].m_nStorageIndex, 4);
+}
