@@ -1,13 +1,26 @@
 // The drivers of the library, one row a device type. The types that name no row create nothing.
 #include "detection/device_table.h"
 
-#include "plugin/dynamic_device.h"
-
 #include <vector>
 
 // Each driver family defines the creation function of its rows, so that detection names its drivers
 // without depending on their headers.
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsOptionDev(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemOption(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemHuaweiGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreatePhsModemPin(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsModemAirH(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsModemAstel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCFomaGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -15,8 +28,24 @@ namespace
 // type, driver, manager only, gateway transport
 const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
+    {WAN_DEV_GPRS_SIERRA, &CreateGprsModemSierra, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
-    {WAN_DEV_DYNAMIC, &CreateWindowlessDriver<CDynamicDevice>, true, false},
+    {WAN_DEV_GPRS_OPTION_DEV, &CreateGprsOptionDev, false, false},
+    {WAN_DEV_GPRS_BENQ, &CreateGprsModemBenQ, false, false},
+    {WAN_DEV_GPRS_SEIKO, &CreateGprsModemSeiko, false, false},
+    {WAN_DEV_GPRS_OPTION, &CreateGprsModemOption, false, false},
+    {WAN_DEV_PHS_GENERIC, &CreateCPhsGeneric, false, false},
+    {WAN_DEV_PHS_PIN, &CreatePhsModemPin, false, false},
+    {WAN_DEV_PHS_AIRH, &CreateCPhsModemAirH, false, false},
+    {WAN_DEV_FOMA_GENERIC, &CreateCFomaGeneric, false, false},
+    {WAN_DEV_PHS_ASTEL, &CreateCPhsModemAstel, false, false},
+    {WAN_DEV_FOMA_GENERIC_26, &CreateCFomaGeneric, false, false},
+    {WAN_DEV_FOMA_MOTOROLA, &CreateFomaModemMotorola, true, false},
+    {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
+    {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
+    {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
+    {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
+    {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
 std::span<const DEVICE_DRIVER_ROW> g_activeTable{kDeviceDrivers};
