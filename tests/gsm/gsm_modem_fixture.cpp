@@ -107,6 +107,13 @@ void GsmModemTest::Create()
     m_device.reset(new CTestModem(m_hWnd, &m_features));
 }
 
+void GsmModemTest::Start()
+{
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(m_device->StartNotification(true));
+    ASSERT_TRUE(m_device->QueryCardInfo(true));
+}
+
 bool GsmModemTest::Open(long baud)
 {
     Create();

@@ -66,6 +66,8 @@ public:
     using GprsModemGeneric::GetRevisionBuildDateValue;
     using GprsModemGeneric::GetRevisionNumberIdentityValue;
     using GprsModemGeneric::GetServiceTypeValue;
+    using GprsModemGeneric::GetSmsCenterAddrValue;
+    using GprsModemGeneric::GetSmsStatusStruct;
     using GprsModemGeneric::GetSubNumberValue;
     using GprsModemGeneric::GprsModemGeneric;
     using GprsModemGeneric::m_bCregQuery;
@@ -98,6 +100,7 @@ public:
     using GprsModemGeneric::SetDriverKeyValue;
     using GprsModemGeneric::SetPowerLevelValue;
     using GprsModemGeneric::SetServiceTypeValue;
+    using GprsModemGeneric::SetSmsCenterAddrValue;
 
     // Keeps the profile copy that becomes the RAS entry; the entry is written only for the stories that
     // dial through the stand-in Remote Access.
@@ -123,6 +126,8 @@ protected:
 
     // Creates the driver (with the features as the test left them) and opens it on the card's port.
     bool Open(long baud = CALLER_BAUD);
+    // Opens the driver, starts the card and reads its SIM, after which SMS and phonebooks can be used.
+    void Start();
     // Creates the driver without opening it.
     void Create();
     static const char* PortName(UINT port);
