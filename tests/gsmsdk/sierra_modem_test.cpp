@@ -27,7 +27,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_events.push_back(eventId);
-        if (data && eventId != 32 && eventId != 33)
+        if (data && (eventId == 32 || eventId == 33))
+        {
+            const DWORD* pair = static_cast<const DWORD*>(data);
+            m_dials.push_back({eventId, pair[0], pair[1]});
+        }
+        else if (data)
             std::free(data);
         m_changed.notify_all();
     }
@@ -47,12 +52,34 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_events.clear();
+        m_dials.clear();
+    }
+    struct DIAL
+    {
+        DWORD dwEvent, dwState, dwError;
+        bool operator==(const DIAL&) const = default;
+    };
+    // Waits for a dial report of that state.
+    bool WaitForDial(DWORD state)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
+                                  [&] {
+                                      return std::any_of(m_dials.begin(), m_dials.end(),
+                                                         [&](const DIAL& d) { return d.dwState == state; });
+                                  });
+    }
+    std::vector<DIAL> Dials()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_dials;
     }
 
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<DWORD> m_events;
+    std::vector<DIAL> m_dials;
 };
 
 // The stand-ins' control entries, from the modules loaded beside the test.
@@ -218,6 +245,71 @@ TEST_F(SierraModem, AFailedPowerSwitchKeepsTheStateItHad)
     m_driver->PerformInternalCardTask();
     EXPECT_TRUE(m_sink.WaitFor(31));
     EXPECT_EQ(m_driver->RequestDevicePresence(), DEVICE_PRESENT);
+}
+
+// A profile that the card can store, for the connection stories.
+CUsrConnProfile InternetProfile()
+{
+    CUsrConnProfile profile;
+    profile.m_bValid = true;
+    profile.m_dwConnType = 1;
+    profile.m_strApn = "internet.velnor";
+    profile.m_dwPdpType = WAN_PROFILE_PDP_IP;
+    profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_PACKET;
+    return profile;
+}
+
+TEST_F(SierraModem, ConnectsOverAnActiveProfileIntoTheFirstWritableOne)
+{
+    SWI(SwiRigSetProfiles)(1u << 16 | 1u << 15, 2);
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    CUsrConnProfile profile = InternetProfile();
+    ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
+    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+    m_sink.Clear();
+
+    EXPECT_TRUE(m_driver->Connect(m_hWnd)) << "the old session's end does not fail the new one";
+    EXPECT_EQ(SWI(SwiRigActiveProfile)(), 14u);
+    char apn[64];
+    DWORD pdp = 9;
+    EXPECT_EQ(SWI(SwiRigProfile)(14, apn, sizeof(apn), &pdp), 1u) << "erased, then written";
+    EXPECT_STREQ(apn, "internet.velnor");
+    EXPECT_EQ(pdp, 0u);
+    ASSERT_TRUE(m_sink.WaitForDial(0x2000));
+    const auto dials = m_sink.Dials();
+    ASSERT_FALSE(dials.empty());
+    EXPECT_EQ(dials.front(), (RecordingSink::DIAL{32, 2, 0}));
+    EXPECT_TRUE(std::none_of(dials.begin(), dials.end(), [](const auto& d) { return d.dwError == 651; }));
+    EXPECT_TRUE(m_driver->QueryConnectionStatus(true));
+
+    m_sink.Clear();
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    EXPECT_EQ(SWI(SwiRigActiveProfile)(), 0u);
+}
+
+TEST_F(SierraModem, DisconnectWithoutASessionReturnsAtOnce)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    const DWORD start = ::GetTickCount();
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    EXPECT_LT(::GetTickCount() - start, 10000u);
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiActivateProfile"), 0u);
+}
+
+TEST_F(SierraModem, AProfileTheCardCannotStoreLeavesItsProfilesAloneAndFailsTheConnect)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    CUsrConnProfile profile = InternetProfile();
+    ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
+    profile.m_dwPdpType = 8;
+    const DWORD erased = SWI(SwiRigCallCount)("SwiEraseProfile");
+    EXPECT_FALSE(m_driver->Connect(m_hWnd));
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiEraseProfile"), erased);
+    ASSERT_TRUE(m_sink.WaitForDial(0x2001));
+    EXPECT_EQ(m_sink.Dials().back(), (RecordingSink::DIAL{33, 0x2001, 651}));
 }
 
 TEST(SierraBinding, TheFirstUsersChoiceHoldsAndEveryUseIsCounted)

@@ -101,6 +101,16 @@ public:
     bool SelectService(SERVICE_FEATURES_ENUM service) override;
     SERVICE_FEATURES_ENUM GetServiceSelection(DWORD* supported) override;
 
+    // --- connection profiles and data connection (modem_sierra_connection.cpp) -----------------------
+    bool SetUsrConnProfile(CUsrConnProfile* profile) override;
+    bool GetUSrConnProfile(int index, CUsrConnProfile& profile) override;
+    int GetActiveProfile() override;
+    bool Connect(HWND hWnd) override;
+    bool Disconnect(HWND hWnd, bool bWait) override;
+    bool QueryConnectionStatus(bool bQueryAddress) override;
+    bool GetIpAddress() override;
+    void GetConnectionStatistics() override;
+
     // --- power, presence, raw data (modem_sierra_power.cpp) -------------------------------------------
     WAN_RESULT_ENUM SetPowerLevel(WAN_DEV_POWER_LEVEL_ENUM level) override;
     bool QueryPowerLevel() override;
@@ -159,6 +169,13 @@ private:
     void ApplySimReady(DWORD base);
     static void OnPowerLost();
     static void QueueRecord(NOTIFY_QUEUE_RECORD::KIND kind, const void* pData, size_t size);
+
+    bool IsCircuitProfile();
+    bool Is3GCard() const;
+    int WriteProfile(CUsrConnProfile& profile);
+    int WriteProfile3G(CUsrConnProfile& profile);
+    void ParseQos(SWI_STRUCT_Profile* record, CUsrConnProfile& profile);
+    int RenewAddress();
 
     bool StartOperatorSearch();
     bool GetNextOperator(SWI_STRUCT_PlmnSelection* network);

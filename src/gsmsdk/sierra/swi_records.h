@@ -332,3 +332,127 @@ static_assert(sizeof(SWI_STRUCT_Tcp) == 20);
 // The callbacks that the library and the power API call on their own threads.
 typedef void(SWI_CALL* SWI_NOTIFY_CALLBACK)(const void* pNotification);
 typedef void(SWI_CALL* SWIHW_NOTIFY_CALLBACK)(const void* pNotification);
+
+// --- connection profiles -----------------------------------------------------------------------------
+
+struct SWI_STRUCT_ProfileSummary // the 2G cards' three profiles
+{
+    DWORD dwSize; // 36
+    BYTE abReserved[8];
+    struct
+    {
+        DWORD dwProfile;
+        DWORD dwState; // 1 active
+    } aProfiles[3];
+};
+static_assert(sizeof(SWI_STRUCT_ProfileSummary) == 36 &&
+              offsetof(SWI_STRUCT_ProfileSummary, aProfiles) == 12);
+
+constexpr int kGsmProfiles = 16;
+struct SWI_STRUCT_GsmProfileSummary // the 3G cards' sixteen profiles
+{
+    DWORD dwSize; // 80
+    BYTE abReserved[8];
+    DWORD adwState[kGsmProfiles + 1]; // adwState[n], n = 1..16; 1 active
+};
+static_assert(sizeof(SWI_STRUCT_GsmProfileSummary) == 80 &&
+              offsetof(SWI_STRUCT_GsmProfileSummary, adwState) == 12);
+
+constexpr DWORD SWI_PROFILE_ACTIVE = 1;
+constexpr int kQosNumbers = 5;
+
+struct SWI_STRUCT_Profile // 2G
+{
+    DWORD dwSize; // 268
+    char szFirstText[31];
+    char szUserName[33];
+    char szPassword[33];
+    char szApn[101];
+    BYTE bDataCompression;
+    BYTE bHeaderCompression;
+    BYTE bReserved;
+    BYTE bDynamicAddress;
+    BYTE abPad1[2];
+    DWORD dwPdpType; // 0 IP, 1 PPP, 2 IPv6
+    DWORD adwQos[kQosNumbers];
+    BYTE abReserved[20];
+    DWORD dwPrimaryDns;
+    DWORD dwSecondaryDns;
+    DWORD dwStaticAddress;
+    BYTE bWriteProtected;
+    BYTE bReserved2;
+    BYTE abPad2[2];
+};
+static_assert(sizeof(SWI_STRUCT_Profile) == 268);
+static_assert(offsetof(SWI_STRUCT_Profile, szUserName) == 35 && offsetof(SWI_STRUCT_Profile, szApn) == 101);
+static_assert(offsetof(SWI_STRUCT_Profile, bDataCompression) == 202 &&
+              offsetof(SWI_STRUCT_Profile, dwPdpType) == 208);
+static_assert(offsetof(SWI_STRUCT_Profile, adwQos) == 212 &&
+              offsetof(SWI_STRUCT_Profile, dwPrimaryDns) == 252);
+static_assert(offsetof(SWI_STRUCT_Profile, bWriteProtected) == 264);
+
+struct SWI_STRUCT_GsmProfileBasic // 3G
+{
+    DWORD dwSize; // 260
+    BYTE bProfile;
+    BYTE bValid; // set to 1 just before the record is written
+    BYTE abPad1[2];
+    DWORD dwPdpType;
+    BYTE bDataCompression;
+    BYTE bHeaderCompression;
+    BYTE bDynamicAddress;
+    BYTE bPad2;
+    DWORD dwStaticAddressLength;
+    char szStaticAddress[16];
+    char szApn[112];
+    DWORD dwAuthentication; // 1 PAP, 2 CHAP
+    char szUserName[33];
+    char szPassword[33];
+    char szApnCopy[32];
+    BYTE bWriteProtected;
+    BYTE bReserved;
+    BYTE abPad3[8];
+};
+static_assert(sizeof(SWI_STRUCT_GsmProfileBasic) == 260);
+static_assert(offsetof(SWI_STRUCT_GsmProfileBasic, dwPdpType) == 8 &&
+              offsetof(SWI_STRUCT_GsmProfileBasic, szApn) == 36);
+static_assert(offsetof(SWI_STRUCT_GsmProfileBasic, dwAuthentication) == 148);
+static_assert(offsetof(SWI_STRUCT_GsmProfileBasic, szApnCopy) == 218);
+static_assert(offsetof(SWI_STRUCT_GsmProfileBasic, bWriteProtected) == 250);
+
+struct SWI_STRUCT_GsmProfileDns
+{
+    DWORD dwSize; // 48
+    BYTE bProfile;
+    BYTE abPad[3];
+    DWORD dwPrimaryLength;
+    char szPrimary[16];
+    DWORD dwSecondaryLength;
+    char szSecondary[16];
+};
+static_assert(sizeof(SWI_STRUCT_GsmProfileDns) == 48 &&
+              offsetof(SWI_STRUCT_GsmProfileDns, dwSecondaryLength) == 28);
+
+struct SWI_STRUCT_GsmProfileQos
+{
+    DWORD dwSize; // 172
+    BYTE bProfile;
+    BYTE abReserved[119];
+    BYTE bRequestedPresent;
+    BYTE abPad[3];
+    DWORD adwRequested[kQosNumbers];
+    BYTE abTail[24];
+};
+static_assert(sizeof(SWI_STRUCT_GsmProfileQos) == 172);
+static_assert(offsetof(SWI_STRUCT_GsmProfileQos, bRequestedPresent) == 124 &&
+              offsetof(SWI_STRUCT_GsmProfileQos, adwRequested) == 128);
+
+struct SWI_STRUCT_IpAddressEx
+{
+    DWORD dwSize; // 28
+    BYTE bProfile;
+    BYTE abPad[7];
+    BYTE abAddress[4]; // first dotted number first
+    BYTE abTail[12];
+};
+static_assert(sizeof(SWI_STRUCT_IpAddressEx) == 28 && offsetof(SWI_STRUCT_IpAddressEx, abAddress) == 12);

@@ -78,6 +78,11 @@ struct STATE
     DWORD dwLastVerifyType = 0;
     size_t nNextNetwork = 0;
     BYTE bRadioDisabled = 0;
+    DWORD dwActiveProfile = 0;  // 0: no session
+    DWORD dwWriteProtected = 0; // bit n: profile n may not be written
+    std::string strApn[17];     // what each profile holds
+    DWORD dwPdpType[17] = {};
+    DWORD dwErased = 0; // bit n: profile n was erased
 };
 
 STATE& State()
@@ -242,6 +247,38 @@ extern "C"
         s.dwLastVerifyType = 0;
         s.nNextNetwork = 0;
         s.bRadioDisabled = 0;
+        s.dwActiveProfile = 0;
+        s.dwWriteProtected = 0;
+        for (std::string& apn : s.strApn)
+            apn.clear();
+        std::memset(s.dwPdpType, 0, sizeof(s.dwPdpType));
+        s.dwErased = 0;
+    }
+
+    void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.dwWriteProtected = writeProtected;
+        s.dwActiveProfile = activeProfile;
+    }
+
+    DWORD __cdecl SwiRigProfile(DWORD number, char* apn, DWORD size, DWORD* pdpType)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number < 1 || number > 16)
+            return 0;
+        WriteText(apn, size, s.strApn[number].c_str());
+        *pdpType = s.dwPdpType[number];
+        return (s.dwErased >> number) & 1;
+    }
+
+    DWORD __cdecl SwiRigActiveProfile()
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        return s.dwActiveProfile;
     }
 
     void __cdecl SwiRigSetResult(const char* entry, DWORD code)
@@ -626,6 +663,146 @@ extern "C"
         return kOk;
     }
 
+    // --- 3G profiles and the packet session ----------------------------------------------------------------
+
+    DWORD __cdecl SwiGetGsmProfileSummary(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetGsmProfileSummary");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        for (DWORD n = 1; n <= 16; ++n)
+            Write<DWORD>(record, 12 + 4 * n, n == s.dwActiveProfile ? 1 : 0);
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetGsmProfileBasic(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetGsmProfileBasic");
+        const BYTE number = Read<BYTE>(record, 4);
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number < 1 || number > 16)
+            return kFailed;
+        Write<BYTE>(record, 250, (s.dwWriteProtected >> number) & 1 ? 1 : 0);
+        WriteText(static_cast<char*>(record) + 36, 112, s.strApn[number].c_str());
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetGsmProfileDns(void*, DWORD)
+    {
+        SCRIPTED("SwiGetGsmProfileDns");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetGsmProfileQos(void*, DWORD)
+    {
+        SCRIPTED("SwiGetGsmProfileQos");
+        return kOk;
+    }
+
+    struct BASIC_RECORD
+    {
+        BYTE abBytes[260];
+    };
+    struct DNS_RECORD
+    {
+        BYTE abBytes[48];
+    };
+    struct QOS_RECORD
+    {
+        BYTE abBytes[172];
+    };
+
+    DWORD __cdecl SwiSetGsmProfileBasic(BASIC_RECORD basic, DWORD)
+    {
+        SCRIPTED("SwiSetGsmProfileBasic");
+        const BYTE number = basic.abBytes[4];
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number < 1 || number > 16 || ((s.dwWriteProtected >> number) & 1))
+            return kFailed;
+        s.strApn[number] = reinterpret_cast<const char*>(basic.abBytes + 36);
+        s.dwPdpType[number] = Read<DWORD>(basic.abBytes, 8);
+        return kOk;
+    }
+
+    DWORD __cdecl SwiSetGsmProfileDns(DNS_RECORD, DWORD)
+    {
+        SCRIPTED("SwiSetGsmProfileDns");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiSetGsmProfileQos(QOS_RECORD, DWORD)
+    {
+        SCRIPTED("SwiSetGsmProfileQos");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiEraseProfile(DWORD number, DWORD)
+    {
+        SCRIPTED("SwiEraseProfile");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number >= 1 && number <= 16)
+        {
+            s.dwErased |= 1u << number;
+            s.strApn[number].clear();
+        }
+        return kOk;
+    }
+
+    DWORD __cdecl SwiActivateProfile(DWORD number, BOOL activate, DWORD)
+    {
+        SCRIPTED("SwiActivateProfile");
+        STATE& s = State();
+        std::unique_lock<std::mutex> lock(s.Lock);
+        const bool bWasActive = s.dwActiveProfile != 0;
+        if (activate)
+        {
+            s.dwActiveProfile = number;
+            lock.unlock();
+            // The session comes up a moment later, on the library's thread.
+            BUILDER(84).Put(12, BYTE(1)).Put(92, DWORD(0)).Send();
+        }
+        else
+        {
+            s.dwActiveProfile = 0;
+            lock.unlock();
+            if (bWasActive)
+                BUILDER(84).Put(12, BYTE(0)).Put(92, DWORD(10)).Send();
+        }
+        return kOk;
+    }
+
+    DWORD __cdecl SwiResetTrafficStatistics(DWORD)
+    {
+        SCRIPTED("SwiResetTrafficStatistics");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetTrafficStatistics(DWORD* sent, DWORD* received, DWORD)
+    {
+        SCRIPTED("SwiGetTrafficStatistics");
+        *sent = 1000;
+        *received = 2000;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetIPAddressEx(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetIPAddressEx");
+        const BYTE address[4] = {10, 1, 2, 3};
+        std::memcpy(static_cast<BYTE*>(record) + 12, address, sizeof(address));
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetIPAddress(char* buffer, DWORD size, DWORD)
+    {
+        SCRIPTED("SwiGetIPAddress");
+        WriteText(buffer, size, "10.1.2.3");
+        return kOk;
+    }
+
 // Entries on roads that this stand-in does not play: counted, and answered "not supported".
 #define SWI_UNPLAYED(name)                                                                                   \
     DWORD __cdecl name()                                                                                     \
@@ -634,29 +811,24 @@ extern "C"
         return 1;                                                                                            \
     }
     SWI_UNPLAYED(SwiStopNotify)
+    SWI_UNPLAYED(SwiGetProfileSummary)
+    SWI_UNPLAYED(SwiGetProfile)
+    SWI_UNPLAYED(SwiSetProfile)
     SWI_UNPLAYED(SwiGetDeviceID)
     SWI_UNPLAYED(SwiGetHardwareVersion)
     SWI_UNPLAYED(SwiGetRoamingState)
     SWI_UNPLAYED(SwiGetNetworkProviderID)
-    SWI_UNPLAYED(SwiGetTrafficStatistics)
     SWI_UNPLAYED(SwiModemReset)
     SWI_UNPLAYED(SwiGetSerialNumber)
     SWI_UNPLAYED(SwiGetFirmwareRevision)
     SWI_UNPLAYED(SwiEnableNotif)
     SWI_UNPLAYED(SwiGetCellID)
     SWI_UNPLAYED(SwiGetServiceStatusEx)
-    SWI_UNPLAYED(SwiResetTrafficStatistics)
     SWI_UNPLAYED(SwiGetRssiBer)
-    SWI_UNPLAYED(SwiGetIPAddress)
     SWI_UNPLAYED(SwiGetNetworkStatus)
     SWI_UNPLAYED(SwiGetPLMNMode)
     SWI_UNPLAYED(SwiGetDataCounters)
     SWI_UNPLAYED(SwiClearDataCounters)
-    SWI_UNPLAYED(SwiGetProfileSummary)
-    SWI_UNPLAYED(SwiGetProfile)
-    SWI_UNPLAYED(SwiSetProfile)
-    SWI_UNPLAYED(SwiEraseProfile)
-    SWI_UNPLAYED(SwiActivateProfile)
     SWI_UNPLAYED(SwiGetPhonebookAvailable)
     SWI_UNPLAYED(SwiAddPhonebookEntry)
     SWI_UNPLAYED(SwiEditPhonebookEntry)
@@ -671,15 +843,7 @@ extern "C"
     SWI_UNPLAYED(SmsSend)
     SWI_UNPLAYED(SmsStoreExp)
     SWI_UNPLAYED(SmsSendExp)
-    SWI_UNPLAYED(SwiGetGsmProfileSummary)
-    SWI_UNPLAYED(SwiGetIPAddressEx)
-    SWI_UNPLAYED(SwiGetGsmProfileBasic)
-    SWI_UNPLAYED(SwiGetGsmProfileQos)
-    SWI_UNPLAYED(SwiGetGsmProfileDns)
     SWI_UNPLAYED(SwiGetGsmProfileTft)
-    SWI_UNPLAYED(SwiSetGsmProfileBasic)
-    SWI_UNPLAYED(SwiSetGsmProfileQos)
-    SWI_UNPLAYED(SwiSetGsmProfileDns)
     SWI_UNPLAYED(SwiSetGsmProfileTft)
 
 } // extern "C"

@@ -26,6 +26,11 @@ extern "C"
     BOOL __cdecl SwiRigWaitDelivered(DWORD timeoutMs);
     // The ids of the last verify request and its codes, for assertions.
     DWORD __cdecl SwiRigLastVerifyType();
+    // The 3G profiles: bit n of writeProtected protects profile n; activeProfile 0 means no session.
+    void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile);
+    // The APN and library PDP type that profile n holds; 1 when it was erased since the reset.
+    DWORD __cdecl SwiRigProfile(DWORD number, char* apn, DWORD size, DWORD* pdpType);
+    DWORD __cdecl SwiRigActiveProfile();
 
     // --- SwiHpAux.dll ----------------------------------------------------------------------------------
     void __cdecl SwiRigPowerReset(int state);
