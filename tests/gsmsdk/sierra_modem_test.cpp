@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cwchar>
 #include <vector>
 
 namespace
@@ -310,6 +311,110 @@ TEST_F(SierraModem, AProfileTheCardCannotStoreLeavesItsProfilesAloneAndFailsTheC
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiEraseProfile"), erased);
     ASSERT_TRUE(m_sink.WaitForDial(0x2001));
     EXPECT_EQ(m_sink.Dials().back(), (RecordingSink::DIAL{33, 0x2001, 651}));
+}
+
+// One entry of a phonebook, with its one number.
+struct CONTACT
+{
+    PHONEBOOK_ENTRY entry = {};
+    CPhonebookNumberArray numbers;
+    CONTACT(int index, const wchar_t* name, const wchar_t* number)
+    {
+        entry.dwStorage = WAN_DEV_MEM_SM;
+        entry.nIndex = index;
+        wcscpy(entry.szName, name);
+        PHONEBOOK_NUMBER n = {};
+        n.dwTag = static_cast<DWORD>(index);
+        n.dwKind = PHONEBOOK_NUMBER_MOBILE;
+        wcscpy(n.szNumber, number);
+        n.dwTypeOfAddress = number[0] == L'+' ? 145 : 129;
+        numbers.Add(n);
+        entry.pNumbers = &numbers;
+    }
+};
+
+std::string ContactAt(DWORD index)
+{
+    char name[40] = {};
+    char number[48] = {};
+    if (!SWI(SwiRigContact)(index, name, sizeof(name), number, sizeof(number)))
+        return "";
+    return std::string(name) + ":" + number;
+}
+
+TEST_F(SierraModem, ReadsAndWritesItsSimPhonebook)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(29)) << "the phonebook is ready";
+    EXPECT_EQ(m_driver->GetPhonebookMems(), DWORD(WAN_DEV_MEM_SM));
+    PHONEBOOK_INFO info = {};
+    ASSERT_TRUE(m_driver->GetPhonebookInfo(WAN_DEV_MEM_SM, &info));
+    EXPECT_EQ(info.dwHighestIndex, 250u);
+    EXPECT_EQ(info.dwTextLength, 31u);
+    EXPECT_EQ(info.dwNumberLength, 40u);
+    EXPECT_FALSE(m_driver->GetPhonebookInfo(WAN_DEV_MEM_ME, &info)) << "only the SIM's phonebook is offered";
+
+    CPhonebook book;
+    ASSERT_TRUE(m_driver->GetPhonebookEntries(WAN_DEV_MEM_SM, book));
+    ASSERT_EQ(book.GetCount(), 2);
+    CPhonebookNumberArray annaNumbers;
+    PHONEBOOK_ENTRY anna = {};
+    anna.pNumbers = &annaNumbers;
+    ASSERT_TRUE(book.GetEntry(0, &anna));
+    EXPECT_EQ(anna.nIndex, 1);
+    EXPECT_STREQ(anna.szName, L"Anna");
+    ASSERT_TRUE(anna.pNumbers && anna.pNumbers->GetSize() == 1);
+    EXPECT_STREQ(anna.pNumbers->GetAt(0).szNumber, L"+1234");
+    EXPECT_EQ(anna.pNumbers->GetAt(0).dwTypeOfAddress, 145u);
+    CPhonebookNumberArray bertNumbers;
+    PHONEBOOK_ENTRY bert = {};
+    bert.pNumbers = &bertNumbers;
+    ASSERT_TRUE(book.GetEntry(1, &bert));
+    EXPECT_EQ(bert.nIndex, 4);
+
+    CONTACT added(0, L"Cleo", L"+4930123");
+    EXPECT_TRUE(m_driver->WritePhonebookEntry(&added.entry, nullptr));
+    EXPECT_EQ(ContactAt(2), "Cleo:+4930123") << "a new entry goes after the used ones";
+
+    CONTACT edited(1, L"Anna B", L"5678");
+    edited.entry.bModified = 1;
+    EXPECT_TRUE(m_driver->WritePhonebookEntry(&edited.entry, nullptr));
+    EXPECT_EQ(ContactAt(0), "Anna B:5678");
+
+    CONTACT removed(4, L"Bert", L"555");
+    removed.entry.bDelete = 1;
+    EXPECT_TRUE(m_driver->WritePhonebookEntry(&removed.entry, nullptr));
+    EXPECT_EQ(ContactAt(3), "");
+}
+
+TEST_F(SierraModem, APhonebookWriteThatDoesNotReachTheCardIsAFailure)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(29));
+
+    CONTACT letters(0, L"Dora", L"12AB");
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&letters.entry, nullptr)) << "digits the card cannot store";
+    EXPECT_TRUE(letters.entry.bMerged);
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiAddPhonebookEntry"), 0u);
+
+    SWI(SwiRigSetResult)("SwiGetPhonebookSize", 5);
+    CONTACT placeless(0, L"Emil", L"777");
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&placeless.entry, nullptr))
+        << "no place known for a new entry";
+    EXPECT_EQ(ContactAt(0), "Anna:+1234") << "the first entry is not overwritten";
+    SWI(SwiRigSetResult)("SwiGetPhonebookSize", 0xFFFFFFFF);
+
+    SWI(SwiRigSetResult)("SwiAddPhonebookEntry", 5);
+    CONTACT refused(0, L"Fritz", L"888");
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&refused.entry, nullptr));
+    EXPECT_TRUE(refused.entry.bMerged);
+
+    SWI(SwiRigSetResult)("SwiDeletePhonebookEntry", 5);
+    CONTACT removed(1, L"Anna", L"+1234");
+    removed.entry.bDelete = 1;
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&removed.entry, nullptr));
 }
 
 TEST(SierraBinding, TheFirstUsersChoiceHoldsAndEveryUseIsCounted)

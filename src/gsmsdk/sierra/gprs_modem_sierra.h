@@ -111,6 +111,12 @@ public:
     bool GetIpAddress() override;
     void GetConnectionStatistics() override;
 
+    // --- phonebook (modem_sierra_phonebook.cpp) ---------------------------------------------------------
+    DWORD GetPhonebookMems() override;
+    bool GetPhonebookInfo(DWORD storage, PHONEBOOK_INFO* info) override;
+    bool GetPhonebookEntries(DWORD storage, CPhonebook& phonebook) override;
+    bool WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO* info) override;
+
     // --- power, presence, raw data (modem_sierra_power.cpp) -------------------------------------------
     WAN_RESULT_ENUM SetPowerLevel(WAN_DEV_POWER_LEVEL_ENUM level) override;
     bool QueryPowerLevel() override;
@@ -135,6 +141,10 @@ public:
 
 protected:
     ~GprsModemSierra() override;
+
+    // The library's phonebook storage of a storage mask (the first of the low eight bits decides), and back.
+    static bool TranslateMemType(DWORD storage, SWI_TYPE_Phonebook* type);
+    static DWORD TranslateMemType(SWI_TYPE_Phonebook type);
 
     bool StartStage1Notifications();
     void PauseEventDispatchThread();
@@ -176,6 +186,11 @@ private:
     int WriteProfile3G(CUsrConnProfile& profile);
     void ParseQos(SWI_STRUCT_Profile* record, CUsrConnProfile& profile);
     int RenewAddress();
+
+    bool IsPhonebookUsable(bool needsOpen);
+    // Counts a phonebook failure; true when it is still one of the first five in a row, to be logged.
+    bool CountPhonebookFailure();
+    bool ReadPhonebookSize(SWI_STRUCT_PhonebookSize& size, bool count);
 
     bool StartOperatorSearch();
     bool GetNextOperator(SWI_STRUCT_PlmnSelection* network);
@@ -232,6 +247,7 @@ private:
     BOOL m_bHpPowerSupported = FALSE;
     DWORD m_dwHpPowerState = 0;
     DWORD m_dwRadioPowerLevel = 0;
+    PHONEBOOK_INFO m_PhonebookInfo = {}; // limits of the storage last asked for
 
     volatile bool m_bResetDetected = false;
     bool m_bUsePowerApi = false;              // the feature record's choice, kept from construction

@@ -131,12 +131,12 @@ public:
     SWI_NUMBERED_RECORD_FN<SWI_STRUCT_Profile> m_SwiSetProfile = nullptr;
     SWI_VALUE_FN m_SwiEraseProfile = nullptr;
     SWI_ACTIVATE_FN m_SwiActivateProfile = nullptr;
-    SWI_ENTRY m_SwiGetPhonebookAvailable = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_PhonebookAvailable> m_SwiGetPhonebookAvailable = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_PhonebookSize> m_SwiGetPhonebookSize = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiGetPhonebookEntry = nullptr;
-    SWI_ENTRY m_SwiAddPhonebookEntry = nullptr;
-    SWI_ENTRY m_SwiEditPhonebookEntry = nullptr;
-    SWI_ENTRY m_SwiDeletePhonebookEntry = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiAddPhonebookEntry = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiEditPhonebookEntry = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_PhonebookDelete> m_SwiDeletePhonebookEntry = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_SIM_Verify> m_SwiSetSimVerify = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_SIM_EnableLock> m_SwiSetSimLock = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_SIM_LockStatus> m_SwiGetSimLock = nullptr;

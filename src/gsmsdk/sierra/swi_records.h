@@ -231,33 +231,72 @@ struct SWI_STRUCT_IccId
 };
 static_assert(sizeof(SWI_STRUCT_IccId) == 16);
 
-// What SwiGetPhonebookSize fills; only the difference of the two values is used.
+// What SwiGetPhonebookSize fills: {free entries, entries} for each storage.
 struct SWI_STRUCT_PhonebookSize
 {
     DWORD dwSize;
-    DWORD adwReserved[6];
-    DWORD dwFirst;
-    DWORD dwLast;
+    DWORD dwSimFree;
+    DWORD dwSimEntries;
+    DWORD adwReserved[4];
+    DWORD dwOwnFree;
+    DWORD dwOwnEntries;
+    DWORD adwTail[7]; // room for pairs the library may add
 };
-static_assert(offsetof(SWI_STRUCT_PhonebookSize, dwFirst) == 28 &&
-              offsetof(SWI_STRUCT_PhonebookSize, dwLast) == 32);
+static_assert(offsetof(SWI_STRUCT_PhonebookSize, dwSimEntries) == 8);
+static_assert(offsetof(SWI_STRUCT_PhonebookSize, dwOwnFree) == 28 &&
+              offsetof(SWI_STRUCT_PhonebookSize, dwOwnEntries) == 32);
 
-constexpr size_t kPhonebookDigits = 42;
+// The library's phonebook storages (SWI_TYPE_Phonebook).
+enum SWI_TYPE_Phonebook : DWORD
+{
+    SWI_PHONEBOOK_SIM = 0,
+    SWI_PHONEBOOK_DEVICE = 1,
+    SWI_PHONEBOOK_LAST_DIALLED = 2,
+    SWI_PHONEBOOK_OWN_NUMBERS = 3,
+    SWI_PHONEBOOK_MISSED = 4,
+    SWI_PHONEBOOK_RECEIVED = 5,
+    SWI_PHONEBOOK_SERVICE_DIALLING = 6,
+};
+
+constexpr size_t kPhonebookNameBytes = 32;
+constexpr size_t kPhonebookDigits = 40;
 struct SWI_STRUCT_PhonebookEntry
 {
-    DWORD dwSize; // 96
-    DWORD dwReserved;
-    DWORD ePhonebookType; // 3 own numbers
-    BYTE abReserved[32];
+    DWORD dwSize;  // 96
+    DWORD dwIndex; // from 0
+    DWORD ePhonebookType;
+    char szName[kPhonebookNameBytes];
     DWORD dwNumberLength;            // digits
-    BYTE abDigits[kPhonebookDigits]; // 0-9 each
-    BYTE bValid;                     // set to 1 by the driver
-    BYTE abPad[5];
+    BYTE abDigits[kPhonebookDigits]; // 0-9 each, without "+"
+    BYTE bPresent;
+    BYTE bInternational;
+    BYTE bFirst; // reading: 1 starts at the first entry, 0 takes the next one
+    BYTE bMore;  // reading: more entries follow
+    BYTE abPad[4];
 };
 static_assert(sizeof(SWI_STRUCT_PhonebookEntry) == 96);
+static_assert(offsetof(SWI_STRUCT_PhonebookEntry, szName) == 12);
 static_assert(offsetof(SWI_STRUCT_PhonebookEntry, dwNumberLength) == 44);
 static_assert(offsetof(SWI_STRUCT_PhonebookEntry, abDigits) == 48);
-static_assert(offsetof(SWI_STRUCT_PhonebookEntry, bValid) == 90);
+static_assert(offsetof(SWI_STRUCT_PhonebookEntry, bPresent) == 88 &&
+              offsetof(SWI_STRUCT_PhonebookEntry, bFirst) == 90);
+
+struct SWI_STRUCT_PhonebookAvailable
+{
+    DWORD dwSize;
+    BYTE bSimAvailable;
+    BYTE abPad[3];
+    DWORD adwTail[6];
+};
+
+struct SWI_STRUCT_PhonebookDelete
+{
+    DWORD dwSize; // 16
+    DWORD ePhonebookType;
+    DWORD dwIndex; // from 0
+    DWORD dwReserved;
+};
+static_assert(sizeof(SWI_STRUCT_PhonebookDelete) == 16);
 
 constexpr size_t kRandBytes = 16;
 constexpr size_t kKcBytes = 8;

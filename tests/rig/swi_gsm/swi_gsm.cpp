@@ -83,6 +83,14 @@ struct STATE
     std::string strApn[17];     // what each profile holds
     DWORD dwPdpType[17] = {};
     DWORD dwErased = 0; // bit n: profile n was erased
+    struct CONTACT
+    {
+        std::string strName;
+        std::vector<BYTE> Digits;
+        bool bInternational;
+    };
+    std::map<DWORD, CONTACT> Contacts; // the SIM phonebook by index from 0
+    DWORD dwWalk = 0;                  // where the next entry read goes on
 };
 
 STATE& State()
@@ -253,6 +261,26 @@ extern "C"
             apn.clear();
         std::memset(s.dwPdpType, 0, sizeof(s.dwPdpType));
         s.dwErased = 0;
+        s.Contacts.clear();
+        s.Contacts[0] = {"Anna", {1, 2, 3, 4}, true};
+        s.Contacts[3] = {"Bert", {5, 5, 5}, false};
+        s.dwWalk = 0;
+    }
+
+    // The name and the number (with "+" when international) of the SIM entry at index, or 0.
+    DWORD __cdecl SwiRigContact(DWORD index, char* name, DWORD nameSize, char* number, DWORD numberSize)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        auto it = s.Contacts.find(index);
+        if (it == s.Contacts.end())
+            return 0;
+        WriteText(name, nameSize, it->second.strName.c_str());
+        std::string digits = it->second.bInternational ? "+" : "";
+        for (BYTE d : it->second.Digits)
+            digits += static_cast<char>('0' + d);
+        WriteText(number, numberSize, digits.c_str());
+        return 1;
     }
 
     void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile)
@@ -549,10 +577,23 @@ extern "C"
         return kOk;
     }
 
+    constexpr DWORD kSimPhonebookEntries = 250;
+
+    DWORD __cdecl SwiGetPhonebookAvailable(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetPhonebookAvailable");
+        Write<BYTE>(record, 4, 1);
+        return kOk;
+    }
+
     DWORD __cdecl SwiGetPhonebookSize(void* record, DWORD)
     {
         SCRIPTED("SwiGetPhonebookSize");
-        Write<DWORD>(record, 28, 1);
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        Write<DWORD>(record, 4, kSimPhonebookEntries - static_cast<DWORD>(s.Contacts.size()));
+        Write<DWORD>(record, 8, kSimPhonebookEntries);
+        Write<DWORD>(record, 28, 1); // one own number
         Write<DWORD>(record, 32, 2);
         return kOk;
     }
@@ -560,10 +601,74 @@ extern "C"
     DWORD __cdecl SwiGetPhonebookEntry(void* record, DWORD)
     {
         SCRIPTED("SwiGetPhonebookEntry");
-        const BYTE digits[] = {4, 9, 1, 7, 2, 1, 2, 3, 4, 5};
-        Write<DWORD>(record, 44, sizeof(digits));
-        std::memcpy(static_cast<BYTE*>(record) + 48, digits, sizeof(digits));
+        const DWORD type = Read<DWORD>(record, 8);
+        if (type == 3)
+        {
+            const BYTE digits[] = {4, 9, 1, 7, 2, 1, 2, 3, 4, 5};
+            Write<DWORD>(record, 44, sizeof(digits));
+            std::memcpy(static_cast<BYTE*>(record) + 48, digits, sizeof(digits));
+            return kOk;
+        }
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (Read<BYTE>(record, 90))
+            s.dwWalk = 0;
+        auto it = s.Contacts.lower_bound(s.dwWalk);
+        if (it == s.Contacts.end())
+            return kFailed;
+        s.dwWalk = it->first + 1;
+        Write<DWORD>(record, 4, it->first);
+        std::memset(static_cast<BYTE*>(record) + 12, 0, 32);
+        std::strncpy(static_cast<char*>(record) + 12, it->second.strName.c_str(), 31);
+        Write<DWORD>(record, 44, static_cast<DWORD>(it->second.Digits.size()));
+        std::memcpy(static_cast<BYTE*>(record) + 48, it->second.Digits.data(), it->second.Digits.size());
+        Write<BYTE>(record, 88, 1);
+        Write<BYTE>(record, 89, it->second.bInternational ? 1 : 0);
+        Write<BYTE>(record, 91, s.Contacts.upper_bound(it->first) != s.Contacts.end() ? 1 : 0);
         return kOk;
+    }
+
+    DWORD StoreContact(const void* record, bool mustExist)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        const DWORD index = Read<DWORD>(record, 4);
+        const DWORD digits = Read<DWORD>(record, 44);
+        if (index >= kSimPhonebookEntries || digits > 40 || (mustExist && !s.Contacts.count(index)))
+            return kFailed;
+        STATE::CONTACT contact;
+        contact.strName.assign(static_cast<const char*>(record) + 12,
+                               strnlen(static_cast<const char*>(record) + 12, 32));
+        contact.Digits.assign(static_cast<const BYTE*>(record) + 48,
+                              static_cast<const BYTE*>(record) + 48 + digits);
+        for (BYTE d : contact.Digits)
+        {
+            if (d > 9)
+                return kFailed;
+        }
+        contact.bInternational = Read<BYTE>(record, 89) != 0;
+        s.Contacts[index] = contact;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiAddPhonebookEntry(const void* record, DWORD)
+    {
+        SCRIPTED("SwiAddPhonebookEntry");
+        return StoreContact(record, false);
+    }
+
+    DWORD __cdecl SwiEditPhonebookEntry(const void* record, DWORD)
+    {
+        SCRIPTED("SwiEditPhonebookEntry");
+        return StoreContact(record, true);
+    }
+
+    DWORD __cdecl SwiDeletePhonebookEntry(const void* record, DWORD)
+    {
+        SCRIPTED("SwiDeletePhonebookEntry");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        return s.Contacts.erase(Read<DWORD>(record, 8)) ? kOk : kFailed;
     }
 
     DWORD __cdecl SwiStartPLMNSearch(DWORD)
@@ -829,10 +934,6 @@ extern "C"
     SWI_UNPLAYED(SwiGetPLMNMode)
     SWI_UNPLAYED(SwiGetDataCounters)
     SWI_UNPLAYED(SwiClearDataCounters)
-    SWI_UNPLAYED(SwiGetPhonebookAvailable)
-    SWI_UNPLAYED(SwiAddPhonebookEntry)
-    SWI_UNPLAYED(SwiEditPhonebookEntry)
-    SWI_UNPLAYED(SwiDeletePhonebookEntry)
     SWI_UNPLAYED(SwiGetFeatureCustomizations)
     SWI_UNPLAYED(SmsGetStatus)
     SWI_UNPLAYED(SmsRetrieve)

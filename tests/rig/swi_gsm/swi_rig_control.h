@@ -31,6 +31,9 @@ extern "C"
     // The APN and library PDP type that profile n holds; 1 when it was erased since the reset.
     DWORD __cdecl SwiRigProfile(DWORD number, char* apn, DWORD size, DWORD* pdpType);
     DWORD __cdecl SwiRigActiveProfile();
+    // The SIM phonebook's entry at index (from 0): its name and number, "+" first when international; 0
+    // when there is none. A fresh card holds Anna (+1234) at 0 and Bert (555) at 3, of 250 places.
+    DWORD __cdecl SwiRigContact(DWORD index, char* name, DWORD nameSize, char* number, DWORD numberSize);
 
     // --- SwiHpAux.dll ----------------------------------------------------------------------------------
     void __cdecl SwiRigPowerReset(int state);
