@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -415,6 +416,129 @@ TEST_F(SierraModem, APhonebookWriteThatDoesNotReachTheCardIsAFailure)
     CONTACT removed(1, L"Anna", L"+1234");
     removed.entry.bDelete = 1;
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&removed.entry, nullptr));
+}
+
+// The last message that the card was asked to store: destination block, coding word, user data.
+struct SENT_MESSAGE
+{
+    DWORD dwSent = 0;
+    std::vector<BYTE> destinationDigits;
+    DWORD dwAddressType = 0;
+    DWORD dwCoding = 0;
+    std::vector<BYTE> userData;
+};
+SENT_MESSAGE LastSent()
+{
+    std::vector<BYTE> bytes(2048);
+    DWORD length = 0;
+    SENT_MESSAGE sent;
+    sent.dwSent = SWI(SwiRigLastSent)(bytes.data(), static_cast<DWORD>(bytes.size()), &length);
+    if (length < 36)
+        return sent;
+    std::memcpy(&sent.dwAddressType, bytes.data(), 4);
+    DWORD digits = 0;
+    std::memcpy(&digits, bytes.data() + 8, 4);
+    sent.destinationDigits.assign(bytes.begin() + 12, bytes.begin() + 12 + std::min<DWORD>(digits, 20));
+    std::memcpy(&sent.dwCoding, bytes.data() + 32, 4);
+    sent.userData.assign(bytes.begin() + 36, bytes.begin() + length);
+    return sent;
+}
+
+TEST_F(SierraModem, SendsAnSmsThatSucceedsOnlyAfterTheStoreAndSendNotifications)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39)) << "SMS ready";
+    EXPECT_TRUE(m_driver->SmsSend(L"+4930123", L"Hello {x}", false));
+    const SENT_MESSAGE sent = LastSent();
+    EXPECT_EQ(sent.dwSent, 1u);
+    EXPECT_EQ(sent.dwAddressType, 1u);
+    EXPECT_EQ(sent.destinationDigits, (std::vector<BYTE>{4, 9, 3, 0, 1, 2, 3}));
+    EXPECT_EQ(sent.dwCoding, 0u);
+    EXPECT_EQ(sent.userData, (std::vector<BYTE>{'H', 'e', 'l', 'l', 'o', ' ', 0x1B, 0x28, 'x', 0x1B, 0x29}));
+
+    SWI(SwiRigSetStoreResult)(5);
+    EXPECT_FALSE(m_driver->SmsSend(L"+4930123", L"again", false)) << "the card refused to store it";
+    EXPECT_EQ(LastSent().dwSent, 1u) << "and it was not sent";
+}
+
+TEST_F(SierraModem, AnEmailGoesToTheRelayAndAnUnfitDestinationIsRefused)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    WAN_SMS_HEADER_STRUCT header = {};
+    header.dwVersion = 2;
+    header.dwSize = sizeof(header);
+    header.dwType = WAN_SMS_TYPE_EMAIL;
+    wchar_t address[] = L"anna@velnor.invalid";
+    wchar_t text[] = L"hi";
+    header.pSecondAddress = address;
+    header.pText = text;
+    header.dwTextSize = sizeof(text);
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_OK);
+    EXPECT_EQ(LastSent().destinationDigits, (std::vector<BYTE>{4, 9, 1, 7, 2, 0, 0, 0}))
+        << "the service centre relays";
+
+    header.dwType = WAN_SMS_TYPE_SMS;
+    wchar_t tooLong[] = L"123456789012345678901";
+    header.pSecondAddress = tooLong;
+    const DWORD stores = SWI(SwiRigCallCount)("SwiStoreSMSMessageExp");
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_INVALID_PARAMETER);
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiStoreSMSMessageExp"), stores);
+
+    wchar_t number[] = L"4930123";
+    wchar_t wide[] = L"\x20AC\x4E2D"; // a euro and a CJK character: UCS2
+    header.pSecondAddress = number;
+    header.pText = wide;
+    header.dwTextSize = 400; // more than the text holds
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_OK);
+    EXPECT_EQ(LastSent().userData, (std::vector<BYTE>{0x20, 0xAC, 0x4E, 0x2D})) << "no byte past the text";
+}
+
+TEST_F(SierraModem, ReadsAReceivedMessageAndKeepsAGoodServiceCentre)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    m_sink.Clear();
+    SWI(SwiRigReceiveSms)(7, "+312", "Hi");
+    ASSERT_TRUE(m_sink.WaitFor(3)) << "the new message is announced";
+
+    CSmsMessageArray list;
+    bool reread = true;
+    bool refresh = true;
+    EXPECT_EQ(m_driver->SmsReadMessages(list, reread, refresh), SMS_STATUS_UNREAD);
+    EXPECT_FALSE(reread);
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(CString(list[0].m_strText), "Hi");
+    EXPECT_EQ(CString(list[0].m_strOriginAddress), "+312");
+    EXPECT_EQ(CString(list[0].m_strTimeStamp), "07/04/06,12:30:45+08");
+    EXPECT_EQ(m_driver->SmsReadMessages(list, reread, refresh), SMS_STATUS_MESSAGES)
+        << "nothing asked, nothing read";
+    EXPECT_EQ(list.GetSize(), 1);
+
+    EXPECT_TRUE(m_driver->SmsDelete(list, list[0].m_nMessageId));
+    EXPECT_EQ(list.GetSize(), 0);
+
+    EXPECT_TRUE(m_driver->SetSmscAddress(L"+4479"));
+    EXPECT_FALSE(m_driver->SetSmscAddress(L"12A4"));
+    EXPECT_TRUE(m_driver->SmsSend(L"555", L"x", false));
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiGetSmsParam"), 0u) << "the good address stayed in use";
+}
+
+TEST_F(SierraModem, AFailedStatusQueryIsAskedAgain)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    SWI(SwiRigSetResult)("SwiGetSMSMessageStatus", 5);
+    EXPECT_FALSE(m_driver->QuerySmsMemStatus(WAN_DEV_MEM_SM));
+    SWI(SwiRigSetResult)("SwiGetSMSMessageStatus", 0xFFFFFFFF);
+    EXPECT_TRUE(m_driver->QuerySmsMemStatus(WAN_DEV_MEM_SM));
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiGetSMSMessageStatus"), 2u);
+    EXPECT_EQ(m_driver->SelectSmsMemory(WAN_DEV_MEM_SM, WAN_DEV_MEM_NONE, WAN_DEV_MEM_ME),
+              WAN_RESULT_MEMORY_NOT_AVAILABLE);
 }
 
 TEST(SierraBinding, TheFirstUsersChoiceHoldsAndEveryUseIsCounted)

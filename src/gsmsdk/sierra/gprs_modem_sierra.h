@@ -111,6 +111,20 @@ public:
     bool GetIpAddress() override;
     void GetConnectionStatistics() override;
 
+    // --- SMS (modem_sierra_sms.cpp) ---------------------------------------------------------------------
+    bool QuerySmsMemStatus(WAN_DEV_MEM_ENUM storage) override;
+    WAN_RESULT_ENUM SelectSmsMemory(WAN_DEV_MEM_ENUM read, WAN_DEV_MEM_ENUM write,
+                                    WAN_DEV_MEM_ENUM receive) override;
+    E_SMS_STATUS SmsReadMessages(CSmsMessageArray& messages, bool& bReread, bool& bRefresh) override;
+    WAN_RESULT_ENUM ReadSms(DWORD* bufferBytes, DWORD* count, WAN_SMS_HEADER_STRUCT* out, DWORD* textBytes,
+                            BYTE* text, const WAN_SMS_HEADER_STRUCT* filter) override;
+    bool SmsSend(const wchar_t* address, const wchar_t* text, bool flag) override;
+    WAN_RESULT_ENUM SendSms(const WAN_SMS_HEADER_STRUCT* message) override;
+    bool SmsDelete(CSmsMessageArray& messages, int index) override;
+    bool QuerySmsCenterAddr() override;
+    bool SetSmscAddress(const wchar_t* address) override;
+    using GprsModemGeneric::SelectSmsMemory;
+
     // --- phonebook (modem_sierra_phonebook.cpp) ---------------------------------------------------------
     DWORD GetPhonebookMems() override;
     bool GetPhonebookInfo(DWORD storage, PHONEBOOK_INFO* info) override;
@@ -187,6 +201,23 @@ private:
     void ParseQos(SWI_STRUCT_Profile* record, CUsrConnProfile& profile);
     int RenewAddress();
 
+    bool SmsConvert(const SWI_STRUCT_SMS_RetrieveSms& record, CGsmSmsMsg& message, bool bNew);
+    static CString GetTimeStamp(const BYTE (&stamp)[kSmsTimeStampBytes]);
+    static CStringW GetSmsData(const BYTE* data, DWORD length, DWORD coding);
+    static CString GetAddressNumber(const SWI_STRUCT_SMS_Address& address);
+    // Fills the store record of one message and stores and sends it; the text's coding is chosen.
+    enum SMS_SEND_RESULT
+    {
+        SMS_SENT,
+        SMS_NOT_SENT,
+        SMS_BAD_ADDRESS,
+        SMS_NOTHING_TO_SEND,
+    };
+    SMS_SEND_RESULT SendMessageText(const wchar_t* destination, const wchar_t* text, DWORD ucs2Bytes,
+                                    WAN_SMS_CODING_ENUM coding, DWORD smsClass);
+    bool StoreAndSend(SWI_STRUCT_SMS_StoreSms& message);
+    bool IsUsingSyncSms() const;
+
     bool IsPhonebookUsable(bool needsOpen);
     // Counts a phonebook failure; true when it is still one of the first five in a row, to be logged.
     bool CountPhonebookFailure();
@@ -223,7 +254,7 @@ private:
     FARPROC m_pfnGetInterfaceInfo = nullptr;
     FARPROC m_pfnIpRenewAddress = nullptr;
     DWORD m_dwAirCardType = 0;
-    BYTE m_SmsParam[112] = {};
+    SWI_STRUCT_SMS_Param m_SmsParam = {};
     std::unique_ptr<CWinThread> m_pNotificationThread;
     CEvent m_hResetEvent{TRUE, TRUE};
     CEvent m_hNotificationEvent{FALSE, TRUE};

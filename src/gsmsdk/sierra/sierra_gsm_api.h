@@ -62,6 +62,10 @@ public:
     using SWI_RECORD_VALUE_FN = SWI_RCODE(SWI_CALL*)(RECORD record, DWORD timeoutMs);
     using SWI_ACTIVATE_FN = SWI_RCODE(SWI_CALL*)(DWORD profile, BOOL activate, DWORD timeoutMs);
     using SWI_TRAFFIC_FN = SWI_RCODE(SWI_CALL*)(DWORD* sent, DWORD* received, DWORD timeoutMs);
+    using SWI_DELETE_SMS_FN = SWI_RCODE(SWI_CALL*)(WORD messageId, DWORD timeoutMs);
+    using SWI_SET_SMS_PARAM_FN = SWI_RCODE(SWI_CALL*)(const SWI_STRUCT_SMS_Param* param, DWORD timeoutMs);
+    using SWI_STORE_EXP_FN = SWI_RCODE(SWI_CALL*)(SWI_STRUCT_SMS_StoreSms* message, int* needed, int* stored,
+                                                  DWORD timeoutMs);
     using SWI_SET_PLMN_MODE_FN = SWI_RCODE(SWI_CALL*)(SWI_STRUCT_PlmnSelection network, DWORD timeoutMs);
     using SWI_OPTIMIZE_TCP_FN = SWI_RCODE(SWI_CALL*)(SWI_STRUCT_Tcp tcp);
 
@@ -144,15 +148,15 @@ public:
     SWI_ENTRY m_SwiGetFeatureCustomizations = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_BandInfo> m_SwiGetBandInfo = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_Band> m_SwiSetBandInfo = nullptr;
-    SWI_ENTRY m_SwiGetSMSMessageStatus = nullptr;
-    SWI_ENTRY m_SwiRetrieveSMSMessage = nullptr;
-    SWI_ENTRY m_SwiDeleteSMS = nullptr;
-    SWI_ENTRY m_SwiGetSmsParam = nullptr;
-    SWI_ENTRY m_SwiSetSmsParam = nullptr;
-    SWI_ENTRY m_SwiStoreSMSMessage = nullptr;
-    SWI_ENTRY m_SwiSendSMS = nullptr;
-    SWI_ENTRY m_SwiStoreSMSMessageExp = nullptr;
-    SWI_ENTRY m_SwiSendSMSExp = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_SMS_Status> m_SwiGetSMSMessageStatus = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_SMS_RetrieveSms> m_SwiRetrieveSMSMessage = nullptr;
+    SWI_DELETE_SMS_FN m_SwiDeleteSMS = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_SMS_Param> m_SwiGetSmsParam = nullptr;
+    SWI_SET_SMS_PARAM_FN m_SwiSetSmsParam = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_SMS_StoreSms> m_SwiStoreSMSMessage = nullptr;
+    SWI_TIMEOUT_FN m_SwiSendSMS = nullptr;
+    SWI_STORE_EXP_FN m_SwiStoreSMSMessageExp = nullptr;
+    SWI_TIMEOUT_FN m_SwiSendSMSExp = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_GsmProfileBasic> m_SwiGetGsmProfileBasic = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_GsmProfileQos> m_SwiGetGsmProfileQos = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_GsmProfileDns> m_SwiGetGsmProfileDns = nullptr;

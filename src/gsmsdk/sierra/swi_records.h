@@ -495,3 +495,105 @@ struct SWI_STRUCT_IpAddressEx
     BYTE abTail[12];
 };
 static_assert(sizeof(SWI_STRUCT_IpAddressEx) == 28 && offsetof(SWI_STRUCT_IpAddressEx, abAddress) == 12);
+
+// --- SMS ---------------------------------------------------------------------------------------------------
+
+enum SWI_TYPE_SMS_CodingScheme : DWORD
+{
+    SWI_SMS_CODING_GSM7 = 0, // one septet per byte
+    SWI_SMS_CODING_8BIT = 1,
+    SWI_SMS_CODING_UCS2 = 2,
+};
+
+constexpr DWORD SWI_SMS_ADDRESS_INTERNATIONAL = 1;
+constexpr DWORD SWI_SMS_ADDRESS_ALPHANUMERIC = 5;
+constexpr size_t kSmsAddressBytes = 20;
+
+struct SWI_STRUCT_SMS_Address
+{
+    DWORD eType;
+    DWORD dwPlan;
+    DWORD dwLength; // digits, or characters of an alphanumeric address
+    BYTE abAddress[kSmsAddressBytes];
+};
+static_assert(sizeof(SWI_STRUCT_SMS_Address) == 32);
+
+struct SWI_STRUCT_SMS_Status
+{
+    DWORD dwSize; // 28
+    DWORD adwReserved[3];
+    DWORD dwStored;
+    DWORD dwNew;
+    DWORD dwCapacity;
+};
+static_assert(sizeof(SWI_STRUCT_SMS_Status) == 28 && offsetof(SWI_STRUCT_SMS_Status, dwStored) == 16);
+
+constexpr size_t kSmsUserDataBytes = 1024;
+constexpr size_t kSmsTimeStampBytes = 14;
+
+struct SWI_STRUCT_SMS_RetrieveSms
+{
+    DWORD dwSize;      // 1160
+    DWORD dwMessageId; // out
+    BYTE bNewOnly;     // in: 0 all messages, 1 new ones
+    BYTE abPad1[3];
+    DWORD dwWalk;      // in: 116
+    DWORD dwNotListed; // out: non-zero, the record is not a message to list
+    DWORD dwReserved;
+    SWI_STRUCT_SMS_Address ServiceCentre;
+    SWI_STRUCT_SMS_Address Originator;
+    BYTE abReserved[8];
+    DWORD eCoding;
+    DWORD dwClass;
+    BYTE abReserved2[8];
+    BYTE abTimeStamp[kSmsTimeStampBytes];
+    BYTE abPad2[6];
+    DWORD dwUserDataLength;
+    BYTE abUserData[kSmsUserDataBytes];
+};
+static_assert(sizeof(SWI_STRUCT_SMS_RetrieveSms) == 1160);
+static_assert(offsetof(SWI_STRUCT_SMS_RetrieveSms, ServiceCentre) == 24 &&
+              offsetof(SWI_STRUCT_SMS_RetrieveSms, Originator) == 56);
+static_assert(offsetof(SWI_STRUCT_SMS_RetrieveSms, eCoding) == 96 &&
+              offsetof(SWI_STRUCT_SMS_RetrieveSms, abTimeStamp) == 112);
+static_assert(offsetof(SWI_STRUCT_SMS_RetrieveSms, dwUserDataLength) == 132 &&
+              offsetof(SWI_STRUCT_SMS_RetrieveSms, abUserData) == 136);
+
+constexpr size_t kSmsSendBytes = 800;
+struct SWI_STRUCT_SMS_StoreSms
+{
+    DWORD dwSize; // 1144
+    DWORD dwReserved;
+    DWORD dwStore; // 108
+    DWORD dwUserDataLength;
+    SWI_STRUCT_SMS_Address ServiceCentre;
+    SWI_STRUCT_SMS_Address Destination;
+    DWORD adwZero[2];
+    DWORD eCoding; // 0 GSM 7-bit, 2 UCS2
+    DWORD dwClass; // 0..3, 4 none
+    DWORD dwReserved2;
+    BYTE bValidityFormat; // 2 relative
+    BYTE bValidity;       // 167: 24 hours
+    BYTE abReserved[14];
+    BYTE abUserData[kSmsUserDataBytes];
+    BYTE abPad[4];
+};
+static_assert(sizeof(SWI_STRUCT_SMS_StoreSms) == 1144);
+static_assert(offsetof(SWI_STRUCT_SMS_StoreSms, ServiceCentre) == 16 &&
+              offsetof(SWI_STRUCT_SMS_StoreSms, Destination) == 48);
+static_assert(offsetof(SWI_STRUCT_SMS_StoreSms, eCoding) == 88 &&
+              offsetof(SWI_STRUCT_SMS_StoreSms, bValidityFormat) == 100);
+static_assert(offsetof(SWI_STRUCT_SMS_StoreSms, abUserData) == 116);
+
+struct SWI_STRUCT_SMS_Param
+{
+    DWORD dwSize; // 112
+    BYTE abReserved[36];
+    BYTE bServiceCentrePresent;
+    BYTE abPad[3];
+    SWI_STRUCT_SMS_Address ServiceCentre;
+    BYTE abTail[36];
+};
+static_assert(sizeof(SWI_STRUCT_SMS_Param) == 112);
+static_assert(offsetof(SWI_STRUCT_SMS_Param, bServiceCentrePresent) == 40 &&
+              offsetof(SWI_STRUCT_SMS_Param, ServiceCentre) == 44);

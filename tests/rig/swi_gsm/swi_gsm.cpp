@@ -91,6 +91,18 @@ struct STATE
     };
     std::map<DWORD, CONTACT> Contacts; // the SIM phonebook by index from 0
     DWORD dwWalk = 0;                  // where the next entry read goes on
+    struct SMS
+    {
+        DWORD dwId;
+        std::string strOrigin; // digits, "+" first when international
+        std::string strText;   // GSM 7-bit codes, one a byte
+        bool bNew;
+    };
+    std::vector<SMS> Inbox;
+    size_t nNextSms = 0;
+    std::vector<BYTE> LastSent; // destination block (32 bytes), coding word, then the user data
+    DWORD dwSent = 0;
+    DWORD dwStoreResult = 0; // what the store notification reports
 };
 
 STATE& State()
@@ -265,6 +277,37 @@ extern "C"
         s.Contacts[0] = {"Anna", {1, 2, 3, 4}, true};
         s.Contacts[3] = {"Bert", {5, 5, 5}, false};
         s.dwWalk = 0;
+        s.Inbox.clear();
+        s.nNextSms = 0;
+        s.LastSent.clear();
+        s.dwSent = 0;
+        s.dwStoreResult = 0;
+    }
+
+    void __cdecl SwiRigReceiveSms(DWORD id, const char* origin, const char* text)
+    {
+        {
+            STATE& s = State();
+            std::lock_guard<std::mutex> lock(s.Lock);
+            s.Inbox.push_back({id, origin, text, true});
+        }
+        BUILDER(5).Put(24, DWORD(1)).Send();
+    }
+
+    DWORD __cdecl SwiRigLastSent(BYTE* bytes, DWORD capacity, DWORD* length)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        *length = static_cast<DWORD>(s.LastSent.size());
+        std::memcpy(bytes, s.LastSent.data(), std::min<size_t>(capacity, s.LastSent.size()));
+        return s.dwSent;
+    }
+
+    void __cdecl SwiRigSetStoreResult(DWORD result)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.dwStoreResult = result;
     }
 
     // The name and the number (with "+" when international) of the SIM entry at index, or 0.
@@ -908,7 +951,145 @@ extern "C"
         return kOk;
     }
 
-// Entries on roads that this stand-in does not play: counted, and answered "not supported".
+    // --- SMS ---------------------------------------------------------------------------------------------
+
+    DWORD __cdecl SmsGetStatus(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetSMSMessageStatus");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        DWORD fresh = 0;
+        for (const STATE::SMS& sms : s.Inbox)
+            fresh += sms.bNew ? 1 : 0;
+        Write<DWORD>(record, 16, static_cast<DWORD>(s.Inbox.size()));
+        Write<DWORD>(record, 20, fresh);
+        Write<DWORD>(record, 24, 30);
+        return kOk;
+    }
+
+    DWORD __cdecl SmsRetrieve(void* record, DWORD)
+    {
+        SCRIPTED("SwiRetrieveSMSMessage");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        const bool newOnly = Read<BYTE>(record, 8) != 0;
+        // The walk goes round the storage; in new-only mode it hands out each new message once.
+        for (size_t tried = 0; tried < s.Inbox.size(); ++tried)
+        {
+            STATE::SMS& sms = s.Inbox[s.nNextSms++ % s.Inbox.size()];
+            if (newOnly && !sms.bNew)
+                continue;
+            // Handed out once, in either mode, a message is no longer new.
+            sms.bNew = false;
+            Write<DWORD>(record, 4, sms.dwId);
+            Write<DWORD>(record, 16, 0);
+            const bool plus = !sms.strOrigin.empty() && sms.strOrigin[0] == '+';
+            const std::string digits = plus ? sms.strOrigin.substr(1) : sms.strOrigin;
+            Write<DWORD>(record, 56, plus ? 1 : 0);
+            Write<DWORD>(record, 64, static_cast<DWORD>(digits.size()));
+            for (size_t i = 0; i < digits.size() && i < 20; ++i)
+                Write<BYTE>(record, 68 + i, BYTE(digits[i] - '0'));
+            Write<DWORD>(record, 96, 0);
+            Write<DWORD>(record, 100, 0xFF);
+            const BYTE stamp[14] = {0, 7, 0, 4, 0, 6, 1, 2, 3, 0, 4, 5, 0, 8};
+            std::memcpy(static_cast<BYTE*>(record) + 112, stamp, sizeof(stamp));
+            Write<DWORD>(record, 132, static_cast<DWORD>(sms.strText.size()));
+            std::memcpy(static_cast<BYTE*>(record) + 136, sms.strText.data(), sms.strText.size());
+            return kOk;
+        }
+        return kFailed;
+    }
+
+    DWORD __cdecl SmsDelete(WORD id, DWORD)
+    {
+        SCRIPTED("SwiDeleteSMS");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        for (auto it = s.Inbox.begin(); it != s.Inbox.end(); ++it)
+        {
+            if (it->dwId == id)
+            {
+                s.Inbox.erase(it);
+                return kOk;
+            }
+        }
+        return kFailed;
+    }
+
+    DWORD __cdecl SmsGetParam(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetSmsParam");
+        const BYTE centre[] = {4, 9, 1, 7, 2, 0, 0, 0};
+        Write<BYTE>(record, 40, 1);
+        Write<DWORD>(record, 44, 1);
+        Write<DWORD>(record, 48, 1);
+        Write<DWORD>(record, 52, sizeof(centre));
+        std::memcpy(static_cast<BYTE*>(record) + 56, centre, sizeof(centre));
+        return kOk;
+    }
+
+    DWORD __cdecl SmsSetParam(const void*, DWORD)
+    {
+        SCRIPTED("SwiSetSmsParam");
+        return kOk;
+    }
+
+    void KeepStored(const void* record)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        const BYTE* bytes = static_cast<const BYTE*>(record);
+        const DWORD length = std::min<DWORD>(Read<DWORD>(record, 12), 1024);
+        s.LastSent.assign(bytes + 48, bytes + 80);
+        s.LastSent.insert(s.LastSent.end(), bytes + 88, bytes + 92);
+        s.LastSent.insert(s.LastSent.end(), bytes + 116, bytes + 116 + length);
+    }
+
+    DWORD __cdecl SmsStore(void* record, DWORD)
+    {
+        SCRIPTED("SwiStoreSMSMessage");
+        KeepStored(record);
+        return kOk;
+    }
+
+    DWORD __cdecl SmsSend(DWORD)
+    {
+        SCRIPTED("SwiSendSMS");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        ++s.dwSent;
+        return kOk;
+    }
+
+    DWORD __cdecl SmsStoreExp(void* record, int* needed, int* stored, DWORD)
+    {
+        SCRIPTED("SwiStoreSMSMessageExp");
+        KeepStored(record);
+        *needed = 1;
+        *stored = 1;
+        DWORD result;
+        {
+            STATE& s = State();
+            std::lock_guard<std::mutex> lock(s.Lock);
+            result = s.dwStoreResult;
+        }
+        BUILDER(41).Put(8, result).Send();
+        return kOk;
+    }
+
+    DWORD __cdecl SmsSendExp(DWORD)
+    {
+        SCRIPTED("SwiSendSMSExp");
+        {
+            STATE& s = State();
+            std::lock_guard<std::mutex> lock(s.Lock);
+            ++s.dwSent;
+        }
+        BUILDER(42).Put(8, DWORD(0)).Send();
+        return kOk;
+    }
+
+    // Entries on roads that this stand-in does not play: counted, and answered "not supported".
 #define SWI_UNPLAYED(name)                                                                                   \
     DWORD __cdecl name()                                                                                     \
     {                                                                                                        \
@@ -935,15 +1116,6 @@ extern "C"
     SWI_UNPLAYED(SwiGetDataCounters)
     SWI_UNPLAYED(SwiClearDataCounters)
     SWI_UNPLAYED(SwiGetFeatureCustomizations)
-    SWI_UNPLAYED(SmsGetStatus)
-    SWI_UNPLAYED(SmsRetrieve)
-    SWI_UNPLAYED(SmsDelete)
-    SWI_UNPLAYED(SmsGetParam)
-    SWI_UNPLAYED(SmsSetParam)
-    SWI_UNPLAYED(SmsStore)
-    SWI_UNPLAYED(SmsSend)
-    SWI_UNPLAYED(SmsStoreExp)
-    SWI_UNPLAYED(SmsSendExp)
     SWI_UNPLAYED(SwiGetGsmProfileTft)
     SWI_UNPLAYED(SwiSetGsmProfileTft)
 
