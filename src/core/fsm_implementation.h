@@ -20,10 +20,10 @@
 
 #include <wan/wan_callbacks.h>
 
-#include "core/action_ids.h"
+#include "device/action_ids.h"
 #include "core/action_queue.h"
 #include "core/fsm_engine.h"
-#include "core/generic_requests.h"
+#include "device/generic_requests.h"
 #include "core/operator_names.h"
 #include "device/base_device.h"
 #include "platform/thread.h"

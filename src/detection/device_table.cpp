@@ -1,8 +1,6 @@
 // The drivers of the library, one row a device type. The types that name no row create nothing.
 #include "detection/device_table.h"
 
-#include "plugin/dynamic_device.h"
-
 #include <vector>
 
 // Each driver family defines the creation function of its rows, so that detection names its drivers
@@ -20,6 +18,7 @@ CBaseDevice* CreateCPhsModemAirH(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
 CBaseDevice* CreateCPhsModemAstel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCFomaGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -41,7 +40,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_FOMA_MOTOROLA, &CreateFomaModemMotorola, true, false},
     {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
     {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
-    {WAN_DEV_DYNAMIC, &CreateWindowlessDriver<CDynamicDevice>, true, false},
+    {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
 std::span<const DEVICE_DRIVER_ROW> g_activeTable{kDeviceDrivers};
