@@ -8,6 +8,7 @@
 #include "gsm/option/gprs_modem_option.h"
 #include "gsm/phs/phs_generic.h"
 #include "gsm/seiko/gprs_modem_seiko.h"
+#include "gsm/novatel/gprs_modem_novatel.h"
 
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
@@ -72,4 +73,9 @@ CBaseDevice* CreateCFomaGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features
 CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<FomaModemMotorola>(hWnd, features);
+}
+
+CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<GprsModemNovatel>(hWnd, features);
 }
