@@ -28,6 +28,7 @@ namespace
 // type, driver, manager only, gateway transport
 const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
+    {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_SIERRA, &CreateGprsModemSierra, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_OPTION_DEV, &CreateGprsOptionDev, false, false},
@@ -41,10 +42,9 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_PHS_ASTEL, &CreateCPhsModemAstel, false, false},
     {WAN_DEV_FOMA_GENERIC_26, &CreateCFomaGeneric, false, false},
     {WAN_DEV_FOMA_MOTOROLA, &CreateFomaModemMotorola, true, false},
+    {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
     {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
-    {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
-    {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 

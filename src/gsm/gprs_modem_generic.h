@@ -355,6 +355,9 @@ protected:
         SetServiceTypeValue(change(GetServiceTypeValue()));
         FastUnlock();
     }
+    // The outcome of a card's access-technology query: the selection and mask its parser stored, or
+    // none (both words cleared) when the card did not answer. supported, when given, receives the mask.
+    SERVICE_FEATURES_ENUM ServiceSelectionResult(bool answered, DWORD* supported);
     // Sends a band command; once the card took it, gives the card a second and reads the band back.
     // Whether the card took the command.
     bool SetBandAndReadBack(const char* command, long timeoutMs);

@@ -115,8 +115,16 @@ public:
 
 struct CDeleteDevice
 {
-    void operator()(CTestModem* device) const { GprsDevice::DeleteDevice(device); }
+    void operator()(GprsDevice* device) const { GprsDevice::DeleteDevice(device); }
 };
+
+// The feature record that the connection manager builds for a card it created, with the owner's abort
+// event.
+void SetManagerFeatures(DEVICE_FEATURE_STRUCT& features, HANDLE abortEvent);
+// "COM5" for port 5.
+const char* CardPortName(UINT port);
+// After a failed story: what the driver logged and what the card heard.
+void PrintStory(CLogCapture& log, rig::CSimModem& card);
 
 class GsmModemTest : public ::testing::Test
 {

@@ -33,7 +33,7 @@ std::string Upper(std::string text)
 
 bool IsExtendedPrefix(char c)
 {
-    return c == '+' || c == '^' || c == '$' || c == '%' || c == '*';
+    return c == '+' || c == '^' || c == '$' || c == '%' || c == '*' || c == '_' || c == '#';
 }
 
 // The end of an argument text: the next ';' outside double quotes.
