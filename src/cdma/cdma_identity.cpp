@@ -99,17 +99,26 @@ bool CdmaModemGeneric::QueryRevisionNumber()
 
 bool CdmaModemGeneric::QueryRssi()
 {
+    return ReadSignal("AT+CSQ failed", NETWORK_TIMEOUT_MS);
+}
+
+bool CdmaModemGeneric::ReadSignal(const char* failureLog, long timeoutMs)
+{
     if (!IsDeviceReady())
         return false;
-    return QueryIdentity("AT+CSQ?\r", ParseCSQTrampoline, m_codeCSQ, 1, "AT+CSQ failed", NETWORK_TIMEOUT_MS);
+    return QueryIdentity("AT+CSQ?\r", ParseCSQTrampoline, m_codeCSQ, 1, failureLog, timeoutMs);
 }
 
 bool CdmaModemGeneric::QueryRegStatus()
 {
+    return ReadServingSystem(IDENTITY_TRIES, NETWORK_TIMEOUT_MS);
+}
+
+bool CdmaModemGeneric::ReadServingSystem(int tries, long timeoutMs)
+{
     if (!IsDeviceReady())
         return false;
-    if (!QueryIdentity("AT+CSS?\r", ParseCSSTrampoline, m_codeCSS, IDENTITY_TRIES, "AT+CSS? failed",
-                       NETWORK_TIMEOUT_MS))
+    if (!QueryIdentity("AT+CSS?\r", ParseCSSTrampoline, m_codeCSS, tries, "AT+CSS? failed", timeoutMs))
         return false;
     StoreSid(GetNwkOprIdValue());
     return true;
@@ -339,6 +348,48 @@ AT_PARSER_RESULT_ENUM CdmaModemGeneric::ParseCSS(const char* text, AT_RESPONSE_E
                               if (sid == NO_SID)
                                   sid.clear();
                               SetNwkOprIdValue(sid.c_str());
+                              return AT_PARSER_DONE;
+                          });
+}
+
+void CdmaModemGeneric::RegisterRegistrationParsers()
+{
+    if (!m_pModemComm)
+        return;
+    m_pModemComm->RegisterParser("+CSS", ParseCSSTrampoline, this, &m_codeCSS);
+    m_pModemComm->RegisterParser("+CSQ", ParseCSQTrampoline, this, &m_codeCSQ);
+}
+
+AT_PARSER_RESULT_ENUM CdmaModemGeneric::ParsePositionalCSQ(const char* text, AT_RESPONSE_ENUM response,
+                                                           bool keepUnknown)
+{
+    return ParseAtFinalOk(response,
+                          [&]
+                          {
+                              const auto tokens = SplitTokens(UpperCase(AnswerBody(text)), FIELD_SEPARATORS);
+                              int raw = tokens.empty() ? 0 : std::atoi(tokens.front().c_str());
+                              if (raw == wan::codec::kCsqUnknown && !keepUnknown)
+                                  raw = 0;
+                              StoreSignal(raw);
+                              return AT_PARSER_DONE;
+                          });
+}
+
+AT_PARSER_RESULT_ENUM CdmaModemGeneric::ParsePositionalCSS(const char* text, AT_RESPONSE_ENUM response)
+{
+    return ParseAtFinalOk(response,
+                          [&]
+                          {
+                              const auto tokens = SplitTokens(UpperCase(AnswerBody(text)), FIELD_SEPARATORS);
+                              m_dwRegStatus = REG_STATUS_HOME;
+                              if (!m_bInRasConnect)
+                                  StoreServiceType(SERVICE_IN_SERVICE);
+                              // The first token is the band class; the SID follows. "99999" is left
+                              // for QueryRegStatus to clear.
+                              const std::string sid = tokens.size() > 1 ? tokens[1] : std::string();
+                              SetNwkOprIdValue(sid.c_str());
+                              if (sid.empty())
+                                  return FormatError("unexpected format for AT+CSS: No NwkOprId '%s'", text);
                               return AT_PARSER_DONE;
                           });
 }

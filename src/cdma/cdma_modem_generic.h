@@ -132,6 +132,16 @@ protected:
     // One-shot query sent at most `tries` times; logs failureLog once when every try failed.
     bool QueryIdentity(const char* command, AT_PARSER parser, AT_RESPONSE_ENUM code, int tries,
                        const char* failureLog, long timeoutMs);
+    // "AT+CSS?" with the +CSS parser, then the SID kept as operator id and carrier.
+    bool ReadServingSystem(int tries, long timeoutMs);
+    // "AT+CSQ?" with the +CSQ parser.
+    bool ReadSignal(const char* failureLog, long timeoutMs);
+    // The answers of the cards that give their fields at fixed positions, without prefix or band:
+    // "+CSS: <band class>, <SID>" and "<raw>, <frame error rate>". keepUnknown keeps a raw 99.
+    AT_PARSER_RESULT_ENUM ParsePositionalCSS(const char* text, AT_RESPONSE_ENUM response);
+    AT_PARSER_RESULT_ENUM ParsePositionalCSQ(const char* text, AT_RESPONSE_ENUM response, bool keepUnknown);
+    // Registers the +CSS and +CSQ parsers once more, for the drivers that answer them their own way.
+    void RegisterRegistrationParsers();
     // The service type and its saved copy, written together under the device lock.
     void StoreServiceType(DWORD serviceType);
     // Sends the pair {GENERIC_IOTA_STATUS, status} as a generic request, when a sink is set.

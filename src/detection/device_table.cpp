@@ -7,6 +7,9 @@
 // without depending on their headers.
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
@@ -17,6 +20,9 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_CDMA_GENERIC, &CreateCdmaModemGeneric, false, false},
+    {WAN_DEV_CDMA_TYPE20, &CreateCdmaModemType20, false, false},
+    {WAN_DEV_CDMA_TYPE62, &CreateCdmaModemType62, false, false},
+    {WAN_DEV_CDMA_TYPE63, &CreateCdmaModemType63, false, false},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
