@@ -1,6 +1,7 @@
 // The creation functions of the CDMA AT drivers' rows in the device table.
 #include "cdma/cdma_modem_generic.h"
 #include "cdma/cdma_variants.h"
+#include "cdma/sierra/cdma_modem_sierra_sms.h"
 #include "detection/device_table.h"
 
 CBaseDevice* CreateCdmaModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
@@ -21,4 +22,9 @@ CBaseDevice* CreateCdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
 CBaseDevice* CreateCdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<CdmaModemType63>(hWnd, features);
+}
+
+CBaseDevice* CreateCdmaModemSierraSMS(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CdmaModemSierraSMS>(hWnd, features);
 }
