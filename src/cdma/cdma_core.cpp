@@ -122,14 +122,10 @@ std::string UpperCase(std::string_view text)
     return upper;
 }
 
-std::string Escaped(std::string_view text)
-{
-    return wan::codec::EscapeLineEnds(text);
-}
-
 AT_PARSER_RESULT_ENUM FormatError(const char* format, const char* answer)
 {
-    CDiagnostic::Logf(LOG_CATEGORY, format, Escaped(answer ? answer : "").c_str());
+    // A malformed answer may still carry a secret: it is logged as the transport logs answers.
+    CDiagnostic::Logf(LOG_CATEGORY, format, wan::codec::LoggableAtText(answer ? answer : "").c_str());
     return AT_PARSER_ERROR;
 }
 

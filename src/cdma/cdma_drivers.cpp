@@ -1,6 +1,7 @@
 // The creation functions of the CDMA AT drivers' rows in the device table.
 #include "cdma/cdma_modem_generic.h"
 #include "cdma/cdma_variants.h"
+#include "cdma/growell/cdma_modem_growell.h"
 #include "cdma/sierra/cdma_modem_sierra_sms.h"
 #include "detection/device_table.h"
 
@@ -27,4 +28,9 @@ CBaseDevice* CreateCdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
 CBaseDevice* CreateCdmaModemSierraSMS(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<CdmaModemSierraSMS>(hWnd, features);
+}
+
+CBaseDevice* CreateCdmaModemGrowell(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CdmaModemGrowell>(hWnd, features);
 }

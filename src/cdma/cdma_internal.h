@@ -62,8 +62,6 @@ std::vector<std::string> SplitTokens(std::string_view text, const char* separato
 std::string AnswerBody(std::string_view answer);
 // The text upper-cased.
 std::string UpperCase(std::string_view text);
-// CR and LF shown as \r and \n, so that an answer stays one log line.
-std::string Escaped(std::string_view text);
 // Logs format with the answer escaped (one %s) and answers AT_PARSER_ERROR.
 AT_PARSER_RESULT_ENUM FormatError(const char* format, const char* answer);
 // Whether a caller's or a profile's text may become an argument of kind; logs what was refused (never

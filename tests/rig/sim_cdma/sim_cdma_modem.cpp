@@ -29,25 +29,23 @@ void AnswerProfile(CAtReply& reply, const CMipProfile& p, int number)
     reply.Line(ProfileAnswerLine("MN-HA SS", p.mnHaSecret.empty() ? "Unset" : "Set"));
 }
 
-// A field write of the active profile: the value (its quotes removed) and the option argument.
-using FieldSetter = void (*)(CMipProfile& profile, const std::string& value);
-
+// A field of the active profile, written with "=" and read with "?".
 struct FIELD_COMMAND
 {
     const char* name;
-    FieldSetter set;
+    std::string CMipProfile::*text; // null for reverse tunnelling
 };
 
 const FIELD_COMMAND FIELD_COMMANDS[] = {
-    {"$QCMIPNAI", [](CMipProfile& p, const std::string& v) { p.nai = v; }},
-    {"$QCMIPHA", [](CMipProfile& p, const std::string& v) { p.homeAddress = v; }},
-    {"$QCMIPPHA", [](CMipProfile& p, const std::string& v) { p.primaryHa = v; }},
-    {"$QCMIPSHA", [](CMipProfile& p, const std::string& v) { p.secondaryHa = v; }},
-    {"$QCMIPMASPI", [](CMipProfile& p, const std::string& v) { p.mnAaaSpi = v; }},
-    {"$QCMIPMHSPI", [](CMipProfile& p, const std::string& v) { p.mnHaSpi = v; }},
-    {"$QCMIPRT", [](CMipProfile& p, const std::string& v) { p.reverseTunnelling = std::atoi(v.c_str()); }},
-    {"$QCMIPMASS", [](CMipProfile& p, const std::string& v) { p.mnAaaSecret = v; }},
-    {"$QCMIPMHSS", [](CMipProfile& p, const std::string& v) { p.mnHaSecret = v; }},
+    {"$QCMIPNAI", &CMipProfile::nai},
+    {"$QCMIPHA", &CMipProfile::homeAddress},
+    {"$QCMIPPHA", &CMipProfile::primaryHa},
+    {"$QCMIPSHA", &CMipProfile::secondaryHa},
+    {"$QCMIPMASPI", &CMipProfile::mnAaaSpi},
+    {"$QCMIPMHSPI", &CMipProfile::mnHaSpi},
+    {"$QCMIPRT", nullptr},
+    {"$QCMIPMASS", &CMipProfile::mnAaaSecret},
+    {"$QCMIPMHSS", &CMipProfile::mnHaSecret},
 };
 
 } // namespace
@@ -93,13 +91,24 @@ CSimCdmaModem::CSimCdmaModem(UINT nearPort, UINT secondPort) : CSimModem(nearPor
                        AnswerProfile(reply, s.profiles[size_t(number)], int(number));
                    });
     for (const FIELD_COMMAND& field : FIELD_COMMANDS)
-        AddCdmaCommand(field.name,
-                       [field](const CAtCommand& c, CAtReply& reply, CCdmaState& s)
-                       {
-                           if (s.refused.count(field.name) || c.form != FORM::SET || c.Fields().empty())
-                               return reply.Error();
-                           field.set(s.profiles[size_t(s.activeProfile)], c.Fields()[0]);
-                       });
+        AddCdmaCommand(
+            field.name,
+            [field](const CAtCommand& c, CAtReply& reply, CCdmaState& s)
+            {
+                CMipProfile& profile = s.profiles[size_t(s.activeProfile)];
+                if (c.form == FORM::READ)
+                {
+                    const std::string value =
+                        field.text ? profile.*field.text : std::to_string(profile.reverseTunnelling);
+                    return reply.Line(std::string(field.name) + ": " + (value.empty() ? "Unset" : value));
+                }
+                if (c.form != FORM::SET || c.Fields().empty())
+                    return reply.Error();
+                if (field.text)
+                    profile.*field.text = c.Fields()[0];
+                else
+                    profile.reverseTunnelling = std::atoi(c.Fields()[0].c_str());
+            });
     AddCdmaCommand("$QCMIPEP", [](const CAtCommand&, CAtReply&, CCdmaState& s) { ++s.commits; });
     AddCdmaCommand("+CHV", [](const CAtCommand&, CAtReply&, CCdmaState& s) { ++s.voiceHangUps; });
     // "AT+CDV<number>" carries its number in the command name.
