@@ -2,6 +2,7 @@
 #include "cdma/cdma_modem_generic.h"
 #include "cdma/cdma_variants.h"
 #include "cdma/growell/cdma_modem_growell.h"
+#include "cdma/novatel/cdma_modem_novatel.h"
 #include "cdma/sierra/cdma_modem_sierra_sms.h"
 #include "detection/device_table.h"
 
@@ -33,4 +34,9 @@ CBaseDevice* CreateCdmaModemSierraSMS(HWND hWnd, const DEVICE_FEATURE_STRUCT* fe
 CBaseDevice* CreateCdmaModemGrowell(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<CdmaModemGrowell>(hWnd, features);
+}
+
+CBaseDevice* CreateCdmaModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CdmaModemNovatel>(hWnd, features);
 }

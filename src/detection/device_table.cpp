@@ -8,6 +8,7 @@
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemSierraSMS(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemGrowell(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -22,6 +23,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_CDMA_GENERIC, &CreateCdmaModemGeneric, false, false},
+    {WAN_DEV_CDMA_NOVATEL, &CreateCdmaModemNovatel, false, false},
     {WAN_DEV_CDMA_SIERRA_SMS, &CreateCdmaModemSierraSMS, false, false},
     {WAN_DEV_CDMA_GROWELL, &CreateCdmaModemGrowell, false, false},
     {WAN_DEV_CDMA_TYPE20, &CreateCdmaModemType20, false, false},
