@@ -220,4 +220,32 @@ TEST_F(BusyPortStory, APortThatAnotherProgramHoldsIsReportedAsBlocked)
     EXPECT_EQ(caller.Count("CardDetected"), 0u);
 }
 
+// The caller's program ends while a probe runs, with the library still open: its threads are ended by
+// the system and the library's detach must not wait for them.
+TEST(CallerExit, AProgramThatEndsWhileACardIsProbedEndsWithoutClosingTheLibrary)
+{
+    constexpr DWORD EXIT_LIMIT_MS = 60000;
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string program = path;
+    program = program.substr(0, program.rfind('\\') + 1) + "exit_while_probing.exe";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process))
+        << GetLastError();
+    rig::CHandle processHandle(process.hProcess);
+    rig::CHandle threadHandle(process.hThread);
+    const DWORD start = GetTickCount();
+    const DWORD waited = WaitForSingleObject(process.hProcess, EXIT_LIMIT_MS);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 99);
+    ASSERT_EQ(waited, DWORD(WAIT_OBJECT_0)) << "the program hangs at its end";
+    std::printf("A program's end during a probe: %lu ms\n", GetTickCount() - start);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, 0u) << "2: the probe never began";
+}
+
 } // namespace
