@@ -6,7 +6,7 @@
 #include "recording_caller.h"
 
 #include "rig/setup_device.h"
-#include "rig/swi_gsm/swi_rig_control.h"
+#include "rig/swi_gsm/swi_rig_access.h"
 
 #include <wan/wan.h>
 #include <wan/wan_detection.h>
@@ -21,14 +21,6 @@ namespace
 {
 
 constexpr wchar_t kModuleName[] = L"HP hs2300 HSDPA Broadband Wireless AT Command Port";
-
-template <typename FN> FN Control(const char* module, const char* name)
-{
-    return reinterpret_cast<FN>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA(module), name)));
-}
-#define SWI(name) Control<decltype(&name)>("Swi32_ac710.dll", #name)
-#define POWER(name) Control<decltype(&name)>("SwiHpAux.dll", #name)
 
 std::string ExeDir()
 {
