@@ -2,8 +2,8 @@
 // path of every call into it, and the callback through which it reports.
 #include "plugin/dynamic_device.h"
 
-#include "core/action_ids.h"
-#include "core/generic_requests.h"
+#include "device/action_ids.h"
+#include "device/generic_requests.h"
 #include "plugin/dynamic_device_log.h"
 #include "platform/string_convert.h"
 

@@ -2,7 +2,7 @@
 // the plug-in interface has no entry for.
 #include "plugin/dynamic_device_calls.h"
 
-#include "core/action_ids.h"
+#include "device/action_ids.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // shutdown while a call is still inside the plug-in.
 #include "plugin/dynamic_device.h"
 
-#include "core/action_ids.h"
-#include "core/generic_requests.h"
+#include "device/action_ids.h"
+#include "device/generic_requests.h"
 #include "support/sondrel/diagnostic.h"
 
 #include <gmock/gmock.h>

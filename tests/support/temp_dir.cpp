@@ -9,10 +9,14 @@ CTempDir::CTempDir()
 {
     char base[MAX_PATH];
     GetTempPathA(sizeof(base), base);
+    // Wine reuses process ids, and a run that crashed leaves its folders behind: a name already
+    // taken is passed over, so that a test never starts with another run's files.
     static LONG counter = 0;
-    m_path = std::string(base) + "wan-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(InterlockedIncrement(&counter));
-    CreateDirectoryA(m_path.c_str(), nullptr);
+    do
+    {
+        m_path = std::string(base) + "wan-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(InterlockedIncrement(&counter));
+    } while (!CreateDirectoryA(m_path.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 CTempDir::~CTempDir()

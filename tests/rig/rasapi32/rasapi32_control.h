@@ -21,6 +21,11 @@ enum RASRIG_DIAL_MODE : DWORD
 // The state at which a scripted failure happens when the script names none: the modem's dial.
 constexpr DWORD RASRIG_DEFAULT_FAIL_STATE = static_cast<DWORD>(-1);
 
+// The environment variable that gives every connection traffic from the start, for a program that the
+// control entries cannot reach (one that another program started): "SENT,RECEIVED", the bytes that
+// the line carries each second in each direction while it is connected.
+constexpr char RASRIG_TRAFFIC_VARIABLE[] = "RASRIG_TRAFFIC";
+
 // A snapshot of the stand-in, for assertions.
 struct RASRIG_STATUS
 {
@@ -56,6 +61,10 @@ extern "C"
 
     // The counters of the newest connection (and of connections made from now on until the next reset).
     void WINAPI RasRigSetStatistics(DWORD bytesSent, DWORD bytesReceived, DWORD bps);
+
+    // Steady traffic from now on: while connected, the counters of the newest connection (and of later
+    // ones until the next reset) grow by these many bytes a second.
+    void WINAPI RasRigSetTraffic(DWORD sentPerSecond, DWORD receivedPerSecond);
 
     // The local address that the PPP IP projection reports, for the newest connection and later ones.
     void WINAPI RasRigSetIpAddress(LPCWSTR ipAddress);

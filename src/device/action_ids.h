@@ -1,6 +1,7 @@
 // The one number space of the connection manager: action ids, the ids of the events that devices
 // report (most of them are posted as the action of the same number) and window-timer ids (a timer
-// posts the action whose id it carries).
+// posts the action whose id it carries). It lives with the devices because every driver notifies
+// with these ids.
 #pragma once
 
 #include <windows.h>
