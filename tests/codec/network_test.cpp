@@ -1,3 +1,4 @@
+#include "codec/iccid.h"
 #include "codec/operator_id.h"
 #include "codec/signal.h"
 
@@ -88,3 +89,39 @@ TEST(OperatorId, HomeNetworkFromImsi)
 
 } // namespace
 } // namespace wan::codec
+
+TEST(OperatorText, TheMncTakesThreeCharactersWhereTheCountryOrTheNumberAsks)
+{
+    struct CASE
+    {
+        uint32_t mcc, mnc;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {262, 1, "262010"}, {310, 26, "310026"}, {302, 0, "302000"},   {302, 5, "302005"},
+        {616, 4, "616004"}, {616, 3, "616030"},  {234, 123, "234123"}, // three digits never make seven
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(wan::codec::FormatOperatorText(c.mcc, c.mnc).value_or("none"), c.text)
+            << c.mcc << " " << c.mnc;
+    EXPECT_FALSE(wan::codec::FormatOperatorText(1000, 1));
+}
+
+TEST(OperatorText, ThreeBcdDigitsReadAsANumber)
+{
+    EXPECT_EQ(wan::codec::DecodeBcd3(0x262), 262u);
+    EXPECT_EQ(wan::codec::DecodeBcd3(0x007), 7u);
+    EXPECT_FALSE(wan::codec::DecodeBcd3(0x2A2));
+    EXPECT_FALSE(wan::codec::DecodeBcd3(0x1262));
+}
+
+TEST(Iccid, BcdHighNibbleFirstEndsAtTheFirstFiller)
+{
+    const uint8_t lowFiller[] = {0x89, 0x49, 0x9F};
+    EXPECT_EQ(wan::codec::IccidFromBcdHighFirst(lowFiller, sizeof(lowFiller)), "89499");
+    const uint8_t fullFiller[] = {0x89, 0xFF, 0x12};
+    EXPECT_EQ(wan::codec::IccidFromBcdHighFirst(fullFiller, sizeof(fullFiller)), "89")
+        << "no 'f' is appended";
+    const uint8_t notDecimal[] = {0x8A};
+    EXPECT_FALSE(wan::codec::IccidFromBcdHighFirst(notDecimal, sizeof(notDecimal)));
+}

@@ -4,7 +4,7 @@
 #include "gsmsdk/sierra/gprs_modem_sierra.h"
 #include "gsmsdk/sierra/sierra_gsm_api.h"
 
-#include "../rig/swi_gsm/swi_rig_control.h"
+#include "../rig/swi_gsm/swi_rig_access.h"
 
 #include <gtest/gtest.h>
 
@@ -85,13 +85,6 @@ private:
 };
 
 // The stand-ins' control entries, from the modules loaded beside the test.
-template <typename FN> FN Control(const char* module, const char* name)
-{
-    return reinterpret_cast<FN>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA(module), name)));
-}
-#define SWI(name) Control<decltype(&name)>("Swi32_ac710.dll", #name)
-#define POWER(name) Control<decltype(&name)>("SwiHpAux.dll", #name)
 
 // What a test may read that the driver keeps to itself.
 class TestableSierra : public GprsModemSierra

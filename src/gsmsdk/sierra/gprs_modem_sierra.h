@@ -29,6 +29,7 @@
 #include "platform/thread.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 // One queued notification: a copy of the library's record or the power API's three words.
@@ -182,6 +183,9 @@ private:
     bool IsPowerApiRoad();
     // The device's abort events, for the waits on a notification's answer.
     SDK_WAIT_RESULT WaitForNotification(HANDLE hEvent, DWORD timeoutMs);
+    // Makes a SIM request and waits for the status that answers it: one that names a previous
+    // operation. The card's own reports in between name none and are passed over.
+    SWI_RCODE CallAndWaitForSim(const std::function<SWI_RCODE()>& call);
 
     unsigned SwNotificationThread();
     void HandleLibraryNotification(const NOTIFY_QUEUE_RECORD& record);
@@ -248,6 +252,7 @@ private:
     volatile DWORD m_dwSmsResult = 12;
     CEvent m_hPinStatusEvent{FALSE, TRUE};
     volatile bool m_bSimOperationOk = false;
+    volatile DWORD m_dwSimAnswerOperation = 0; // the previous operation that the last SIM status named
     bool m_bNotificationsStarted = false;
     CModule m_hIpHelper;
     FARPROC m_pfnGetAdaptersInfo = nullptr;

@@ -107,6 +107,23 @@ const char* AdapterOfCard(DWORD type)
     }
 }
 
+// Readies the writable card profile for the user's profile: refused when none was found or when the
+// card cannot store the PDP type; the card's profile is erased only once both hold.
+bool ClearProfileSlot(CSierraGsmApi& api, int chosen, const CUsrConnProfile& profile, DWORD& pdpType)
+{
+    if (chosen == kNoProfile)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra: failed to find writable profile");
+        return false;
+    }
+    if (!LibraryPdpType(profile.m_dwPdpType, pdpType))
+        return false;
+    if (const SWI_RCODE code = api.m_SwiEraseProfile(static_cast<DWORD>(chosen), kProfileTimeoutMs))
+        CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SwiEraseProfile failed, %d",
+                          static_cast<int>(code));
+    return true;
+}
+
 } // namespace
 
 bool GprsModemSierra::Is3GCard() const
@@ -244,18 +261,9 @@ int GprsModemSierra::WriteProfile(CUsrConnProfile& profile)
         if (!record.bWriteProtected)
             chosen = static_cast<int>(number);
     }
-    if (chosen == kNoProfile)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra: failed to find writable profile");
-        return kNoProfile;
-    }
-    // The card's profile is erased only for a profile that it can store.
     DWORD pdpType = 0;
-    if (!LibraryPdpType(profile.m_dwPdpType, pdpType))
+    if (!ClearProfileSlot(api, chosen, profile, pdpType))
         return kNoProfile;
-    if (const SWI_RCODE code = api.m_SwiEraseProfile(static_cast<DWORD>(chosen), kProfileTimeoutMs))
-        CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SwiEraseProfile failed, %d",
-                          static_cast<int>(code));
 
     SWI_STRUCT_Profile record = {};
     record.dwSize = sizeof(record);
@@ -315,17 +323,9 @@ int GprsModemSierra::WriteProfile3G(CUsrConnProfile& profile)
         if (!basic.bWriteProtected)
             chosen = number;
     }
-    if (chosen == kNoProfile)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra: failed to find writable profile");
-        return kNoProfile;
-    }
     DWORD pdpType = 0;
-    if (!LibraryPdpType(profile.m_dwPdpType, pdpType))
+    if (!ClearProfileSlot(api, chosen, profile, pdpType))
         return kNoProfile;
-    if (const SWI_RCODE code = api.m_SwiEraseProfile(static_cast<DWORD>(chosen), kProfileTimeoutMs))
-        CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SwiEraseProfile failed, %d",
-                          static_cast<int>(code));
 
     SWI_STRUCT_GsmProfileBasic basic;
     if (!readBasic(chosen, basic))

@@ -128,6 +128,29 @@ SDK_WAIT_RESULT GprsModemSierra::WaitForNotification(HANDLE hEvent, DWORD timeou
     return WaitForSdkAnswer(hEvent, {m_hStopEvent.Get(), m_hAbortEvent}, timeoutMs);
 }
 
+SWI_RCODE GprsModemSierra::CallAndWaitForSim(const std::function<SWI_RCODE()>& call)
+{
+    m_dwSimAnswerOperation = SIM_OPERATION_NONE;
+    m_hPinStatusEvent.ResetEvent();
+    if (const SWI_RCODE code = call())
+        return code;
+    const DWORD start = ::GetTickCount();
+    for (;;)
+    {
+        const DWORD elapsed = ::GetTickCount() - start;
+        if (elapsed >= kPinAnswerMs ||
+            WaitForNotification(m_hPinStatusEvent, kPinAnswerMs - elapsed) != SDK_WAIT_ANSWERED)
+            break;
+        if (m_dwSimAnswerOperation != SIM_OPERATION_NONE)
+            break;
+        m_hPinStatusEvent.ResetEvent();
+        // An answer handled between the test and the reset set the operation, which is read again.
+        if (m_dwSimAnswerOperation != SIM_OPERATION_NONE)
+            break;
+    }
+    return SWI_RCODE_OK;
+}
+
 // --- identity
 // ---------------------------------------------------------------------------------------------------
 
@@ -496,6 +519,8 @@ void GprsModemSierra::ProcessSimStatus(const SWI_STRUCT_SIM_StatusExp& status)
         break;
     }
     m_bSimReady = 1;
+    // Last, once the status word says what the answer did.
+    m_dwSimAnswerOperation = status.ePreviousOperation;
 }
 
 // --- SIM operations, on the caller's thread
@@ -537,10 +562,7 @@ bool GprsModemSierra::SetPin(CString code, CString newPin)
         verify.eType = (before & DEV_SIM_PUK_REQUIRED) ? SIM_UNBLOCK_PIN : SIM_UNBLOCK_PIN2;
     }
     m_bSimOperationOk = false;
-    SDK_WAIT_RESULT wait;
-    if (CallAndWait(
-            m_hPinStatusEvent, [&] { return m_pSierraGsmApi->m_SwiSetSimVerify(&verify, kSimTimeoutMs); },
-            {m_hStopEvent.Get(), m_hAbortEvent}, kPinAnswerMs, wait))
+    if (CallAndWaitForSim([&] { return m_pSierraGsmApi->m_SwiSetSimVerify(&verify, kSimTimeoutMs); }))
         return false;
     const DWORD after = GetSimStatus();
     if (after & DEV_SIM_READY)
@@ -566,10 +588,7 @@ bool GprsModemSierra::SetSimSecurity(CString pin, bool enable)
     lockRecord.bEnable = enable ? 1 : 0;
     if (!IsSdkOpen() || !CopyCode(lockRecord.szPin, pin))
         return false;
-    SDK_WAIT_RESULT wait;
-    if (CallAndWait(
-            m_hPinStatusEvent, [&] { return m_pSierraGsmApi->m_SwiSetSimLock(&lockRecord, kSimTimeoutMs); },
-            {m_hStopEvent.Get(), m_hAbortEvent}, kPinAnswerMs, wait))
+    if (CallAndWaitForSim([&] { return m_pSierraGsmApi->m_SwiSetSimLock(&lockRecord, kSimTimeoutMs); }))
         return false;
     if (!QueryPinEnabled())
         return false;
@@ -591,10 +610,7 @@ bool GprsModemSierra::ChgPin(CString newPin, CString oldPin, DWORD which)
     if (!CopyCode(password.szOldCode, oldPin) || !CopyCode(password.szNewCode, newPin))
         return false;
     m_bSimOperationOk = false;
-    SDK_WAIT_RESULT wait;
-    if (CallAndWait(
-            m_hPinStatusEvent, [&] { return m_pSierraGsmApi->m_SwiSetSimPassword(&password, kSimTimeoutMs); },
-            {m_hStopEvent.Get(), m_hAbortEvent}, kPinAnswerMs, wait))
+    if (CallAndWaitForSim([&] { return m_pSierraGsmApi->m_SwiSetSimPassword(&password, kSimTimeoutMs); }))
         return false;
     return m_bSimOperationOk;
 }
