@@ -21,3 +21,26 @@ std::optional<std::string> IccidFromHex(std::string_view hex)
 }
 
 } // namespace wan::codec
+
+namespace wan::codec
+{
+
+std::optional<std::string> IccidFromBcdHighFirst(const uint8_t* bytes, size_t count)
+{
+    constexpr uint8_t kFiller = 0xF;
+    std::string digits;
+    for (size_t i = 0; i < count; ++i)
+    {
+        for (uint8_t nibble : {static_cast<uint8_t>(bytes[i] >> 4), static_cast<uint8_t>(bytes[i] & 0xF)})
+        {
+            if (nibble == kFiller)
+                return digits;
+            if (nibble > 9)
+                return std::nullopt;
+            digits += static_cast<char>('0' + nibble);
+        }
+    }
+    return digits;
+}
+
+} // namespace wan::codec

@@ -3,6 +3,7 @@
 #include "codec/hex.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace wan::codec
 {
@@ -72,6 +73,56 @@ std::optional<uint32_t> HomeNetworkFromImsi(std::string_view imsi)
     if (!network)
         return std::nullopt;
     return HasThreeDigitNetwork(*network) ? *network : *network / kPadFactor * kPadFactor;
+}
+
+} // namespace wan::codec
+
+namespace wan::codec
+{
+
+std::optional<uint32_t> DecodeBcd3(uint32_t value)
+{
+    if (value > 0xFFF)
+        return std::nullopt;
+    uint32_t number = 0;
+    for (int shift = 8; shift >= 0; shift -= 4)
+    {
+        const uint32_t digit = (value >> shift) & 0xF;
+        if (digit > 9)
+            return std::nullopt;
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+namespace
+{
+
+// Where the MNC of a known pair takes three characters: in the listed countries; in Canada except for its
+// network 0; in Senegal for network 4; and wherever the MNC has three digits.
+bool HasThreeDigitMnc(uint32_t mcc, uint32_t mnc)
+{
+    if (mcc == kCanada)
+        return mnc != 0;
+    if (mcc == kSenegal)
+        return mcc * kMncScale + mnc == kSenegalThreeDigitNetwork || mnc > 99;
+    return mnc > 99 || std::any_of(std::begin(kThreeDigitCountries), std::end(kThreeDigitCountries),
+                                   [mcc](const MncRange& r) { return mcc >= r.m_first && mcc <= r.m_last; });
+}
+
+} // namespace
+
+std::optional<std::string> FormatOperatorText(uint32_t mcc, uint32_t mnc)
+{
+    if (mcc > 999 || mnc > 999)
+        return std::nullopt;
+    char text[8];
+    if (HasThreeDigitMnc(mcc, mnc))
+        std::snprintf(text, sizeof(text), "%03u%03u", static_cast<unsigned>(mcc), static_cast<unsigned>(mnc));
+    else
+        std::snprintf(text, sizeof(text), "%03u%02u0", static_cast<unsigned>(mcc),
+                      static_cast<unsigned>(mnc));
+    return std::string(text);
 }
 
 } // namespace wan::codec

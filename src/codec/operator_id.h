@@ -29,3 +29,17 @@ std::optional<uint32_t> OperatorIdNumber(std::string_view id);
 std::optional<uint32_t> HomeNetworkFromImsi(std::string_view imsi);
 
 } // namespace wan::codec
+
+namespace wan::codec
+{
+
+// Three BCD digits, hundreds in bits 8-11, tens in 4-7, units in 0-3, as a number; nothing when a
+// nibble is not a decimal digit or a bit above 11 is set.
+std::optional<uint32_t> DecodeBcd3(uint32_t value);
+
+// The six-character operator text of an MCC and MNC. The MNC takes three characters in the countries
+// that number their networks so (and always when it has three digits); elsewhere two, with a 0 after
+// them. Nothing for an MCC above 999 or an MNC above 999.
+std::optional<std::string> FormatOperatorText(uint32_t mcc, uint32_t mnc);
+
+} // namespace wan::codec

@@ -113,7 +113,7 @@ void CGprsFsmImplementation::OnCardDetected()
     if (CWanUiInterface* ui = Ui())
         ui->CardDetected(m_strCardTechnology);
     DeliverEvent(m_pDevice->IsDeviceReady() ? tn_DeviceReady : tn_DeviceNotReady);
-    m_pDevice->SetSmsEmailRelay(m_strSmsEmailRelay);
+    m_pDevice->SetSmsEmailRelay(SmsEmailRelay());
 }
 
 } // namespace VelnorFsmGprs

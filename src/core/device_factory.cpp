@@ -55,6 +55,28 @@ bool FeatureSet(CFeatureManager& features, const char* key)
     return features.GetAsBool(key) == FEATURE_TRUE;
 }
 
+// A copy for the feature record, which the driver copies again while it is constructed.
+std::unique_ptr<char[]> CopyText(const CString& text)
+{
+    auto copy = std::make_unique<char[]>(text.GetLength() + 1);
+    std::memcpy(copy.get(), text.GetString(), text.GetLength() + 1);
+    return copy;
+}
+
+std::unique_ptr<wchar_t[]> CopyWide(const CStringW& text)
+{
+    auto copy = std::make_unique<wchar_t[]>(text.GetLength() + 1);
+    std::memcpy(copy.get(), text.GetString(), (text.GetLength() + 1) * sizeof(wchar_t));
+    return copy;
+}
+
+CString AnsiOf(const wchar_t* text)
+{
+    return text ? CString(text) : CString();
+}
+
+} // namespace
+
 void ApplyMemorySetup(CFeatureManager& features, DEVICE_FEATURE_STRUCT& record)
 {
     CFeatureInformation info;
@@ -78,28 +100,6 @@ void ApplyMemorySetup(CFeatureManager& features, DEVICE_FEATURE_STRUCT& record)
         }
     }
 }
-
-// A copy for the feature record, which the driver copies again while it is constructed.
-std::unique_ptr<char[]> CopyText(const CString& text)
-{
-    auto copy = std::make_unique<char[]>(text.GetLength() + 1);
-    std::memcpy(copy.get(), text.GetString(), text.GetLength() + 1);
-    return copy;
-}
-
-std::unique_ptr<wchar_t[]> CopyWide(const CStringW& text)
-{
-    auto copy = std::make_unique<wchar_t[]>(text.GetLength() + 1);
-    std::memcpy(copy.get(), text.GetString(), (text.GetLength() + 1) * sizeof(wchar_t));
-    return copy;
-}
-
-CString AnsiOf(const wchar_t* text)
-{
-    return text ? CString(text) : CString();
-}
-
-} // namespace
 
 void CGprsFsmImplementation::InitDevice(DWORD& portError, WAN_DEV_INTERFACE_ENUM type, const char* port,
                                         int reportBlockedPort)

@@ -29,6 +29,7 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "support/pellum/critical_section_lock.h"
+#include "support/pellum/message_office/message_id.h"
 #include "support/pellum/notification_center.h"
 
 #include <atomic>
@@ -39,6 +40,11 @@
 
 class CMenu;
 class CDeviceManager;
+class CFeatureManager;
+class CBaseMessage;
+class IMessageViewer;
+class IMessageCenter;
+class IAPIMessageViewer;
 
 namespace VelnorFsmGprs
 {
@@ -115,6 +121,13 @@ struct PENDING_OPERATOR_SELECTION
 };
 
 struct CFsmTestAccess;
+
+// A boolean feature key that is on; false without a feature library.
+bool FeatureOn(CFeatureManager* features, const char* key);
+// Applies the storage settings of "WWAN:DeviceMemorySetup" to the record's phonebook and SMS fields.
+void ApplyMemorySetup(CFeatureManager& features, DEVICE_FEATURE_STRUCT& record);
+// Whether the container holds an entry of a storage of the mask.
+bool HoldsStorage(CPhonebook& book, DWORD storage);
 
 class WAN_API CGprsFsmImplementation : public CWnd,
                                        public CWanImpInternal,
@@ -227,6 +240,34 @@ public:
 
     using CWanImpInternal::SetUsrConnProfile;
 
+    // --- SMS, phonebook and USSD (sms_requests.cpp) -------------------------------------------------
+    WAN_RESULT_ENUM GetSmsParams(WAN_SMS_PARAMS_STRUCT* params) override;
+    WAN_RESULT_ENUM SetSmsParams(const WAN_SMS_SET_PARAMS_STRUCT* params) override;
+    WAN_RESULT_ENUM GetSmsStatus(WAN_SMS_STATUS_STRUCT* status) override;
+    WAN_RESULT_ENUM ReadSms(DWORD* bufferBytes, DWORD* count, WAN_SMS_HEADER_STRUCT* out, DWORD* textBytes,
+                            BYTE* text, const WAN_SMS_HEADER_STRUCT* filter) override;
+    WAN_RESULT_ENUM SendSms(const WAN_SMS_HEADER_STRUCT* message) override;
+    WAN_RESULT_ENUM DeleteSms(DWORD index) override;
+    WAN_RESULT_ENUM GetPbParams(WAN_PB_PARAMS_STRUCT* params) override;
+    WAN_RESULT_ENUM GetPbStatus(WAN_DEV_MEM_ENUM storage, WAN_PB_STATUS_STRUCT* status) override;
+    WAN_RESULT_ENUM ReadPhonebook(WAN_DEV_MEM_ENUM storage, DWORD* bufferBytes, DWORD* count,
+                                  WAN_PB_ENTRY_STRUCT* entries) override;
+    WAN_RESULT_ENUM WritePhonebook(WAN_DEV_MEM_ENUM storage, DWORD* count,
+                                   WAN_PB_ENTRY_STRUCT* entries) override;
+    WAN_RESULT_ENUM AddEntry(WAN_DEV_MEM_ENUM storage, WAN_PB_ENTRY_STRUCT* entry) override;
+    WAN_RESULT_ENUM DeleteEntry(WAN_DEV_MEM_ENUM storage, DWORD index) override;
+    WAN_RESULT_ENUM SetUssd(bool enable) override;
+    WAN_RESULT_ENUM SendUssdCommand(const BYTE* text, int length, BYTE dcs) override;
+    void SetSmsEmailRelay(const CString& relay) override;
+    // Actions 29 and 39: the phonebook or the SMS storage of the SIM is ready.
+    void SimReady(UINT id);
+    void NoSimDetected();
+
+    // --- the message viewer (sms_viewer.cpp) --------------------------------------------------------
+    // The host's receiver of what the viewer would show; the viewer calls it under its own lock.
+    void SetMessageCenter(IMessageCenter* center);
+    IMessageViewer* GetMessageViewer() const { return m_pMessageViewer; }
+
     // --- device selection and power (device_search.cpp, power.cpp) ---------------------------------
     bool SelectDevice(const CString& port) override;
     bool GetSelectedDevice(CString& port) override;
@@ -264,6 +305,7 @@ public:
     BOOL KillTimer(UINT id);
     void CheckRestartTimer(UINT id);
     void CancelTimer(UINT id);
+    bool IsTimerSet(UINT id);
     void KillAllTimers();
     void HandleOnTimer(UINT id);
     void OnTimer(UINT id);
@@ -403,6 +445,12 @@ private:
     bool RunRequest(E_GENERIC_ACTIONS request, std::shared_ptr<CRequestState> state, bool wait);
     template <typename TBLOCK>
     bool SendTypedRequest(E_GENERIC_ACTIONS request, TBLOCK& block, REQUEST_ANSWER kind);
+    // A typed request whose block carries a WAN_RESULT_ENUM: that result, once the request has run.
+    template <typename TBLOCK>
+    WAN_RESULT_ENUM SendResultRequest(E_GENERIC_ACTIONS request, TBLOCK& block, REQUEST_ANSWER kind);
+    // sms_requests.cpp: no device 12; with the connection rule, 16 while a dial-up on a card that
+    // cannot reach its storage then is up; else 0.
+    WAN_RESULT_ENUM CheckSmsAccess(bool connectionRule);
 
     // --- event_processor.cpp -------------------------------------------------------------------------
     void RunEventProcessor();
@@ -473,6 +521,7 @@ private:
     void GenericSetGpsInfoType();
     // Re-reads a storage of the card's phonebook with the read events around it.
     void RereadCardPhonebook(WAN_DEV_MEM_ENUM storage);
+    bool ReadPhonebookWithEvents(WAN_DEV_MEM_ENUM storage);
     template <typename TBLOCK> TBLOCK* GenericBlock() const { return static_cast<TBLOCK*>(m_pGenericParam); }
 
     // --- state_actions.cpp ---------------------------------------------------------------------------
@@ -557,17 +606,40 @@ private:
     // registration.cpp
     bool QueryRssi();
     void QueryGpsData();
-    // messaging.cpp
+    // sms_viewer.cpp: the bridge to the message viewer, event processor unless noted.
+    // Tells the viewer whether there is a device, its number and whether e-mail can be relayed.
     void SendSmsInfoToViewer();
-    bool ReadPhonebook(WAN_DEV_MEM_ENUM storage);
+    void SmsReqHandler(IMessageViewer* viewer);
+    void SmsReqHandlerQueued(IMessageViewer* viewer);
+    bool SmsComposeMessage(CBaseMessage* message, CStringW& to, CStringW& text);
+    void SmsSendToViewer(CSmsMessageArray& messages);
+    // The viewer messages of the records not reported yet, as a chain; messages shown incomplete before
+    // are updated in the viewer instead.
+    CBaseMessage* CreateMessages(CSmsMessageArray& messages);
+    void SmsDeletedOffline(CSmsMessageArray& messages);
+    // A card time stamp "yy/MM/dd,hh:mm:ss+zz" as local seconds since 1970; 0 when it is none.
+    static long GetTimeasLong(const wchar_t* timestamp);
+    // Any thread: a copy of m_strSmsEmailRelay.
+    CString SmsEmailRelay();
+    // Caller's thread: the viewer's programming interface, or null (logged).
+    IAPIMessageViewer* MessageApi();
+    // phonebook_sync.cpp: the card's phonebook, the caller's and the viewer's.
+    bool ReadPhonebook(DWORD mask);
+    // The storage's limits as m_CardPhonebook holds them, asked of the device (and kept) when missing.
+    bool CardLimits(DWORD storage, PHONEBOOK_INFO& limits);
     WAN_RESULT_ENUM CopyPhonebook(DWORD* bufferBytes, DWORD* count, WAN_PB_ENTRY_STRUCT* entries);
     bool UpdateUserPhonebook(DWORD* count, WAN_PB_ENTRY_STRUCT* entries);
     bool SyncPhonebooks();
     bool WritePhonebook();
     WAN_RESULT_ENUM AddPhoneBookEntry(WAN_PB_ENTRY_STRUCT* entry);
-    bool FindPBEntry(DWORD index, PHONEBOOK_ENTRY* entry);
-    void SyncPhonebookWithViewer(DWORD value);
-    void SmsDeletedOffline();
+    void CreatePhoneBookEntry(PHONEBOOK_ENTRY* out, WAN_PB_ENTRY_STRUCT* in);
+    // The last entry of m_CallerPhonebook at that index in that storage (0: any), into found, whose
+    // number list receives its numbers.
+    bool FindPBEntry(DWORD index, DWORD storage, PHONEBOOK_ENTRY* found);
+    void SyncPhonebookWithViewer(DWORD direction);
+    void WriteAddressBookToCard(DWORD writeDefault, DWORD writable);
+    void ReadCardToAddressBook(DWORD direction, DWORD readable);
+    void NotifySyncProgress(LPARAM code);
     // connection.cpp
     void RulesConnect();
     // Empties the rate window and the counts last reported, for a new connection.
@@ -629,7 +701,7 @@ private:
     GUID m_guidPortsClass{};
     DWORD m_bAlwaysOn = 0;
     UINT m_dwConnectionSpeed = 0;
-    DWORD m_dwSmsMailStatus = 0;
+    std::atomic<DWORD> m_dwSmsMailStatus{0};
     CCriticalSection m_csDeviceData;
     CWanDeviceData m_DeviceData;
     CHandle m_hDeviceShutdown;
@@ -748,10 +820,19 @@ private:
     // SMS and phonebook state of the card in use.
     CPhonebook m_CardPhonebook;
     CPhonebook m_CallerPhonebook;
-    bool m_bSmsDeleteCheckPending = false;
-    bool m_bSmsReadAllPending = false;
-    bool m_bSmsSendReceivePending = false;
+    // The viewer's flags: set by the window's handlers on the caller's thread, taken by the processor.
+    std::atomic<bool> m_bSmsDeleteCheckPending{false};
+    std::atomic<bool> m_bSmsReadAllPending{false};
+    std::atomic<bool> m_bSmsSendReceivePending{false};
+    std::atomic<bool> m_bSmsStorageFull{false};
+    std::atomic<bool> m_bSmsMailboxFull{false};
+    std::atomic<DWORD> m_dwSmsViewerStatus{CMessageID::MESSAGE_STATUS_NO_SMS};
+    // Guarded by m_DeviceLock: the caller sets it, the processor reads it.
     CString m_strSmsEmailRelay;
+    // The viewer is made by the constructor and released by the destructor; it serialises its calls.
+    IMessageViewer* m_pMessageViewer = nullptr;
+    // The card's messages as the viewer was given them (event processor only).
+    CSmsMessageArray m_ViewerSms;
     COperatorInfoArray m_Operators;
 
     static std::atomic<bool> m_ExitProcessorThread;

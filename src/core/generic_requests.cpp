@@ -98,7 +98,7 @@ void CGprsFsmImplementation::GenericSyncPhonebook()
 
 void CGprsFsmImplementation::GenericSmsDeletedOffline()
 {
-    SmsDeletedOffline();
+    SmsDeletedOffline(m_ViewerSms);
     m_bGenericResult = true;
 }
 
@@ -189,13 +189,19 @@ void CGprsFsmImplementation::GenericSetActiveNam()
 void CGprsFsmImplementation::GenericSetSmsParams()
 {
     auto* block = GenericBlock<GENERIC_SET_SMS_PARAMS_REQUEST>();
+    const bool wasPolling = IsTimerSet(ACTION_CHECK_SMS);
     CancelTimer(ACTION_CHECK_SMS);
     if (!m_pDevice)
         return;
     block->eResult = m_pDevice->SetSmsParams(block->pParams);
     m_bGenericResult = block->eResult == WAN_RESULT_OK;
     if (!m_bGenericResult || !block->pParams)
+    {
+        // Settings the card refused change nothing, the poll that ran included.
+        if (wasPolling && m_dwSmsPollPeriod != 0)
+            SetTimer(ACTION_CHECK_SMS, m_dwSmsPollPeriod);
         return;
+    }
     m_dwSmsPollPeriod = block->pParams->dwPollInterval * kMillisecondsPerSecond;
     if (m_dwSmsPollPeriod != 0)
         SetTimer(ACTION_CHECK_SMS, m_dwSmsPollPeriod);
@@ -261,12 +267,18 @@ void CGprsFsmImplementation::GenericGetPbParams()
 void CGprsFsmImplementation::RereadCardPhonebook(WAN_DEV_MEM_ENUM storage)
 {
     m_CardPhonebook.Erase();
+    ReadPhonebookWithEvents(storage);
+}
+
+bool CGprsFsmImplementation::ReadPhonebookWithEvents(WAN_DEV_MEM_ENUM storage)
+{
     CWanUiInterface* ui = Ui();
     if (ui)
         ui->PhonebookEvent(CWanUiInterface::PHONEBOOK_EVENT_READ_BEGIN, nullptr);
-    ReadPhonebook(storage);
+    const bool read = ReadPhonebook(storage);
     if (ui)
         ui->PhonebookEvent(CWanUiInterface::PHONEBOOK_EVENT_READ_END, nullptr);
+    return read;
 }
 
 void CGprsFsmImplementation::GenericGetPbStatus()
@@ -280,19 +292,14 @@ void CGprsFsmImplementation::GenericGetPbStatus()
     block->pStatus->dwEntriesRead = static_cast<DWORD>(m_CardPhonebook.GetCount());
 }
 
+// The entries already read serve the copy, unless none of them is of the storage asked for: then that
+// storage joins them, so that a storage read earlier never hides another.
 void CGprsFsmImplementation::GenericReadPhonebook()
 {
     auto* block = GenericBlock<GENERIC_READ_PHONEBOOK_REQUEST>();
     bool ok = true;
-    if (m_CardPhonebook.GetCount() == 0)
-    {
-        CWanUiInterface* ui = Ui();
-        if (ui)
-            ui->PhonebookEvent(CWanUiInterface::PHONEBOOK_EVENT_READ_BEGIN, nullptr);
-        ok = ReadPhonebook(block->eStorage);
-        if (ui)
-            ui->PhonebookEvent(CWanUiInterface::PHONEBOOK_EVENT_READ_END, nullptr);
-    }
+    if (m_CardPhonebook.GetCount() == 0 || !HoldsStorage(m_CardPhonebook, block->eStorage))
+        ok = ReadPhonebookWithEvents(block->eStorage);
     if (!ok)
     {
         block->eResult = WAN_RESULT_FAILED;
@@ -343,8 +350,10 @@ void CGprsFsmImplementation::GenericDeletePbEntry()
     RereadCardPhonebook(block->eStorage);
     PHONEBOOK_INFO limits{};
     m_CardPhonebook.GetLimits(block->eStorage, &limits);
+    CPhonebookNumberArray numbers;
     PHONEBOOK_ENTRY entry{};
-    if (FindPBEntry(block->dwIndex, &entry))
+    entry.pNumbers = &numbers;
+    if (FindPBEntry(block->dwIndex, block->eStorage, &entry))
     {
         entry.bDelete = TRUE;
         block->eResult = m_pDevice->WritePhonebookEntry(&entry, &limits) ? WAN_RESULT_OK : WAN_RESULT_FAILED;
@@ -388,7 +397,7 @@ void CGprsFsmImplementation::GenericSetUssd()
 void CGprsFsmImplementation::GenericSendUssd()
 {
     auto* block = GenericBlock<GENERIC_SEND_USSD_REQUEST>();
-    block->eResult = m_pDevice->SendUSSD(block->pText, block->nLength, block->bDcs);
+    block->eResult = m_pDevice->SendUSSD(block->text.data(), block->nLength, block->bDcs);
     m_bGenericResult = block->eResult == WAN_RESULT_OK;
 }
 

@@ -12,14 +12,6 @@ namespace
 // Menu commands of the maker's user interface that reach this window and are ignored.
 constexpr UINT kFirstIgnoredCommand = 0x8000;
 constexpr UINT kLastIgnoredCommand = 0x8215;
-
-// The message viewer's requests.
-constexpr UINT WM_SMS_REQ_READALL = 0x178E;
-constexpr UINT WM_SMS_REQ_SENDMSG = 0x178F;
-constexpr UINT WM_SMS_REQ_STATUSCHG = 0x1790;
-constexpr UINT WM_SMS_REQ_SENDRCVMSG = 0x1791;
-constexpr UINT WM_SMS_SYNC_ADDRESSBOOK = 0x1792;
-constexpr UINT WM_INBOX_MSG_DELETE = 0x1796;
 } // namespace
 
 // clang-format off

@@ -37,11 +37,6 @@ constexpr GUID kNotificationClasses[] = {
 };
 static_assert(std::size(kNotificationClasses) == 3);
 
-bool FeatureOn(CFeatureManager* features, const char* key)
-{
-    return features && features->GetAsBool(key) == FEATURE_TRUE;
-}
-
 HANDLE NewEvent(BOOL manualReset, BOOL initiallySet)
 {
     return ::CreateEventA(nullptr, manualReset, initiallySet, nullptr);
@@ -53,6 +48,11 @@ bool FindClassGuid(const char* className, GUID* guid)
     return ::SetupDiClassGuidsFromNameA(className, guid, 1, &required) && required >= 1;
 }
 } // namespace
+
+bool FeatureOn(CFeatureManager* features, const char* key)
+{
+    return features && features->GetAsBool(key) == FEATURE_TRUE;
+}
 
 CGprsFsmImplementation::CGprsFsmImplementation(CWanUiInterface* ui)
     : CWanImpInternal(ui), m_pUi(ui), m_pUiKept(ui)

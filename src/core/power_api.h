@@ -40,4 +40,8 @@ typedef std::unique_ptr<CPowerApiBinding> (*POWER_API_FACTORY)(const wchar_t* pa
 // Registers the factory (null removes it); returns the one it replaces.
 POWER_API_FACTORY SetPowerApiFactory(POWER_API_FACTORY factory);
 
+// Puts the vendor families' power API in place for the connection manager and for detection; the
+// library does it when it is loaded.
+void RegisterVendorPowerApis();
+
 } // namespace VelnorFsmGprs

@@ -57,6 +57,12 @@ void CGprsFsmImplementation::CheckRestartTimer(UINT id)
         ::SetTimer(m_hWnd, id, found->second.nPeriodMs, nullptr);
 }
 
+bool CGprsFsmImplementation::IsTimerSet(UINT id)
+{
+    CSingleLock lock(&m_TimerLock, TRUE);
+    return m_Timers.count(id) != 0;
+}
+
 void CGprsFsmImplementation::CancelTimer(UINT id)
 {
     KillTimer(id);

@@ -283,6 +283,10 @@ void CDeviceManager::WriteBackProbe(const WAN_DEVICE_INFO_STRUCT& copy, WAN_DEVI
     record->Supported = copy.Supported;
     record->NotPresent = copy.NotPresent;
     record->ExtendedInfoRead = copy.ExtendedInfoRead;
+    // A card that answered as GSM (or CDMA) keeps only those services in the list as well, so that the
+    // connection manager names its technology by what it is.
+    if (copy.Supported)
+        record->Features[WAN_DEV_FEAT_SERVICES] = copy.Features[WAN_DEV_FEAT_SERVICES];
     if (!takePool)
         return;
     // The strings that the probe read replace the record's, pool and all.
@@ -329,7 +333,10 @@ DWORD CDeviceManager::ProbeDevice(WAN_DEVICE_INFO_STRUCT* info, CBaseDevice* act
         if (!driver)
             return WAN_RESULT_FAILED;
 
-        const wchar_t* port = info->Strings[WAN_DEV_STR_PORT_NAME];
+        // A copy: a device that is found gets a new string pool, and the record's old strings go with it.
+        const bool hasPort = info->Strings[WAN_DEV_STR_PORT_NAME] != nullptr;
+        const std::wstring portText = hasPort ? info->Strings[WAN_DEV_STR_PORT_NAME] : L"";
+        const wchar_t* port = hasPort ? portText.c_str() : nullptr;
         DetectionLogf("CDeviceManager: Probing %S [%S]%S", StringOf(*info, WAN_DEV_STR_FRIENDLY_NAME),
                       port ? port : L"", active ? L" - active" : L"");
         sink.SetDevice(driver);

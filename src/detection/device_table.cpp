@@ -13,7 +13,21 @@ CBaseDevice* CreateCdmaModemGrowell(HWND hWnd, const DEVICE_FEATURE_STRUCT* feat
 CBaseDevice* CreateCdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsOptionDev(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemOption(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemHuaweiGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreatePhsModemPin(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsModemAirH(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCPhsModemAstel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCFomaGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -21,6 +35,7 @@ namespace
 // type, driver, manager only, gateway transport
 const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
+    {WAN_DEV_GPRS_SIERRA, &CreateGprsModemSierra, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_CDMA_GENERIC, &CreateCdmaModemGeneric, false, false},
     {WAN_DEV_CDMA_NOVATEL, &CreateCdmaModemNovatel, false, false},
@@ -29,6 +44,21 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_CDMA_TYPE20, &CreateCdmaModemType20, false, false},
     {WAN_DEV_CDMA_TYPE62, &CreateCdmaModemType62, false, false},
     {WAN_DEV_CDMA_TYPE63, &CreateCdmaModemType63, false, false},
+    {WAN_DEV_GPRS_OPTION_DEV, &CreateGprsOptionDev, false, false},
+    {WAN_DEV_GPRS_BENQ, &CreateGprsModemBenQ, false, false},
+    {WAN_DEV_GPRS_SEIKO, &CreateGprsModemSeiko, false, false},
+    {WAN_DEV_GPRS_OPTION, &CreateGprsModemOption, false, false},
+    {WAN_DEV_PHS_GENERIC, &CreateCPhsGeneric, false, false},
+    {WAN_DEV_PHS_PIN, &CreatePhsModemPin, false, false},
+    {WAN_DEV_PHS_AIRH, &CreateCPhsModemAirH, false, false},
+    {WAN_DEV_FOMA_GENERIC, &CreateCFomaGeneric, false, false},
+    {WAN_DEV_PHS_ASTEL, &CreateCPhsModemAstel, false, false},
+    {WAN_DEV_FOMA_GENERIC_26, &CreateCFomaGeneric, false, false},
+    {WAN_DEV_FOMA_MOTOROLA, &CreateFomaModemMotorola, true, false},
+    {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
+    {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
+    {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
+    {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 

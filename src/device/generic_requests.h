@@ -8,6 +8,8 @@
 
 #include "device/device_types.h"
 
+#include <vector>
+
 namespace VelnorFsmGprs
 {
 
@@ -191,9 +193,10 @@ struct GENERIC_SET_USSD_REQUEST // 35
     WAN_RESULT_ENUM eResult;
 };
 
+// The text is the block's own copy of the caller's bytes.
 struct GENERIC_SEND_USSD_REQUEST // 36
 {
-    BYTE* pText;
+    std::vector<BYTE> text;
     int nLength;
     BYTE bDcs;
     WAN_RESULT_ENUM eResult;

@@ -19,6 +19,7 @@
 #include <ras.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One PDP context of the card (3GPP TS 27.007 +CGDCONT), kept for each id of the card's range.
@@ -237,6 +238,8 @@ protected:
     bool AllocatePdpContextDetail();
     bool FreePdpContextDetail();
     bool SetRegistryUserInitKey(CString& init);
+    // A full identity round starts from nothing: identity, IMSI and IMEI emptied, retries reset.
+    void ForgetCardInfo();
 
     // Send operations of the transport with the driver's defaults: OK expected, abort honoured. A
     // fixed time-out is passed as FixedTimeout(ms), which the registry table does not replace.
@@ -260,6 +263,49 @@ protected:
     bool ReadCrsmAnswer(DWORD& sw1, DWORD& sw2, CString& data);
     // One +CSIM exchange: the length and the response data of the card's answer.
     bool CsimExchange(const char* command, CString& length, CString& data);
+
+    // --- what the vendor drivers share (modem_vendor.cpp) ---------------------------------------------
+    // What a vendor's variant of the +COPS and +CGDCONT parsers changes: the class that names its log
+    // lines, its own format-error counter, the card's form of numeric operator ids, and the two log
+    // lines that only the generic parsers write.
+    struct AT_PARSER_VARIANT
+    {
+        const char* className;
+        CAtFormatErrorCounter* errors;
+        // +COPS: the numeric id text to keep of the card's text; none keeps nothing.
+        std::optional<CString> (*operatorId)(const CString& text);
+        bool logAnswer;     // +CGDCONT: the whole answer is logged first
+        bool logNoContexts; // +CGDCONT: a read answer before the test answer is logged as such
+    };
+    AT_PARSER_RESULT_ENUM ParseCopsAnswer(const char* text, AT_RESPONSE_ENUM response,
+                                          const AT_PARSER_VARIANT& variant);
+    AT_PARSER_RESULT_ENUM ParseCgdcontAnswer(const char* text, AT_RESPONSE_ENUM response,
+                                             const AT_PARSER_VARIANT& variant);
+    // A card without SIM commands: its SIM counts as ready with this status word, and the first query
+    // (notify) tells the sink so.
+    void ReportSimReady(bool notify, DWORD simStatus);
+    // A card without registration commands: registered at home with this service type.
+    void ReportRegistered(bool packet, DWORD serviceType);
+    // Reads the service type, changes it and writes it back under the device lock.
+    template <typename CHANGE> void ChangeServiceType(CHANGE change)
+    {
+        FastLock();
+        SetServiceTypeValue(change(GetServiceTypeValue()));
+        FastUnlock();
+    }
+    // Sends a band command; once the card took it, gives the card a second and reads the band back.
+    // Whether the card took the command.
+    bool SetBandAndReadBack(const char* command, long timeoutMs);
+    // The cards that are switched off when closed: "AT+CFUN=0" while the port is open and the feature
+    // asks for it, run to its end even while the owner aborts.
+    void SwitchRadioOffWhenClosed();
+    // CloseDevice of those cards: the radio goes off unless the port is only released for a dial.
+    void CloseDeviceSwitchingRadioOff();
+    // Dials the RAS entry that was written for the active profile: the port is released first when
+    // RAS needs it; a failure is reported as the disconnected event with the dial error.
+    bool DialEntry(HWND hWnd, const CString& entryName);
+    // The service type after a successful dial: the profile's wish, or the technology in use.
+    void UpdateServiceTypeAfterDial();
 
     // --- members ---------------------------------------------------------------------------------------
     std::unique_ptr<CAtModemComm> m_pModemComm;

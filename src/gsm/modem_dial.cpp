@@ -429,6 +429,11 @@ bool GprsModemGeneric::Ras_Dial(HWND hWnd)
     CString entryName;
     if (!SetRasDialParams(entryName))
         return false;
+    return DialEntry(hWnd, entryName);
+}
+
+bool GprsModemGeneric::DialEntry(HWND hWnd, const CString& entryName)
+{
     if (m_bReleasePortForDial)
         CloseDevice();
     CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: Connecting \"%s\"", entryName.GetString());
@@ -443,26 +448,7 @@ bool GprsModemGeneric::Ras_Dial(HWND hWnd)
         return false;
     }
     if (m_bUpdateServiceType)
-    {
-        FastLock();
-        const DWORD wanted = m_pActiveProfile ? m_pActiveProfile->m_dwServiceType : 0;
-        const DWORD current = GetServiceTypeValue();
-        DWORD service;
-        if (wanted & SERVICE_CIRCUIT)
-            service = wanted | SERVICE_GSM | SERVICE_CIRCUIT;
-        else if (!m_Features.HoldServiceType)
-            service = wanted | SERVICE_GSM | SERVICE_PACKET;
-        else if (current & SERVICE_HSPA)
-            service = SERVICE_HSPA | SERVICE_GSM | SERVICE_PACKET;
-        else if (current & SERVICE_UTRAN)
-            service = SERVICE_UTRAN | SERVICE_GSM | SERVICE_PACKET;
-        else if (current & SERVICE_EDGE)
-            service = SERVICE_EDGE | SERVICE_GSM | SERVICE_PACKET;
-        else
-            service = (current & SERVICE_HSDPA) | SERVICE_GSM | SERVICE_PACKET;
-        SetServiceTypeValue(service);
-        FastUnlock();
-    }
+        UpdateServiceTypeAfterDial();
     return true;
 }
 
@@ -565,20 +551,31 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGACT(const char* text, AT_RESPONSE
 
 AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPONSE_ENUM response)
 {
+    static constexpr AT_PARSER_VARIANT GENERIC = {"GprsModemGeneric", &s_cgdcontErrors, nullptr, true, true};
+    return ParseCgdcontAnswer(text, response, GENERIC);
+}
+
+AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCgdcontAnswer(const char* text, AT_RESPONSE_ENUM response,
+                                                           const AT_PARSER_VARIANT& variant)
+{
     return ParseAtFinalOk(
         response,
         [&]
         {
-            static constexpr char UNEXPECTED[] =
-                "GprsModemGeneric: Unexpected format in CGDCONT processing: %s";
-            CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: Parse CGDCONT: [%s]",
-                              wan::codec::EscapeLineEnds(text).c_str());
+            CString unexpected;
+            unexpected.Format("%s: Unexpected format in CGDCONT processing: %%s", variant.className);
+            const char* UNEXPECTED = unexpected.GetString();
+            CAtFormatErrorCounter& errors = *variant.errors;
+            const char* name = variant.className;
+            if (variant.logAnswer)
+                CDiagnostic::Logf(LOG_CATEGORY, "%s: Parse CGDCONT: [%s]", name,
+                                  wan::codec::EscapeLineEnds(text).c_str());
             std::vector<std::string> lines;
             for (std::string_view line : wan::codec::SplitAtLines(text))
                 if (line.find("+CGDCONT:") != std::string_view::npos)
                     lines.emplace_back(line);
             if (lines.empty())
-                return s_cgdcontErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
+                return errors.Fail(LOG_CATEGORY, UNEXPECTED, text);
 
             bool malformed = false;
             if (IsTestAnswer(lines[0].c_str(), "+CGDCONT"))
@@ -605,8 +602,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                         m_nPdpHighestId = dash >= 0 ? std::atoi(range.Mid(dash + 1)) : m_nPdpLowestId;
                         if (m_nPdpHighestId < m_nPdpLowestId)
                         {
-                            CDiagnostic::Log(LOG_CATEGORY,
-                                             "GprsModemGeneric: CGDCONT=? missing context type");
+                            CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT=? missing context type", name);
                             malformed = true;
                             break;
                         }
@@ -614,7 +610,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                     }
                     if (fields->size() < 2)
                     {
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT=? missing context type");
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT=? missing context type", name);
                         malformed = true;
                         break;
                     }
@@ -637,14 +633,15 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                     const int id = fields && !fields->empty() ? int((*fields)[0].Number().value_or(-1)) : -1;
                     if (m_PdpContexts.empty())
                     {
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? no contexts discovered!");
+                        if (variant.logNoContexts)
+                            CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? no contexts discovered!", name);
                         malformed = true;
                         break;
                     }
                     if (id < m_nPdpLowestId || id > m_nPdpHighestId)
                     {
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? missing context type");
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? missing APN");
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? missing context type", name);
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? missing APN", name);
                         malformed = true;
                         continue;
                     }
@@ -652,7 +649,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                     if (fields->size() < 2)
                     {
                         record.bDefined = 0;
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? missing APN");
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? missing APN", name);
                         malformed = true;
                         continue;
                     }
@@ -665,7 +662,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                             known = true;
                         }
                     if (!known)
-                        CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: CGDCONT? unknown PDP type %s",
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: CGDCONT? unknown PDP type %s", name,
                                           type.GetString());
                     record.strApn = fields->size() > 2 ? Text((*fields)[2]) : CString();
                     record.bDefined = 1;
@@ -677,8 +674,30 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGDCONT(const char* text, AT_RESPON
                 }
             }
             if (malformed)
-                return s_cgdcontErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
-            s_cgdcontErrors.Reset();
+                return errors.Fail(LOG_CATEGORY, UNEXPECTED, text);
+            errors.Reset();
             return AT_PARSER_DONE;
         });
+}
+
+void GprsModemGeneric::UpdateServiceTypeAfterDial()
+{
+    FastLock();
+    const DWORD wanted = m_pActiveProfile ? m_pActiveProfile->m_dwServiceType : 0;
+    const DWORD current = GetServiceTypeValue();
+    DWORD service;
+    if (wanted & SERVICE_CIRCUIT)
+        service = wanted | SERVICE_GSM | SERVICE_CIRCUIT;
+    else if (!m_Features.HoldServiceType)
+        service = wanted | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_HSPA)
+        service = SERVICE_HSPA | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_UTRAN)
+        service = SERVICE_UTRAN | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_EDGE)
+        service = SERVICE_EDGE | SERVICE_GSM | SERVICE_PACKET;
+    else
+        service = (current & SERVICE_HSDPA) | SERVICE_GSM | SERVICE_PACKET;
+    SetServiceTypeValue(service);
+    FastUnlock();
 }

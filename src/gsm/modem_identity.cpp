@@ -79,18 +79,21 @@ const char* After(const char* text, const char* mark)
 
 } // namespace
 
+void GprsModemGeneric::ForgetCardInfo()
+{
+    m_bDevInfoValid = 0;
+    m_nCardInfoRetries = 0;
+    SetManufacturerValue("");
+    SetModemIdentifyValue("");
+    SetRevisionNumberIdentityValue("");
+    SetIMSIValue("");
+    SetImeiValue("");
+}
+
 bool GprsModemGeneric::QueryCardInfo(bool full)
 {
     if (full)
-    {
-        m_bDevInfoValid = 0;
-        m_nCardInfoRetries = 0;
-        SetManufacturerValue("");
-        SetModemIdentifyValue("");
-        SetRevisionNumberIdentityValue("");
-        SetIMSIValue("");
-        SetImeiValue("");
-    }
+        ForgetCardInfo();
     if (!IsDeviceReady())
         return false;
     QueryGsmBand();

@@ -8,6 +8,7 @@
 #include <codec/at_fields.h>
 #include <support/sondrel/diagnostic.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,17 @@ enum SERVICE_BIT : DWORD
     SERVICE_GSM_NONE = SERVICE_GSM | SERVICE_NONE,
 };
 
+// Access-technology selections (SERVICE_FEATURES_ENUM values) of the vendor drivers, and the mask of
+// all the cards accept.
+enum SERVICE_SELECTION : DWORD
+{
+    SELECTION_ANY = 1,
+    SELECTION_GSM_ONLY = 2,
+    SELECTION_UMTS_ONLY = 4,
+    SELECTION_GSM_FIRST = 8,
+    SELECTION_UMTS_FIRST = 16,
+};
+
 inline bool IsRegistered(DWORD status)
 {
     return status == REG_HOME || status == REG_ROAMING;
@@ -80,6 +92,27 @@ wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(std::str
                                                                         std::string_view prefix);
 // Whether that line is a test-form answer ("+CSQ: (0-31,99),(0-7,99)").
 bool IsTestAnswer(std::string_view text, std::string_view prefix);
+
+// The tokens of an answer's first line cut at any of the separators, empty pieces dropped; the vendor
+// answers "_OCTI: 0,3" give the prefix, then the values.
+inline std::vector<std::string> FirstLineTokens(std::string_view text, const char* separators = " :,")
+{
+    return SplitTokens(FirstLine(text), separators);
+}
+// A token's decimal value; none for a token that is no number.
+std::optional<long> DecimalValue(std::string_view token);
+// The value at index of the tokens, when it is there and a number.
+inline std::optional<long> TokenValue(const std::vector<std::string>& tokens, size_t index)
+{
+    return index < tokens.size() ? DecimalValue(tokens[index]) : std::nullopt;
+}
+// The text with the characters of trim removed from both ends.
+std::string Trimmed(std::string_view text, const char* trim = " ");
+// The text after marker ("^SYSINFO:"), or the whole text when it holds none.
+std::string_view TextAfter(std::string_view text, std::string_view marker);
+// A subscriber number in groups of four digits counted from the right: "09012345678" is
+// "090-1234-5678"; four characters or fewer stay as they are.
+CString GroupInFours(const CString& number);
 
 // Whether a caller's text may go into a command as the given kind; logs which kind was refused.
 bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,

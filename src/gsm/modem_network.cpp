@@ -378,22 +378,31 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCGATT(const char* text, AT_RESPONSE
 
 AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCOPS(const char* text, AT_RESPONSE_ENUM response)
 {
+    static constexpr AT_PARSER_VARIANT GENERIC = {"GprsModemGeneric", &s_copsErrors, nullptr, true, true};
+    return ParseCopsAnswer(text, response, GENERIC);
+}
+
+AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCopsAnswer(const char* text, AT_RESPONSE_ENUM response,
+                                                        const AT_PARSER_VARIANT& variant)
+{
     return ParseAtFinalOk(
         response,
         [&]
         {
-            static constexpr char UNEXPECTED[] =
-                "GprsModemGeneric: Unexpected format in +COPS processing: %s";
+            CString unexpected;
+            unexpected.Format("%s: Unexpected format in +COPS processing: %%s", variant.className);
+            const char* UNEXPECTED = unexpected.GetString();
+            CAtFormatErrorCounter& errors = *variant.errors;
             const auto first = ReadResponseFields(text, "+COPS");
             if (!first || first->empty())
-                return s_copsErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
+                return errors.Fail(LOG_CATEGORY, UNEXPECTED, text);
 
             if (!(*first)[0].m_bList)
             {
                 // Read result: <mode>[,<format>,<oper>[,<AcT>]]. A name may hold commas and parentheses.
                 const auto mode = (*first)[0].Number();
                 if (!mode)
-                    return s_copsErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
+                    return errors.Fail(LOG_CATEGORY, UNEXPECTED, text);
                 m_dwOprSelectionMode = DWORD(*mode);
                 m_bOprSelectionMode = *mode != 0;
                 if (first->size() >= 2)
@@ -406,7 +415,13 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCOPS(const char* text, AT_RESPONSE_
                         if (*format == COPS_FORMAT_LONG || *format == COPS_FORMAT_SHORT)
                             SetCarrierValue(Text((*first)[2]));
                         else if (*format == COPS_FORMAT_NUMERIC)
-                            SetNwkOprIdValue(Text((*first)[2]));
+                        {
+                            const CString id = Text((*first)[2]);
+                            if (!variant.operatorId)
+                                SetNwkOprIdValue(id);
+                            else if (const auto kept = variant.operatorId(id))
+                                SetNwkOprIdValue(*kept);
+                        }
                     }
                     if (first->size() >= 4)
                     {
@@ -421,7 +436,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCOPS(const char* text, AT_RESPONSE_
                         FastUnlock();
                     }
                 }
-                s_copsErrors.Reset();
+                errors.Reset();
                 return AT_PARSER_DONE;
             }
 
@@ -444,7 +459,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCOPS(const char* text, AT_RESPONSE_
                     const std::vector<AtField>& items = entry.m_items;
                     if (items.size() < 4)
                     {
-                        s_copsErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
+                        errors.Fail(LOG_CATEGORY, UNEXPECTED, text);
                         continue;
                     }
                     OPERATOR_INFO_STRUCT info;
@@ -452,26 +467,28 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCOPS(const char* text, AT_RESPONSE_
                     info.strLongName = Text(items[1]);
                     info.strShortName = Text(items[2]);
                     info.dwOperatorId = DWORD(items[3].Number().value_or(0));
+                    if (variant.operatorId)
+                        if (const auto kept = variant.operatorId(Text(items[3])))
+                            info.dwOperatorId = DWORD(std::atol(kept->GetString()));
                     info.AcT = items.size() >= 5 && items[4].Number() ? OP_INFO_ACT_ENUM(*items[4].Number())
                                                                       : OP_INFO_ACT_NONE;
                     if (!m_pModemComm->LockData(DATA_LOCK_MS))
                     {
-                        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: Lock failed for m_asOpInfo!");
+                        CDiagnostic::Logf(LOG_CATEGORY, "%s: Lock failed for m_asOpInfo!", variant.className);
                         lockFailed = true;
                         continue;
                     }
-                    CDiagnostic::Logf(
-                        LOG_CATEGORY,
-                        "GprsModemGeneric: COPS=? stat: %d, long: %s, short: %s, id: %d, AcT: %d",
-                        int(info.nStatus), info.strLongName.GetString(), info.strShortName.GetString(),
-                        int(info.dwOperatorId), int(info.AcT));
+                    CDiagnostic::Logf(LOG_CATEGORY,
+                                      "%s: COPS=? stat: %d, long: %s, short: %s, id: %d, AcT: %d",
+                                      variant.className, int(info.nStatus), info.strLongName.GetString(),
+                                      info.strShortName.GetString(), int(info.dwOperatorId), int(info.AcT));
                     m_asOpInfo.Add(info);
                     m_pModemComm->UnlockData();
                 }
             }
             if (lockFailed)
-                return s_copsErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
-            s_copsErrors.Reset();
+                return errors.Fail(LOG_CATEGORY, UNEXPECTED, text);
+            errors.Reset();
             return AT_PARSER_DONE;
         });
 }

@@ -30,6 +30,14 @@ bool CLibrary::Load(LPCSTR pszName)
     return IsLoaded();
 }
 
+bool CLibrary::Load(LPCWSTR pszName)
+{
+    Free();
+    if (pszName && *pszName)
+        m_hModule.Attach(::LoadLibraryW(pszName));
+    return IsLoaded();
+}
+
 CString CLibrary::GetFileName() const
 {
     if (!IsLoaded())

@@ -82,6 +82,7 @@ public:
 
     // Loads by name or path through the system's search order; false when it cannot be loaded.
     bool Load(LPCSTR pszName);
+    bool Load(LPCWSTR pszName);
     void Free() noexcept { m_hModule.Close(); }
     bool IsLoaded() const noexcept { return m_hModule.IsValid(); }
     HMODULE GetHandle() const noexcept { return m_hModule; }
@@ -149,6 +150,17 @@ public:
             s_pInstance = pBinding;
         }
         return s_pInstance;
+    }
+
+    // GetInstance and AddRef in one step under the lock: the first user's arguments make the binding, and
+    // every later user only counts, whatever it asks for.
+    template <typename... ARGS> static BINDING* Acquire(ARGS&&... args)
+    {
+        CSingleLock lock(&Lock(), TRUE);
+        BINDING* pBinding = GetInstance(std::forward<ARGS>(args)...);
+        if (pBinding)
+            ++s_nRefCount;
+        return pBinding;
     }
 
     static void AddRef()

@@ -89,17 +89,6 @@ rig::DeviceDescription PortDescription(const std::wstring& friendlyName, const s
     return description;
 }
 
-rig::DeviceDescription ModemDescription(const std::wstring& friendlyName, const std::wstring& attachedTo)
-{
-    rig::DeviceDescription description;
-    description.Class = rig::DeviceClass::Modem;
-    description.FriendlyName = friendlyName;
-    description.Description = friendlyName;
-    description.HardwareIds = {L"WANRIG\\MODEM"};
-    description.AttachedTo = attachedTo;
-    return description;
-}
-
 namespace
 {
 

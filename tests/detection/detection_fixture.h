@@ -40,8 +40,7 @@ std::wstring StringOf(const WAN_DEVICE_INFO_STRUCT& record, int index);
 // A port of the setup class "Ports" with a friendly name, hardware IDs and a COM name.
 rig::DeviceDescription PortDescription(const std::wstring& friendlyName, const std::wstring& port,
                                        std::vector<std::wstring> hardwareIds = {L"WANRIG\\PORT"});
-// A modem of the setup class "Modem" attached to a COM name.
-rig::DeviceDescription ModemDescription(const std::wstring& friendlyName, const std::wstring& attachedTo);
+using rig::ModemDescription;
 
 // Every test starts with the abort event clear and the catalogue beside the executable removed.
 class DetectionTest : public ::testing::Test

@@ -39,6 +39,14 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_calls;
     }
+    // The callbacks so far, for a failure's message.
+    std::string Story() const
+    {
+        std::string story;
+        for (const std::string& name : Names())
+            story += (story.empty() ? "" : ", ") + name;
+        return "callbacks: " + story;
+    }
     void Clear()
     {
         std::lock_guard<std::mutex> lock(m_lock);

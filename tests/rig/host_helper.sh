@@ -6,6 +6,7 @@
 #   cable DOSDEVICES NEAR FAR PIDFILE LOG   a socat null-modem cable between comNEAR and comFAR
 #   unplug PIDFILE LINK...                  ends the process of PIDFILE and waits for its links to go
 #   busy LINK FILE                          links a port name to a plain file
+#   link LINK DEVICE                        links a port name to a terminal of the host
 #   unlink LINK                             removes a port name
 # When the command has finished, its exit status is written to DONE.
 done=$1
@@ -55,6 +56,13 @@ run()
         ;;
     busy)
         : >"$3" && ln -sfn "$3" "$2"
+        ;;
+    link)
+        [ -c "$3" ] || {
+            echo "host_helper.sh: $3 is no terminal"
+            return 1
+        }
+        ln -sfn "$3" "$2"
         ;;
     unlink)
         rm -f "$2"

@@ -88,6 +88,35 @@ void CNullModemCable::Unplug()
         throw std::runtime_error("cable COM" + std::to_string(NearPort()) + " was not unplugged");
 }
 
+namespace
+{
+
+void UnlinkQuietly(const std::string& link) noexcept
+{
+    try
+    {
+        RunHostCommand({"unlink", link});
+    }
+    catch (const std::exception&)
+    {
+        // A name left behind dies with the test's prefix.
+    }
+}
+
+} // namespace
+
+CHostPort::CHostPort(UINT port, const std::string& device)
+    : m_link(DosDevicesFolder() + "/com" + std::to_string(port))
+{
+    if (RunHostCommand({"link", m_link, device}) != 0)
+        throw std::runtime_error("COM" + std::to_string(port) + " could not be linked to " + device);
+}
+
+CHostPort::~CHostPort()
+{
+    UnlinkQuietly(m_link);
+}
+
 CBusyPort::CBusyPort(UINT port) : m_link(DosDevicesFolder() + "/com" + std::to_string(port))
 {
     const std::string file = RigFolder() + "/busy-com" + std::to_string(port);
@@ -102,14 +131,7 @@ CBusyPort::CBusyPort(UINT port) : m_link(DosDevicesFolder() + "/com" + std::to_s
 CBusyPort::~CBusyPort()
 {
     m_holder.reset();
-    try
-    {
-        RunHostCommand({"unlink", m_link});
-    }
-    catch (const std::exception&)
-    {
-        // A name left behind dies with the test's prefix.
-    }
+    UnlinkQuietly(m_link);
 }
 
 } // namespace rig

@@ -8,6 +8,8 @@
 // rebuilds the COM names it knows of when it starts. The runner preloads a shim that gives the
 // terminals CTS and DSR, without which Wine's WaitCommEvent would end at once with an empty mask.
 //
+// A host port is a COM name linked to a terminal of the host ("/dev/ttyUSB0"), for a real modem.
+//
 // A busy port is a COM name linked to a plain file that the rig holds open without sharing: opening
 // the port then fails with ERROR_SHARING_VIOLATION, as with a port that another program owns.
 //
@@ -68,6 +70,19 @@ public:
 private:
     std::string m_link;
     CHandle m_holder;
+};
+
+class CHostPort
+{
+public:
+    // Links COM<port> to the host's terminal device; throws std::runtime_error when it cannot.
+    CHostPort(UINT port, const std::string& device);
+    ~CHostPort();
+    CHostPort(const CHostPort&) = delete;
+    CHostPort& operator=(const CHostPort&) = delete;
+
+private:
+    std::string m_link;
 };
 
 } // namespace rig

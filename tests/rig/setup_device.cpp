@@ -137,4 +137,15 @@ void CSimulatedDevice::Unplug()
     SetupDiRemoveDevice(m_set.get(), &m_device);
 }
 
+DeviceDescription ModemDescription(const std::wstring& friendlyName, const std::wstring& attachedTo)
+{
+    DeviceDescription description;
+    description.Class = DeviceClass::Modem;
+    description.FriendlyName = friendlyName;
+    description.Description = friendlyName;
+    description.HardwareIds = {L"WANRIG\\MODEM"};
+    description.AttachedTo = attachedTo;
+    return description;
+}
+
 } // namespace rig

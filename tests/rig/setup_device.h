@@ -57,6 +57,9 @@ private:
     bool m_bPlugged = false;
 };
 
+// A modem of the setup class "Modem" attached to a COM name, as a modem's driver installs it.
+DeviceDescription ModemDescription(const std::wstring& friendlyName, const std::wstring& attachedTo);
+
 // The setup class identifier of a class.
 const GUID& ClassGuidOf(DeviceClass deviceClass);
 

@@ -1,5 +1,6 @@
 #include "device/comm/at_modem_comm.h"
 
+#include "device/comm/nwt_gw_comm.h"
 #include "device/comm/port_comm.h"
 
 #include <codec/at_mask.h>
@@ -88,6 +89,8 @@ std::unique_ptr<CDeviceComm> CAtModemComm::CreatePort(DWORD commType, HANDLE hAb
     {
     case COMM_TYPE_SERIAL:
         return std::unique_ptr<CDeviceComm>(new (std::nothrow) CPortComm(hAbortEvent));
+    case COMM_TYPE_GATEWAY:
+        return std::unique_ptr<CDeviceComm>(new (std::nothrow) CNwtGwComm(hAbortEvent));
     default:
         return nullptr;
     }

@@ -282,11 +282,17 @@ extern "C" DWORD WINAPI RasGetConnectionStatistics(HRASCONN hRasConn, RAS_STATS*
         return ERROR_INVALID_HANDLE;
     *statistics = {};
     statistics->dwSize = sizeof(RAS_STATS);
-    statistics->dwBytesXmited = connection->counters.dwBytesSent;
-    statistics->dwBytesRcved = connection->counters.dwBytesReceived;
-    statistics->dwBps = connection->counters.dwBps;
+    const Counters& counters = connection->counters;
+    statistics->dwBytesXmited = counters.dwBytesSent;
+    statistics->dwBytesRcved = counters.dwBytesReceived;
+    statistics->dwBps = counters.dwBps;
     if (connection->eState == RASCS_Connected)
+    {
         statistics->dwConnectDuration = ::GetTickCount() - connection->dwConnectedTick;
+        const DWORD seconds = statistics->dwConnectDuration / 1000;
+        statistics->dwBytesXmited += seconds * counters.dwSentPerSecond;
+        statistics->dwBytesRcved += seconds * counters.dwReceivedPerSecond;
+    }
     return ERROR_SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 #include "stand_in.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 
 namespace rasrig
@@ -30,6 +31,23 @@ DWORD EnterCall(const char* entryName)
     const DWORD error = scripted->second;
     state.failNext.erase(scripted);
     return error;
+}
+
+Counters InitialCounters()
+{
+    Counters counters;
+    char value[64] = {};
+    const DWORD length = ::GetEnvironmentVariableA(RASRIG_TRAFFIC_VARIABLE, value, sizeof(value));
+    if (length > 0 && length < sizeof(value))
+    {
+        unsigned long sent = 0, received = 0;
+        if (std::sscanf(value, "%lu,%lu", &sent, &received) == 2)
+        {
+            counters.dwSentPerSecond = sent;
+            counters.dwReceivedPerSecond = received;
+        }
+    }
+    return counters;
 }
 
 } // namespace rasrig

@@ -21,6 +21,11 @@ enum RASRIG_DIAL_MODE : DWORD
 // The state at which a scripted failure happens when the script names none: the modem's dial.
 constexpr DWORD RASRIG_DEFAULT_FAIL_STATE = static_cast<DWORD>(-1);
 
+// The environment variable that gives every connection traffic from the start, for a program that the
+// control entries cannot reach (one that another program started): "SENT,RECEIVED", the bytes that
+// the line carries each second in each direction while it is connected.
+constexpr char RASRIG_TRAFFIC_VARIABLE[] = "RASRIG_TRAFFIC";
+
 // A snapshot of the stand-in, for assertions.
 struct RASRIG_STATUS
 {

@@ -66,7 +66,13 @@ struct Counters
     DWORD dwBytesSent = 0;
     DWORD dwBytesReceived = 0;
     DWORD dwBps = 0;
+    // What the line carries each second on top of the counts, while it is connected.
+    DWORD dwSentPerSecond = 0;
+    DWORD dwReceivedPerSecond = 0;
 };
+
+// The counters of a new state: no traffic, unless RASRIG_TRAFFIC_VARIABLE gives some.
+Counters InitialCounters();
 
 struct Connection
 {
@@ -105,7 +111,7 @@ struct State
     std::map<std::string, DWORD> callCounts; // entry name -> calls
     DWORD dwEntrySize = sizeof(RASENTRYW);
     DWORD dwHangUpDelayMs = 0;
-    Counters counters;
+    Counters counters = InitialCounters();
     std::wstring strIpAddress = L"10.64.64.64";
     DWORD dwDials = 0;
     DWORD dwLastDialError = 0;

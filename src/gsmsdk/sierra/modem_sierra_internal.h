@@ -1,0 +1,82 @@
+// What the files of GprsModemSierra share and nobody else needs: the log category, the device events
+// it reports, its time-outs and the card models that differ.
+#pragma once
+
+#include "gsmsdk/sierra/gprs_modem_sierra.h"
+#include "support/sondrel/diagnostic.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace sierra
+{
+
+inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
+
+// Device events (the connection manager's action ids) that this driver reports.
+enum DEVICE_EVENT : DWORD
+{
+    EVENT_CHECK_SMS = 3,
+    EVENT_QUERY_POWER = 7,
+    EVENT_CARD_LOCKED = 14,
+    EVENT_SIM_READY = 16,
+    EVENT_CARD_REMOVED = 23,
+    EVENT_NO_SIM = 24,
+    EVENT_MODEM_RESET = 26,
+    EVENT_INTERNAL_CARD_TASK = 28,
+    EVENT_PHONEBOOK_READY = 29,
+    EVENT_POWER_DISABLED = 30,
+    EVENT_POWER_OFF = 31,
+    EVENT_CONNECTED = 32,
+    EVENT_DISCONNECTED = 33,
+    EVENT_SMS_READY = 39,
+};
+
+// The dial states and errors of the data session's reports.
+inline constexpr int kRasConnected = 0x2000;
+inline constexpr int kRasDisconnected = 0x2001;
+inline constexpr DWORD kRasErrorNoConnection = 668;
+
+// Library time-outs, in milliseconds.
+inline constexpr DWORD kNotifyTimeoutMs = 5000;
+inline constexpr DWORD kNotifyRetryTimeoutMs = 1000;
+inline constexpr DWORD kQuickTimeoutMs = 1000;
+inline constexpr DWORD kSimTimeoutMs = 6000;
+inline constexpr DWORD kLongTimeoutMs = 10000;
+inline constexpr DWORD kHostStartupOnTimeoutMs = 60000;
+inline constexpr DWORD kHostStartupOffTimeoutMs = 5000;
+
+// The service type words that the driver writes.
+inline constexpr DWORD kServiceNone = 0x11;
+inline constexpr DWORD kServiceNoneBit = 0x1;
+inline constexpr DWORD kServicePacketBit = 0x2;
+
+// The services that the band setting selects.
+inline constexpr SERVICE_FEATURES_ENUM SERVICE_FEATURES_AUTOMATIC = static_cast<SERVICE_FEATURES_ENUM>(1);
+inline constexpr SERVICE_FEATURES_ENUM SERVICE_FEATURES_GSM = static_cast<SERVICE_FEATURES_ENUM>(2);
+inline constexpr SERVICE_FEATURES_ENUM SERVICE_FEATURES_WCDMA = static_cast<SERVICE_FEATURES_ENUM>(4);
+
+// The card models whose notifications, number formats and records differ.
+enum AIRCARD_TYPE : DWORD
+{
+    AIRCARD_775 = 7,
+    AIRCARD_UNKNOWN_9 = 9,
+    AIRCARD_860 = 10,
+    AIRCARD_MC8755 = 11,
+    AIRCARD_MC8765 = 12,
+    AIRCARD_AC875 = 18,
+    AIRCARD_MC8775 = 19,
+};
+
+// The UMTS models: TCP tuning, their own notification list and service selection.
+inline bool IsUmtsAirCard(DWORD type)
+{
+    for (DWORD umts : {9u, 10u, 11u, 12u, 18u, 19u})
+    {
+        if (type == umts)
+            return true;
+    }
+    return false;
+}
+
+} // namespace sierra

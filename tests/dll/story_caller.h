@@ -1,0 +1,99 @@
+// A caller that follows a card's whole life: besides what RecordingCaller keeps, it notes what the
+// card and the connection report (signal, network, carrier, statistics, dial progress), answers the
+// roaming question as its user chose, and takes the maker's internal notifications too.
+#pragma once
+
+#include "recording_caller.h"
+
+#include <wan/wan.h>
+
+#include <string>
+
+class StoryCaller : public RecordingCaller, public CWanUiInterfaceInternal
+{
+public:
+    // What the callbacks reported last; read once the callback has been waited for.
+    struct REPORTED
+    {
+        int rssi = 0;
+        bool roamingNetwork = false; // NetworkAvailable's roaming flag
+        DWORD serviceType = 0;
+        std::string carrier;
+        std::string blockedPort;
+        CWanImplementation::CONNECT_STATS_STRUCT stats{};
+        bool roaming = false;
+    };
+
+    // The answer to IsRoamingAllowed.
+    bool allowRoaming = true;
+
+    REPORTED Reported() const
+    {
+        std::lock_guard<std::mutex> lock(m_reportedLock);
+        return m_reported;
+    }
+
+    void CardDetected(CString) override { Notice("CardDetected"); }
+    void CardUnlocked() override { Notice("CardUnlocked"); }
+    void NoSimDetected() override { Notice("NoSimDetected"); }
+    void DeviceInfoReady(const CWanDeviceData*) override { Notice("DeviceInfoReady"); }
+    void NetworkAvailable(bool roaming, DWORD serviceType) override
+    {
+        Note(
+            [&](REPORTED& r)
+            {
+                r.roamingNetwork = roaming;
+                r.serviceType = serviceType;
+            });
+        Notice("NetworkAvailable");
+    }
+    void SearchingForCarrier(bool searching) override
+    {
+        Notice(searching ? "SearchingForCarrier" : "SearchingForCarrier(done)");
+    }
+    void SetRoaming(bool roaming) override
+    {
+        Note([&](REPORTED& r) { r.roaming = roaming; });
+        Notice(roaming ? "SetRoaming(on)" : "SetRoaming(off)");
+    }
+    bool IsRoamingAllowed(int) override
+    {
+        Notice("IsRoamingAllowed");
+        return allowRoaming;
+    }
+    void UpdateRssi(int rssi, int) override
+    {
+        Note([&](REPORTED& r) { r.rssi = rssi; });
+        Notice("UpdateRssi");
+    }
+    void Connecting() override { Notice("Connecting"); }
+    void Connected(const char* carrier, DWORD) override
+    {
+        Note([&](REPORTED& r) { r.carrier = carrier ? carrier : ""; });
+        Notice("Connected");
+    }
+    void Disconnecting() override { Notice("Disconnecting"); }
+    void Disconnected() override { Notice("Disconnected"); }
+    void UpdateConnectionStats(CWanImplementation::CONNECT_STATS_STRUCT* stats) override
+    {
+        if (stats)
+            Note([&](REPORTED& r) { r.stats = *stats; });
+        Notice("UpdateConnectionStats");
+    }
+    void PortBlocked(CString port) override
+    {
+        Note([&](REPORTED& r) { r.blockedPort = port.GetString(); });
+        Notice("PortBlocked");
+    }
+    void PendingDeviceRemove() override { Notice("PendingDeviceRemove"); }
+
+private:
+    template <class F> void Note(F change)
+    {
+        std::lock_guard<std::mutex> lock(m_reportedLock);
+        change(m_reported);
+    }
+
+    mutable std::mutex m_reportedLock;
+    REPORTED m_reported;
+};
