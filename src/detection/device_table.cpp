@@ -14,6 +14,7 @@ CBaseDevice* CreateCdmaModemGrowell(HWND hWnd, const DEVICE_FEATURE_STRUCT* feat
 CBaseDevice* CreateCdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsOptionDev(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -38,6 +39,13 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_SIERRA, &CreateGprsModemSierra, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
+    {WAN_DEV_CDMA_GENERIC, &CreateCdmaModemGeneric, false, false},
+    {WAN_DEV_CDMA_NOVATEL, &CreateCdmaModemNovatel, false, false},
+    {WAN_DEV_CDMA_SIERRA_SMS, &CreateCdmaModemSierraSMS, false, false},
+    {WAN_DEV_CDMA_GROWELL, &CreateCdmaModemGrowell, false, false},
+    {WAN_DEV_CDMA_TYPE20, &CreateCdmaModemType20, false, false},
+    {WAN_DEV_CDMA_TYPE62, &CreateCdmaModemType62, false, false},
+    {WAN_DEV_CDMA_TYPE63, &CreateCdmaModemType63, false, false},
     {WAN_DEV_GPRS_OPTION_DEV, &CreateGprsOptionDev, false, false},
     {WAN_DEV_GPRS_BENQ, &CreateGprsModemBenQ, false, false},
     {WAN_DEV_GPRS_SEIKO, &CreateGprsModemSeiko, false, false},
@@ -52,13 +60,6 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
     {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
-    {WAN_DEV_CDMA_GENERIC, &CreateCdmaModemGeneric, false, false},
-    {WAN_DEV_CDMA_NOVATEL, &CreateCdmaModemNovatel, false, false},
-    {WAN_DEV_CDMA_SIERRA_SMS, &CreateCdmaModemSierraSMS, false, false},
-    {WAN_DEV_CDMA_GROWELL, &CreateCdmaModemGrowell, false, false},
-    {WAN_DEV_CDMA_TYPE20, &CreateCdmaModemType20, false, false},
-    {WAN_DEV_CDMA_TYPE62, &CreateCdmaModemType62, false, false},
-    {WAN_DEV_CDMA_TYPE63, &CreateCdmaModemType63, false, false},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
