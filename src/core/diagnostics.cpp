@@ -39,8 +39,9 @@ CString CellText(DWORD value)
 }
 } // namespace
 
-CString CGprsFsmImplementation::SelectedDeviceText(int index) const
+CString CGprsFsmImplementation::SelectedDeviceText(int index)
 {
+    CSingleLock lock(&m_DeviceLock, TRUE);
     const wchar_t* text = m_CurDevInfo.Strings[index];
     return text ? CString(WideToMultiByte(text).c_str()) : CString();
 }
