@@ -39,6 +39,17 @@ protected:
         return ProbeDevicesEx(list.count, found, list.Records(), callback, context);
     }
 
+    // A driver of the probed port, registered as the connection manager's open card.
+    CScriptedDevice* OpenAsActive(DEVICE_LIST& list)
+    {
+        DEVICE_FEATURE_STRUCT features{};
+        auto* active = new CScriptedDevice(WAN_DEV_GPRS_GENERIC, nullptr, &features);
+        if (CDeviceManager::GetInstance()->SetActiveDevice(list.Find(kPort), active))
+            return active;
+        CBaseDevice::DeleteDevice(active);
+        return nullptr;
+    }
+
     DEVICE_SCRIPT& Script(DWORD type) { return CScriptedDevice::s_scripts[type]; }
     DEVICE_JOURNAL& Journal() { return CScriptedDevice::s_journal; }
 };
@@ -222,9 +233,8 @@ TEST_F(Probing, TheActiveDeviceIsProbedWithoutOpeningItsPortAndStaysOpen)
 {
     PlugProbedPort();
     DEVICE_LIST list = FindSupported();
-    DEVICE_FEATURE_STRUCT features{};
-    auto* active = new CScriptedDevice(WAN_DEV_GPRS_GENERIC, nullptr, &features);
-    ASSERT_TRUE(CDeviceManager::GetInstance()->SetActiveDevice(list.Find(kPort), active));
+    CScriptedDevice* active = OpenAsActive(list);
+    ASSERT_TRUE(active);
 
     DWORD found = 0;
     ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found));
@@ -248,9 +258,8 @@ TEST_F(Probing, TheActiveDeviceIsNotWithdrawnWhileAProbeOfAnotherThreadUsesIt)
 {
     PlugProbedPort();
     DEVICE_LIST list = FindSupported();
-    DEVICE_FEATURE_STRUCT features{};
-    auto* active = new CScriptedDevice(WAN_DEV_GPRS_GENERIC, nullptr, &features);
-    ASSERT_TRUE(CDeviceManager::GetInstance()->SetActiveDevice(list.Find(kPort), active));
+    CScriptedDevice* active = OpenAsActive(list);
+    ASSERT_TRUE(active);
 
     // The connection manager drops its card while the caller's own probe is asking that card.
     HANDLE cleared = CreateEventW(nullptr, TRUE, FALSE, nullptr);
