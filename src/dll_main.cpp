@@ -11,6 +11,6 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
     if (reason == DLL_PROCESS_ATTACH)
         VelnorFsmGprs::RegisterVendorPowerApis();
     if (reason == DLL_PROCESS_DETACH)
-        CDeviceManager::Shutdown();
+        CDeviceManager::DestroyInstance();
     return TRUE;
 }

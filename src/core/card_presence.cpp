@@ -113,7 +113,9 @@ void CGprsFsmImplementation::OnCardDetected()
     if (CWanUiInterface* ui = Ui())
         ui->CardDetected(m_strCardTechnology);
     DeliverEvent(m_pDevice->IsDeviceReady() ? tn_DeviceReady : tn_DeviceNotReady);
-    m_pDevice->SetSmsEmailRelay(SmsEmailRelay());
+    // The event's entry actions run first and may already have dropped the driver.
+    if (m_pDevice)
+        m_pDevice->SetSmsEmailRelay(SmsEmailRelay());
 }
 
 } // namespace VelnorFsmGprs

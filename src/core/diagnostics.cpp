@@ -39,8 +39,9 @@ CString CellText(DWORD value)
 }
 } // namespace
 
-CString CGprsFsmImplementation::SelectedDeviceText(int index) const
+CString CGprsFsmImplementation::SelectedDeviceText(int index)
 {
+    CSingleLock lock(&m_DeviceLock, TRUE);
     const wchar_t* text = m_CurDevInfo.Strings[index];
     return text ? CString(WideToMultiByte(text).c_str()) : CString();
 }
@@ -172,7 +173,7 @@ void CGprsFsmImplementation::UpdateDiagnostics()
         data.m_strMcc = id.m_strMcc.c_str();
         data.m_strMnc = id.m_strMnc.c_str();
         data.m_strLac = CellText(carrier.dwLac);
-        data.m_strCountryName = m_CountryTable.GetCountryName(data.m_strMcc.GetString());
+        data.m_strCountryName = GetGsmCountryName(data.m_strMcc.GetString());
         data.m_strConnectionType.Empty();
         data.m_nCardStatus = static_cast<int>(m_dwCardStatus);
     }

@@ -652,8 +652,11 @@ private:
     bool IsRoamingRefusedOrSelectionPending() const;
     // diagnostics.cpp: fills the cached record's identity; callers hold m_csDeviceData.
     void CollectWanDeviceData();
-    // The selected device's detection text as 8-bit text; empty when there is none.
-    CString SelectedDeviceText(int index) const;
+    // The country of an MCC (decimal text) from the country file of the user's language.
+    CStringW GetGsmCountryName(const char* mcc) { return m_CountryTable.GetCountryName(mcc); }
+    // The selected device's detection text as 8-bit text; empty when there is none. Read under
+    // m_DeviceLock: the caller's getters use it while the processor may replace the record.
+    CString SelectedDeviceText(int index);
     // profiles.cpp
     // Hands the active profile to the device just before a dial.
     bool SetUsrConnProfile();

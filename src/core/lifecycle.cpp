@@ -124,13 +124,21 @@ void CGprsFsmImplementation::PreInit(CWanUiInterface* ui, int)
 
 BOOL CGprsFsmImplementation::OnInitDialog()
 {
-    OpSysVersion = GetOSVersion();
-    if (!FindClassGuid("Modem", &m_guidModemClass))
-        CDiagnostic::Log(WAN_FSM_LOG, "Can't find GUID for Modem class");
-    if (!FindClassGuid("Ports", &m_guidPortsClass))
-        CDiagnostic::Log(WAN_FSM_LOG, "Can't find GUID for Ports class");
-    m_bAlwaysOn = FeatureOn(CFeatureManager::GetInstance(), "RulesEngine:AlwaysOn") ? 1 : 0;
-    HookMessageViewer();
+    // A failure here costs the caller the setup classes or the viewer, not the card: Open goes on.
+    try
+    {
+        OpSysVersion = GetOSVersion();
+        if (!FindClassGuid("Modem", &m_guidModemClass))
+            CDiagnostic::Log(WAN_FSM_LOG, "Can't find GUID for Modem class");
+        if (!FindClassGuid("Ports", &m_guidPortsClass))
+            CDiagnostic::Log(WAN_FSM_LOG, "Can't find GUID for Ports class");
+        m_bAlwaysOn = FeatureOn(CFeatureManager::GetInstance(), "RulesEngine:AlwaysOn") ? 1 : 0;
+        HookMessageViewer();
+    }
+    catch (...)
+    {
+        SetWanError(WAN_ERR_INIT_FAILED, "Error in FSM Implementation initialization.");
+    }
     LoadOperatorNames();
     return TRUE;
 }

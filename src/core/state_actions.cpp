@@ -243,8 +243,13 @@ void CGprsFsmImplementation::acIn_Card()
     m_nSimCheckFailures = 0;
     m_dwLastPowerState = 0;
     m_dwPowerResult = kNoPowerResult;
+    m_dwPowerOnLevel = m_dwPowerOffLevel = m_dwPowerDisabledLevel = 0;
     ResetPerCardState();
     m_CardPhonebook.Erase();
+    // A new card gets its own tries: queries that failed on the last one are made again.
+    m_nIccIdRetries = m_nPlmnLockRetries = m_nBatteryRetries = 0;
+    ResetCardInfoCount();
+    m_dwCircuitErrors = m_dwPacketErrors = 0;
 
     CDiagnostic::Log(WAN_FSM_LOG, "acIn_Card");
 

@@ -21,9 +21,9 @@ static_assert(kPresentInProfile == 10);
 // What a read leaves beyond the value so that it always ends in a terminator (two for a list).
 constexpr DWORD kTerminatorSlack = 2 * sizeof(wchar_t);
 
-// The power API reports a module that is switched off, or switching, as 2 or 3.
+// The power API reports a module whose radio is switched off as 2, one that is disabled as 3.
 constexpr DWORD kPowerStateOff = 2;
-constexpr DWORD kPowerStateSwitching = 3;
+constexpr DWORD kPowerStateDisabled = 3;
 constexpr wchar_t kPowerApiFriendlyName[] = L"HP hs2300 HSDPA Broadband Wireless AT Command Port";
 
 SIERRA_POWER_STATE_FN g_pfnSierraPowerState = nullptr;
@@ -295,7 +295,7 @@ DWORD CDeviceManager::AddPowerApiRecord()
     DWORD powerState = 0;
     if (!g_pfnSierraPowerState(path.empty() ? nullptr : path.c_str(), powerState))
         return WAN_RESULT_OK;
-    if (powerState != kPowerStateOff && powerState != kPowerStateSwitching)
+    if (powerState != kPowerStateOff && powerState != kPowerStateDisabled)
         return WAN_RESULT_OK;
     const wchar_t* strings[WAN_DEV_STR_COUNT] = {};
     strings[WAN_DEV_STR_FRIENDLY_NAME] = kPowerApiFriendlyName;

@@ -13,7 +13,7 @@ namespace
 {
 
 constexpr DWORD kInitialBufferHint = 256;
-// Shutdown keeps the abort event set and looks for the lock this often, this many times, before it
+// DestroyInstance keeps the abort event set and looks for the lock this often, this many times, before it
 // leaves a busy object to the process.
 constexpr DWORD kShutdownPollMs = 100;
 constexpr int kShutdownPolls = 10;
@@ -36,7 +36,7 @@ CDeviceManager* CDeviceManager::GetInstance()
     return g_pInstance;
 }
 
-void CDeviceManager::Shutdown()
+void CDeviceManager::DestroyInstance()
 {
     CSingleLock guard(&g_InstanceLock, TRUE);
     CDeviceManager* manager = std::exchange(g_pInstance, nullptr);
@@ -201,8 +201,8 @@ bool CDeviceManager::SetActiveDevice(const WAN_DEVICE_INFO_STRUCT* info, CBaseDe
 void CDeviceManager::ClearActiveDevice()
 {
     // The caller deletes the driver next, whether or not a detection call is under way or the abort
-    // event is set, so the registration goes at once. A probe reads it only under m_ActiveLock at the
-    // start of a record, and the connection manager never clears it while its own probe runs.
+    // event is set, so the registration goes without waiting for the detection lock. A probe that uses
+    // the driver holds m_ActiveLock meanwhile, so the clearing waits for that probe alone.
     CSingleLock guard(&m_ActiveLock, TRUE);
     m_pActiveDevInfo.reset();
     m_pActiveDevice = nullptr;

@@ -10,10 +10,11 @@
 // holder works:
 //   m_CallbackLock  the detection callback, its context and version, and the probing sink's use of them;
 //   m_ActiveLock    the active device and its record, which are cleared even while the abort event is set;
+//                   a probe of the active device holds it while it uses that driver;
 //   m_ProbeLock     the device being probed and its record, held across a password hand-over and while
 //                   the probe withdraws the device before deleting it.
-// Lock order: the detection lock before any short lock; the short locks are never held together, and a
-// driver is never deleted while one is held.
+// Lock order: the detection lock, then m_ActiveLock, then m_CallbackLock or m_ProbeLock; those two are
+// never held together, and a driver is never deleted while a short lock is held.
 #pragma once
 
 #include "detection/device_record.h"
@@ -50,7 +51,7 @@ public:
     // Ends the single object; safe at process detach under the loader lock: it never waits without
     // bound. When a detection call still holds the lock after the abort event has been set for a short
     // while, the object is left to the process rather than freed under that call.
-    static void Shutdown();
+    static void DestroyInstance();
 
     // The detection lock: 0 when taken, else 18 (aborted), 21 (time-out) or 1.
     DWORD WaitForAccess();

@@ -243,7 +243,15 @@ DWORD CDeviceManager::ProbeDevices(DWORD count, DWORD* foundCount, DWORD* probed
             break;
         }
         bool answered = false;
-        const DWORD probeResult = ProbeDevice(copy.get(), GetActiveDeviceFor(*copy), answered);
+        // The connection manager's open driver is used under m_ActiveLock: the manager clears it
+        // there before it deletes the driver, and so waits until this probe is done with it.
+        CSingleLock activeGuard(&m_ActiveLock, TRUE);
+        CBaseDevice* active = GetActiveDeviceFor(*copy);
+        if (!active)
+            activeGuard.Unlock();
+        const DWORD probeResult = ProbeDevice(copy.get(), active, answered);
+        if (active)
+            activeGuard.Unlock();
         // An abort during the probe leaves the record as it was: its verdict was never reached.
         if (probeResult == WAN_RESULT_ABORTED || IsAborted())
         {

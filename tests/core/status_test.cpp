@@ -68,6 +68,7 @@ struct CFsmTestAccess
     static void LoadOperatorNames(C& manager) { manager.LoadOperatorNames(); }
     static void SetServiceIndication(C& manager) { manager.SetServiceIndication(); }
     static void QueryGpsData(C& manager) { manager.QueryGpsData(); }
+    static void EnterCard(C& manager) { manager.acIn_Card(); }
     static void ProcessPpp(C& manager, DWORD state, DWORD error)
     {
         {
@@ -94,6 +95,8 @@ struct CARD_SCRIPT
     WAN_RESULT_ENUM gpsResult = WAN_RESULT_OK;
     int handedProfile = -100;
     CString triplet;
+    bool batteryAnswers = true;
+    int batteryQueries = 0;
 };
 
 class ScriptedCard : public GprsDevice
@@ -130,6 +133,11 @@ public:
         return true;
     }
     WAN_RESULT_ENUM GetGPSData(WAN_DEV_GPS_DATA*) override { return m_script.gpsResult; }
+    bool QueryBatteryStatus() override
+    {
+        ++m_script.batteryQueries;
+        return m_script.batteryAnswers;
+    }
     bool SetUsrConnProfile(CUsrConnProfile* profile) override
     {
         m_script.handedProfile = profile->m_nProfile;
@@ -530,6 +538,21 @@ TEST_F(Status, DiagnosticsShowUnknownCellsAndAreasAsEmpty)
     CFsmTestAccess::DeleteDevice(Manager());
     CFsmTestAccess::UpdateDiagnostics(Manager());
     EXPECT_EQ(Manager().GetWanDeviceData().m_nBatteryLevel, -1);
+}
+
+TEST_F(Status, ACardThatStoppedAnsweringIsAskedAgainOnceAnotherCardIsIn)
+{
+    InsertCard();
+    script.batteryAnswers = false;
+    for (int poll = 0; poll < 7; ++poll)
+        CFsmTestAccess::UpdateDiagnostics(Manager());
+    EXPECT_EQ(script.batteryQueries, 5) << "five failures in a row end the battery queries";
+
+    // The next card starts with its own tries.
+    CFsmTestAccess::EnterCard(Manager());
+    const int beforePoll = script.batteryQueries;
+    CFsmTestAccess::UpdateDiagnostics(Manager());
+    EXPECT_GT(script.batteryQueries, beforePoll);
 }
 
 // --- traffic

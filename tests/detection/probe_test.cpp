@@ -39,6 +39,17 @@ protected:
         return ProbeDevicesEx(list.count, found, list.Records(), callback, context);
     }
 
+    // A driver of the probed port, registered as the connection manager's open card.
+    CScriptedDevice* OpenAsActive(DEVICE_LIST& list)
+    {
+        DEVICE_FEATURE_STRUCT features{};
+        auto* active = new CScriptedDevice(WAN_DEV_GPRS_GENERIC, nullptr, &features);
+        if (CDeviceManager::GetInstance()->SetActiveDevice(list.Find(kPort), active))
+            return active;
+        CBaseDevice::DeleteDevice(active);
+        return nullptr;
+    }
+
     DEVICE_SCRIPT& Script(DWORD type) { return CScriptedDevice::s_scripts[type]; }
     DEVICE_JOURNAL& Journal() { return CScriptedDevice::s_journal; }
 };
@@ -222,9 +233,8 @@ TEST_F(Probing, TheActiveDeviceIsProbedWithoutOpeningItsPortAndStaysOpen)
 {
     PlugProbedPort();
     DEVICE_LIST list = FindSupported();
-    DEVICE_FEATURE_STRUCT features{};
-    auto* active = new CScriptedDevice(WAN_DEV_GPRS_GENERIC, nullptr, &features);
-    ASSERT_TRUE(CDeviceManager::GetInstance()->SetActiveDevice(list.Find(kPort), active));
+    CScriptedDevice* active = OpenAsActive(list);
+    ASSERT_TRUE(active);
 
     DWORD found = 0;
     ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found));
@@ -242,6 +252,38 @@ TEST_F(Probing, TheActiveDeviceIsProbedWithoutOpeningItsPortAndStaysOpen)
     DEVICE_LIST again = FindSupported();
     ASSERT_EQ(WAN_RESULT_OK, Probe(again, &found));
     EXPECT_EQ(std::vector<std::string>{"COM41"}, Journal().openedPorts) << "no freed driver is reused";
+}
+
+TEST_F(Probing, TheActiveDeviceIsNotWithdrawnWhileAProbeOfAnotherThreadUsesIt)
+{
+    PlugProbedPort();
+    DEVICE_LIST list = FindSupported();
+    CScriptedDevice* active = OpenAsActive(list);
+    ASSERT_TRUE(active);
+
+    // The connection manager drops its card while the caller's own probe is asking that card.
+    HANDLE cleared = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread manager;
+    bool clearedInUse = true;
+    Script(WAN_DEV_GPRS_GENERIC).onIdentify = [&](CBaseDevice*)
+    {
+        manager = std::thread(
+            [cleared]
+            {
+                CDeviceManager::GetInstance()->SetActiveDevice(nullptr, nullptr);
+                SetEvent(cleared);
+            });
+        // The clearing must wait for this probe: it may not end while the driver is in use.
+        clearedInUse = WaitForSingleObject(cleared, 1000) == WAIT_OBJECT_0;
+    };
+    DWORD found = 0;
+    std::thread caller([&] { Probe(list, &found); });
+    caller.join();
+    manager.join();
+    CloseHandle(cleared);
+    EXPECT_FALSE(clearedInUse);
+    EXPECT_EQ(1u, found);
+    CBaseDevice::DeleteDevice(active);
 }
 
 TEST_F(Probing, AnAbortDuringTheLastRecordEndsWith18AndLeavesItUnprobed)
@@ -493,12 +535,12 @@ TEST_F(Probing, ShutdownDoesNotWaitForACallThatIgnoresTheAbort)
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reached, 10000));
 
     const DWORD started = GetTickCount();
-    CDeviceManager::Shutdown();
+    CDeviceManager::DestroyInstance();
     EXPECT_LT(GetTickCount() - started, 5000u) << "detach returns although the lock is held";
 
     SetEvent(release);
     prober.join();
-    EXPECT_EQ(WAN_RESULT_ABORTED, probeResult) << "the call saw the abort that Shutdown set";
+    EXPECT_EQ(WAN_RESULT_ABORTED, probeResult) << "the call saw the abort that DestroyInstance set";
     CloseHandle(reached);
     CloseHandle(release);
 
@@ -513,9 +555,9 @@ TEST(DeviceManagerLife, AnIdleManagerEndsAtOnceAndIsMadeAgainOnUse)
 {
     CDeviceManager::GetInstance();
     CLogCapture log;
-    CDeviceManager::Shutdown();
+    CDeviceManager::DestroyInstance();
     EXPECT_TRUE(log.HasLine("WAN DM", "CDeviceManager: Device Manager is being shut down"));
-    CDeviceManager::Shutdown(); // nothing left to end
+    CDeviceManager::DestroyInstance(); // nothing left to end
     EXPECT_NE(nullptr, CDeviceManager::GetInstance());
 }
 
