@@ -77,7 +77,9 @@ TEST_P(CdmaCardStory, IsFoundRegistersDialsUpAndHangsUp)
     ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
     // "+CSS: 1,CA,4139" is service on the generic card.
     if (std::string(GetParam().name) == "Generic")
+    {
         EXPECT_EQ(caller.Reported().serviceType, 0x106u);
+    }
 
     CUsrConnProfile profile;
     ASSERT_TRUE(wan->GetUsrConnProfile(profile)) << caller.Story();
