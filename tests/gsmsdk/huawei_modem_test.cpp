@@ -211,8 +211,7 @@ TEST_F(HuaweiModem, AScanEndsWhenTheManagerAborts)
     HOST(HostRigSetResult)("SRVGetPLMNList", 0xFFFFFFFF);
     // The abort event comes from the card itself here: event 50121 sets it.
     HOST(HostRigNotify)(50121, nullptr, 0);
-    ASSERT_TRUE(HOST(HostRigWaitDelivered)(kEventWaitMs));
-    ASSERT_EQ(::WaitForSingleObject(m_driver->AbortEvent(), 0), WAIT_OBJECT_0);
+    ASSERT_EQ(::WaitForSingleObject(m_driver->AbortEvent(), kEventWaitMs), WAIT_OBJECT_0);
     COperatorInfoArray operators;
     EXPECT_FALSE(m_driver->QueryAvailableOperators(operators));
     EXPECT_EQ(operators.GetSize(), 0);

@@ -208,23 +208,11 @@ bool GprsModemHuawei::QueryNetworkInfo()
         return false;
     EW_NET_CONFIGURATION config = {};
     DWORD error = 0;
+    // Unlike the domain query's, a configured domain of none leaves the service type as it is.
     if (s_pHuaweiGsmApi->m_SRVGetNetConfiguration(&config, &error))
     {
-        CSingleLock lock(&m_csDevice, TRUE);
-        switch (config.dwServiceDomain)
-        {
-        case EW_DOMAIN_CIRCUIT:
-            m_dwServiceType += 4;
-            break;
-        case EW_DOMAIN_PACKET:
-            m_dwServiceType += 2;
-            break;
-        case EW_DOMAIN_BOTH:
-            m_dwServiceType += 6;
-            break;
-        default:
-            break;
-        }
+        if (config.dwServiceDomain != EW_DOMAIN_NONE)
+            SetServiceDomain(config.dwServiceDomain);
     }
     else
         DisplayError(error);
