@@ -5,12 +5,15 @@
 
 #include "../rig/huawei_hostapi/host_rig_control.h"
 
+#include <wan/wan_phonebook.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -155,7 +158,8 @@ TEST_F(HuaweiModem, ABlockedSimIsLockedAndThePukGoesFirst)
     ASSERT_TRUE(Open(m_driver));
     ASSERT_TRUE(m_driver->QuerySimPinInfo(true));
     EXPECT_TRUE(m_sink.WaitFor(14));
-    EXPECT_EQ(m_sink.Events(), std::vector<DWORD>{14}) << "a SIM waiting for its PUK is not ready";
+    const std::vector<DWORD> events = m_sink.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), 16), 0) << "a SIM waiting for its PUK is not ready";
     EXPECT_EQ(m_driver->GetSimStatus(), DWORD(DEV_SIM_READY | DEV_SIM_PIN_ENABLED | DEV_SIM_PUK_REQUIRED));
 
     EXPECT_TRUE(m_driver->SetPin(CString("4321"), CString("12345678")));
@@ -215,6 +219,117 @@ TEST_F(HuaweiModem, AScanEndsWhenTheManagerAborts)
     COperatorInfoArray operators;
     EXPECT_FALSE(m_driver->QueryAvailableOperators(operators));
     EXPECT_EQ(operators.GetSize(), 0);
+}
+
+TEST_F(HuaweiModem, AMessageArrivesOnceOverTwoPollsAndTextsGoOutAsSeptets)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    const DWORD id = HOST(HostRigReceive)("+4917012345", "Hello there");
+
+    CSmsMessageArray messages;
+    bool first = true;
+    bool all = true;
+    EXPECT_EQ(m_driver->SmsReadMessages(messages, first, all), SMS_STATUS_UNREAD);
+    EXPECT_EQ(m_driver->SmsReadMessages(messages, first, all), SMS_STATUS_UNREAD);
+    ASSERT_EQ(messages.GetSize(), 1) << "the second poll does not list it again";
+    EXPECT_EQ(messages[0].m_strText, L"Hello there");
+    EXPECT_EQ(messages[0].m_strOriginAddress, L"+4917012345");
+    EXPECT_EQ(messages[0].m_strTimeStamp, L"26/12/29,06:05:09+00");
+    EXPECT_EQ(messages[0].m_dwStatus, DWORD(WAN_SMS_STATUS_UNREAD));
+    EXPECT_TRUE(m_driver->SmsDelete(messages, static_cast<int>(id)));
+    EXPECT_EQ(messages.GetSize(), 0);
+    EXPECT_EQ(HOST(HostRigStoredCount)(0), 0u);
+
+    EXPECT_FALSE(m_driver->SmsSend(L"0170123", L"\x0416", false)) << "only 7-bit text goes this way";
+    ASSERT_TRUE(m_driver->SmsSend(L"017012345678", L"a{b", false));
+    BYTE sent[267] = {};
+    ASSERT_EQ(HOST(HostRigSent)(0, sent, sizeof(sent)), 1u);
+    const BYTE digits[] = {0, 1, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(std::vector<BYTE>(sent, sent + 12), std::vector<BYTE>(digits, digits + 12));
+    EXPECT_STREQ(reinterpret_cast<const char*>(sent + 33), "+491710760000");
+    EXPECT_EQ(sent[55], 4) << "the escaped brace counts two septets";
+    EXPECT_EQ(std::vector<BYTE>(sent + 59, sent + 63), (std::vector<BYTE>{'a', 0x1B, 0x28, 'b'}));
+
+    std::wstring longText(71, L'\x0416');
+    WAN_SMS_HEADER_STRUCT header = {};
+    header.dwVersion = 2;
+    header.dwSize = 104;
+    header.dwType = WAN_SMS_TYPE_SMS;
+    header.dwCoding = WAN_SMS_CODING_UCS2;
+    header.pSecondAddress = const_cast<wchar_t*>(L"+4917012345");
+    header.pText = longText.data();
+    header.dwTextSize = static_cast<DWORD>((longText.size() + 1) * sizeof(wchar_t));
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_FAILED) << "141 bytes and more do not fit";
+    header.dwCoding = WAN_SMS_CODING_8BIT;
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_CODING_NOT_SUPPORTED);
+    header.dwCoding = WAN_SMS_CODING_DEFAULT;
+    header.dwStorage = WAN_DEV_MEM_SM;
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_INVALID_VALUE) << "a storage without a save flag";
+
+    std::wstring hi = L"\x0416i";
+    header.pText = hi.data();
+    header.dwTextSize = static_cast<DWORD>((hi.size() + 1) * sizeof(wchar_t));
+    header.dwStatus = WAN_SMS_STATUS_STORE_UNSENT;
+    ASSERT_EQ(m_driver->SendSms(&header), WAN_RESULT_OK);
+    ASSERT_EQ(HOST(HostRigSent)(1, sent, sizeof(sent)), 2u);
+    EXPECT_EQ(sent[54], 1) << "UCS2";
+    EXPECT_EQ(std::vector<BYTE>(sent + 59, sent + 63), (std::vector<BYTE>{0x04, 0x16, 0x00, 'i'}));
+    CSmsMessageArray stored;
+    EXPECT_EQ(m_driver->SmsReadMessages(stored, first, all), SMS_STATUS_UNREAD);
+    ASSERT_EQ(stored.GetSize(), 1);
+    EXPECT_EQ(stored[0].m_strText, hi.c_str()) << "the saved copy reads back as sent";
+    EXPECT_EQ(stored[0].m_strOriginAddress, L"+4917012345");
+
+    HOST(HostRigSetResult)("SMSSendMsg", 10003);
+    header.dwStorage = WAN_DEV_MEM_ME;
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_FAILED);
+    EXPECT_EQ(HOST(HostRigStoredCount)(1), 0u) << "the copy of a message that did not go is deleted";
+}
+
+TEST_F(HuaweiModem, ThePhonebookIsWrittenAndReadBack)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(29));
+    EXPECT_EQ(m_driver->GetPhonebookMems(), DWORD(WAN_DEV_MEM_SM));
+    PHONEBOOK_INFO info = {};
+    ASSERT_TRUE(m_driver->GetPhonebookInfo(WAN_DEV_MEM_SM, &info));
+    EXPECT_EQ(info.dwHighestIndex, 250u);
+    EXPECT_EQ(info.dwNumberLength, 32u);
+
+    CPhonebookNumberArray numbers;
+    PHONEBOOK_NUMBER number = {};
+    lstrcpyW(number.szNumber, L"+4917099");
+    numbers.Add(number);
+    PHONEBOOK_ENTRY entry = {};
+    entry.dwStorage = WAN_DEV_MEM_SM;
+    lstrcpyW(entry.szName, std::wstring(70, L'x').c_str());
+    entry.pNumbers = &numbers;
+    ASSERT_TRUE(m_driver->WritePhonebookEntry(&entry, &info));
+    EXPECT_NE(numbers[0].dwTag, 0u) << "the new item's id is kept for later edits";
+
+    CPhonebook phonebook;
+    ASSERT_TRUE(m_driver->GetPhonebookEntries(WAN_DEV_MEM_SM, phonebook));
+    ASSERT_EQ(phonebook.GetCount(), 1);
+    CPhonebookNumberArray readNumbers;
+    PHONEBOOK_ENTRY read = {};
+    read.pNumbers = &readNumbers;
+    ASSERT_TRUE(phonebook.GetEntry(0, &read));
+    EXPECT_EQ(std::wstring(read.szName), std::wstring(66, L'x')) << "a long name is cut to the field";
+    ASSERT_EQ(readNumbers.GetSize(), 1);
+    EXPECT_STREQ(readNumbers[0].szNumber, L"+4917099");
+
+    entry.dwStorage = WAN_DEV_MEM_ME;
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&entry, &info));
+    EXPECT_TRUE(entry.bMerged);
+
+    entry.dwStorage = WAN_DEV_MEM_SM;
+    entry.bMerged = 0;
+    numbers.Add(number);
+    HOST(HostRigSetResult)("PBInsertItem", 10001);
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&entry, &info)) << "a refused record is not hidden";
 }
 
 } // namespace

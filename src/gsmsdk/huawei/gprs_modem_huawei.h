@@ -10,7 +10,7 @@
 // The class is spread over files by capability: modem_huawei_core.cpp (construction, open, close,
 // readiness, power), modem_huawei_events.cpp (callback, queue, notification thread, event handler,
 // property setters, error texts), modem_huawei_network.cpp (identity, registration, operators, SIM)
-// and modem_huawei_connection.cpp (the dial-up connection).
+// modem_huawei_sms.cpp (SMS and phonebook) and modem_huawei_connection.cpp (the dial-up connection).
 //
 // Threads: the connection manager's event processor calls the operations; the notification thread runs
 // HandleEventNotification. The queue's lock also guards m_pPlmnList, which passes a scan's result from
@@ -79,6 +79,18 @@ public:
     bool SetSimSecurity(CString pin, bool enable) override;
     bool ChgPin(CString newPin, CString oldPin, DWORD which) override;
 
+    // --- SMS and phonebook (modem_huawei_sms.cpp) --------------------------------------------------------
+    bool QuerySmsCenterAddr() override;
+    bool QuerySmsMemStatus(WAN_DEV_MEM_ENUM storage) override;
+    E_SMS_STATUS SmsReadMessages(CSmsMessageArray& messages, bool& first, bool& all) override;
+    bool SmsDelete(CSmsMessageArray& messages, int index) override;
+    bool SmsSend(const wchar_t* number, const wchar_t* text, bool flag) override;
+    WAN_RESULT_ENUM SendSms(const WAN_SMS_HEADER_STRUCT* header) override;
+    DWORD GetPhonebookMems() override;
+    bool GetPhonebookInfo(DWORD storage, PHONEBOOK_INFO* info) override;
+    bool GetPhonebookEntries(DWORD storage, CPhonebook& phonebook) override;
+    bool WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO* info) override;
+
     // --- data connection (modem_huawei_connection.cpp) ------------------------------------------------
     bool Connect(HWND hWnd) override;
     bool Disconnect(HWND hWnd, bool force) override;
@@ -112,6 +124,14 @@ private:
     void Notify(DWORD eventId);
     // Starts a scan and waits for its list, an abort or the time-out; the list is then in m_pPlmnList.
     SDK_WAIT_RESULT ScanNetworks();
+    static void GetEncodedData(CStringW& text, const BYTE* data, int length, BYTE coding);
+    static bool SmsConvert(const EWSMSMessage& record, CGsmSmsMsg& message);
+    bool IsUcs2(const WAN_SMS_HEADER_STRUCT* header);
+    // A zeroed send record with its flags and service centre; false when the service centre is unknown.
+    bool PrepareSend(EWSMSSendType& send);
+    // The text as unpacked septets into the record; false (logged) when it does not fit.
+    bool EncodeSendText(EWSMSSendType& send, const wchar_t* text);
+    WAN_RESULT_ENUM SaveSmsMessage(const WAN_SMS_HEADER_STRUCT* header, const EWSMSSendType& send, DWORD* id);
     bool SetRasDialParams(CString& entryName);
     bool UserInitModem();
     bool Ras_HangUp(bool force);

@@ -169,8 +169,8 @@ enum EW_SMS_STATUS : BYTE
 {
     EW_SMS_RECEIVED_UNREAD = 1,
     EW_SMS_RECEIVED_READ = 2,
-    EW_SMS_STORED_UNSENT = 3,
-    EW_SMS_STORED_SENT = 4,
+    EW_SMS_STORED_SENT = 3, // also what an outgoing copy is saved with
+    EW_SMS_STORED_UNSENT = 4,
 };
 
 constexpr size_t kEwAddressChars = 33;

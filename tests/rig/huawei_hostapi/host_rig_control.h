@@ -20,6 +20,12 @@ extern "C"
     BOOL __cdecl HostRigWaitDelivered(DWORD timeoutMs);
     // The two texts of the last SRVUnblockPin, in the order they came.
     void __cdecl HostRigLastUnblock(char* first, char* second, DWORD size);
+    // A received unread message in SIM storage, as 8-bit text; returns its id.
+    DWORD __cdecl HostRigReceive(const char* address, const char* text);
+    // The index-th message handed to SMSSendMsg (267 bytes) into record; returns how many were sent.
+    DWORD __cdecl HostRigSent(DWORD index, BYTE* record, DWORD size);
+    // Messages kept in storage 0 (SIM) or 1 (device); 2: the phonebook's items.
+    DWORD __cdecl HostRigStoredCount(BYTE storage);
     // The code of the last accepted selection and its mode.
     DWORD __cdecl HostRigSelected(char* code, DWORD size);
 }

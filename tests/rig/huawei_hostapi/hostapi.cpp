@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <iterator>
 #include <cstring>
@@ -59,8 +60,49 @@ struct NET_CONFIG
     BYTE unused[20];
     DWORD domain;
 };
+struct WMS_CONFIG
+{
+    BYTE unused[10];
+    char centre[21];
+};
+struct SMS_REC
+{
+    BYTE unused;
+    BYTE status;
+    char address[33];
+    BYTE year[2];
+    BYTE month, day, hour, minute, second;
+    BYTE coding;
+    BYTE zero;
+    DWORD length;
+    BYTE data[160];
+};
+struct SEND_REC
+{
+    char address[33];
+    char centre[21];
+    BYTE coding;
+    DWORD length;
+    BYTE data[160];
+    BYTE tail[48];
+};
+struct PB_REC
+{
+    BYTE name[66];
+    DWORD nameLength;
+    BYTE coding;
+    char number[33];
+};
 #pragma pack(pop)
+static_assert(sizeof(SMS_REC) == 208 && sizeof(SEND_REC) == 267 && sizeof(PB_REC) == 104 &&
+              sizeof(WMS_CONFIG) == 31);
 static_assert(sizeof(PLMN_REC) == 90 && sizeof(SCAN_LIST) == 321 && sizeof(NET_CONFIG) == 24);
+
+struct ID_LIST
+{
+    DWORD count;
+    DWORD* ids;
+};
 
 struct EVENT
 {
@@ -81,6 +123,11 @@ constexpr DWORD kErrorPin = 10401;
 constexpr DWORD kSilent = 0xFFFFFFFF; // a scripted result: the call succeeds and no answer follows
 constexpr DWORD kEventPlmnAll = 50050;
 constexpr DWORD kEventReady = 50082;
+constexpr DWORD kEventSmsReady = 50046;
+constexpr DWORD kEventPhonebookReady = 50030;
+constexpr DWORD kPhonebookCapacity = 250;
+constexpr DWORD kPhonebookNameBytes = 14;
+constexpr DWORD kSmsCapacity = 30;
 
 struct STATE
 {
@@ -103,6 +150,10 @@ struct STATE
     DWORD currentMode = 0;
     size_t currentNetwork = 0;
     bool started = false;
+    std::map<DWORD, SMS_REC> messages[2];
+    std::map<DWORD, PB_REC> items;
+    DWORD nextId = 1;
+    std::vector<SEND_REC> sent;
 };
 
 // Never destroyed: the worker may still wait on it while the process ends.
@@ -212,6 +263,10 @@ extern "C"
             // The card reports itself ready once the device family listens.
             if (std::strcmp(entry, "DEVRegisterObserver") == 0)
                 Queue(kEventReady, nullptr, 0);
+            if (std::strcmp(entry, "SMSRegisterObserver") == 0)
+                Queue(kEventSmsReady, nullptr, 0);
+            if (std::strcmp(entry, "PBRegisterObserver") == 0)
+                Queue(kEventPhonebookReady, nullptr, 0);
         }
         else
             s.observers.erase(observer);
@@ -450,6 +505,136 @@ extern "C"
         return SwitchPin(__func__, pin, 1, error);
     }
 
+    BYTE __cdecl SMSGetWMSConfiguration(WMS_CONFIG* config, DWORD* error)
+    {
+        ENTER(error);
+        std::memcpy(config->centre, "+491710760000", 13);
+        return 1;
+    }
+    BYTE __cdecl SMSGetMemInfo(BYTE storage, DWORD, DWORD* capacity, DWORD* used, DWORD* error)
+    {
+        ENTER(error);
+        *capacity = kSmsCapacity;
+        *used = static_cast<DWORD>(State().messages[storage & 1].size());
+        return 1;
+    }
+    static BYTE ListOf(const std::vector<DWORD>& ids, ID_LIST* list)
+    {
+        list->count = static_cast<DWORD>(ids.size());
+        list->ids = new DWORD[ids.size() + 1];
+        std::copy(ids.begin(), ids.end(), list->ids);
+        return 1;
+    }
+    BYTE __cdecl SMSGetMsgList(BYTE storage, ID_LIST* list, DWORD* error)
+    {
+        ENTER(error);
+        std::vector<DWORD> ids;
+        for (const auto& [id, record] : State().messages[storage & 1])
+            ids.push_back(id);
+        return ListOf(ids, list);
+    }
+    BYTE __cdecl SMSReleaseMsgList(ID_LIST* list, DWORD* error)
+    {
+        ENTER(error);
+        delete[] list->ids;
+        list->ids = nullptr;
+        return 1;
+    }
+    BYTE __cdecl SMSReadMsg(DWORD id, SMS_REC* record, DWORD* error)
+    {
+        ENTER(error);
+        for (auto& storage : State().messages)
+        {
+            const auto found = storage.find(id);
+            if (found != storage.end())
+            {
+                *record = found->second;
+                return 1;
+            }
+        }
+        *error = 10509;
+        return 0;
+    }
+    BYTE __cdecl SMSDeleteMsg(DWORD id, DWORD* error)
+    {
+        ENTER(error);
+        for (auto& storage : State().messages)
+        {
+            if (storage.erase(id))
+                return 1;
+        }
+        *error = 10509;
+        return 0;
+    }
+    BYTE __cdecl SMSSaveMsg(BYTE storage, SMS_REC* record, DWORD* id, DWORD* error)
+    {
+        ENTER(error);
+        *id = State().nextId++;
+        State().messages[storage & 1][*id] = *record;
+        return 1;
+    }
+    BYTE __cdecl SMSSendMsg(SEND_REC* record, DWORD* error)
+    {
+        ENTER(error);
+        State().sent.push_back(*record);
+        return 1;
+    }
+    BYTE __cdecl PBGetMemAbility(DWORD, DWORD* capacity, DWORD*, DWORD* nameLength, DWORD* error)
+    {
+        ENTER(error);
+        *capacity = kPhonebookCapacity;
+        *nameLength = kPhonebookNameBytes;
+        return 1;
+    }
+    BYTE __cdecl PBGetMemItemList(BYTE storage, ID_LIST* list, DWORD* error)
+    {
+        ENTER(error);
+        std::vector<DWORD> ids;
+        for (const auto& [id, item] : State().items)
+        {
+            if (storage == 0)
+                ids.push_back(id);
+        }
+        return ListOf(ids, list);
+    }
+    BYTE __cdecl PBReleaseItemList(ID_LIST* list, DWORD* error)
+    {
+        ENTER(error);
+        delete[] list->ids;
+        list->ids = nullptr;
+        return 1;
+    }
+    BYTE __cdecl PBReadItem(DWORD id, PB_REC* item, DWORD* error)
+    {
+        ENTER(error);
+        const auto found = State().items.find(id);
+        if (found == State().items.end())
+        {
+            *error = 10509;
+            return 0;
+        }
+        *item = found->second;
+        return 1;
+    }
+    BYTE __cdecl PBInsertItem(DWORD, DWORD* id, PB_REC* item, DWORD* error)
+    {
+        ENTER(error);
+        if (*id == 0)
+            *id = State().nextId++;
+        State().items[*id] = *item;
+        return 1;
+    }
+    BYTE __cdecl PBDeleteItem(DWORD id, DWORD* error)
+    {
+        ENTER(error);
+        if (!State().items.erase(id))
+        {
+            *error = 10509;
+            return 0;
+        }
+        return 1;
+    }
+
     // --- control --------------------------------------------------------------------------------------
     void __cdecl HostRigReset()
     {
@@ -467,6 +652,42 @@ extern "C"
         s.selectedCode.clear();
         s.currentMode = 0;
         s.currentNetwork = 0;
+        s.messages[0].clear();
+        s.messages[1].clear();
+        s.items.clear();
+        s.sent.clear();
+    }
+    DWORD __cdecl HostRigReceive(const char* address, const char* text)
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        SMS_REC record = {};
+        record.status = 1;
+        std::strncpy(record.address, address, sizeof(record.address) - 1);
+        record.year[0] = 2026 & 0xFF;
+        record.year[1] = 2026 >> 8;
+        record.month = 12;
+        record.day = 29;
+        record.hour = 6;
+        record.minute = 5;
+        record.second = 9;
+        record.coding = 2;
+        record.length = static_cast<DWORD>(std::min<size_t>(std::strlen(text), sizeof(record.data)));
+        std::memcpy(record.data, text, record.length);
+        const DWORD id = State().nextId++;
+        State().messages[0][id] = record;
+        return id;
+    }
+    DWORD __cdecl HostRigSent(DWORD index, BYTE* record, DWORD size)
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        if (index < State().sent.size())
+            std::memcpy(record, &State().sent[index], std::min<size_t>(size, sizeof(SEND_REC)));
+        return static_cast<DWORD>(State().sent.size());
+    }
+    DWORD __cdecl HostRigStoredCount(BYTE storage)
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        return static_cast<DWORD>(storage == 2 ? State().items.size() : State().messages[storage & 1].size());
     }
     void __cdecl HostRigSetResult(const char* entry, DWORD error)
     {
