@@ -29,6 +29,7 @@ CBaseDevice* CreateCPhsModemAstel(HWND hWnd, const DEVICE_FEATURE_STRUCT* featur
 CBaseDevice* CreateCFomaGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemHuawei(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -59,6 +60,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_FOMA_MOTOROLA, &CreateFomaModemMotorola, true, false},
     {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
+    {WAN_DEV_GPRS_HUAWEI, &CreateGprsModemHuawei, false, false},
     {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };

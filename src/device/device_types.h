@@ -258,3 +258,17 @@ public:
 protected:
     ~CDeviceNotify() = default;
 };
+
+// Service-type bits of the device (the connection manager's service word).
+enum SERVICE_BIT : DWORD
+{
+    SERVICE_NONE = 0x01,
+    SERVICE_PACKET = 0x02,
+    SERVICE_CIRCUIT = 0x04,
+    SERVICE_GSM = 0x10,
+    SERVICE_HSDPA = 0x20,
+    SERVICE_EDGE = 0x40,
+    SERVICE_UTRAN = 0x10000,
+    SERVICE_HSPA = 0x20000,
+    SERVICE_GSM_NONE = SERVICE_GSM | SERVICE_NONE,
+};

@@ -258,6 +258,11 @@ public:
     static DWORD TranslateFromRasSecurity(DWORD rasOptions);
     static DWORD TranslateFromWanSecurity(DWORD profileBits);
     static void DeleteDevice(CBaseDevice* device);
+    // Writes the modem's "UserInit" value under its driver key, which the modem replays when RAS opens it.
+    bool SetRegistryUserInitKey(CString& init);
+    // The service type once a dial is under way: from the active profile's and the current one, unless
+    // the feature record holds the current technology.
+    void UpdateServiceTypeAfterDial();
 
     // Numeric SMS-storage accessors and the TCP window are public.
     DWORD GetSmsReadMemsValue();

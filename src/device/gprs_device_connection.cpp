@@ -5,6 +5,7 @@
 #include "device/gprs_device.h"
 
 #include "support/pellum/ip_manager.h"
+#include "support/pellum/reg_entry.h"
 #include "support/sondrel/diagnostic.h"
 
 #include <windows.h>
@@ -661,4 +662,42 @@ CString GprsDevice::GetDialNum(CUsrConnProfile::SERVICE_TYPE serviceType)
         if (row.dwServiceType == serviceType)
             return CString(row.pszNumber);
     return CString(kDefaultDialNumber);
+}
+
+bool GprsDevice::SetRegistryUserInitKey(CString& init)
+{
+    CString key;
+    key.Format("SYSTEM\\CurrentControlSet\\Control\\Class\\%s", GetDriverKeyValue().GetString());
+    try
+    {
+        CQDRegEntry entry(key, HKEY_LOCAL_MACHINE, true);
+        entry.SetValue("UserInit", init);
+    }
+    catch (const CQDException&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void GprsDevice::UpdateServiceTypeAfterDial()
+{
+    FastLock();
+    const DWORD wanted = m_pActiveProfile ? m_pActiveProfile->m_dwServiceType : 0;
+    const DWORD current = GetServiceTypeValue();
+    DWORD service;
+    if (wanted & SERVICE_CIRCUIT)
+        service = wanted | SERVICE_GSM | SERVICE_CIRCUIT;
+    else if (!m_Features.HoldServiceType)
+        service = wanted | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_HSPA)
+        service = SERVICE_HSPA | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_UTRAN)
+        service = SERVICE_UTRAN | SERVICE_GSM | SERVICE_PACKET;
+    else if (current & SERVICE_EDGE)
+        service = SERVICE_EDGE | SERVICE_GSM | SERVICE_PACKET;
+    else
+        service = (current & SERVICE_HSDPA) | SERVICE_GSM | SERVICE_PACKET;
+    SetServiceTypeValue(service);
+    FastUnlock();
 }

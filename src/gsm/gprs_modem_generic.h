@@ -274,7 +274,6 @@ protected:
     bool RetrievePdpContexts();
     bool AllocatePdpContextDetail();
     bool FreePdpContextDetail();
-    bool SetRegistryUserInitKey(CString& init);
     // A full identity round starts from nothing: identity, IMSI and IMEI emptied, retries reset.
     void ForgetCardInfo();
 
@@ -370,7 +369,6 @@ protected:
     // RAS needs it; a failure is reported as the disconnected event with the dial error.
     bool DialEntry(HWND hWnd, const CString& entryName);
     // The service type after a successful dial: the profile's wish, or the technology in use.
-    void UpdateServiceTypeAfterDial();
 
     // --- members ---------------------------------------------------------------------------------------
     std::unique_ptr<CAtModemComm> m_pModemComm;

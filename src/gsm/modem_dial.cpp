@@ -286,22 +286,6 @@ int GprsModemGeneric::SetPdpContext(CUsrConnProfile* profile)
     return -1;
 }
 
-bool GprsModemGeneric::SetRegistryUserInitKey(CString& init)
-{
-    CString key;
-    key.Format("SYSTEM\\CurrentControlSet\\Control\\Class\\%s", GetDriverKeyValue().GetString());
-    try
-    {
-        CQDRegEntry entry(key, HKEY_LOCAL_MACHINE, true);
-        entry.SetValue("UserInit", init);
-    }
-    catch (const CQDException&)
-    {
-        return false;
-    }
-    return true;
-}
-
 bool GprsModemGeneric::SetRasDialParams(CString& entryName)
 {
     if (!m_pActiveProfile)
@@ -678,26 +662,4 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCgdcontAnswer(const char* text, AT_
             errors.Reset();
             return AT_PARSER_DONE;
         });
-}
-
-void GprsModemGeneric::UpdateServiceTypeAfterDial()
-{
-    FastLock();
-    const DWORD wanted = m_pActiveProfile ? m_pActiveProfile->m_dwServiceType : 0;
-    const DWORD current = GetServiceTypeValue();
-    DWORD service;
-    if (wanted & SERVICE_CIRCUIT)
-        service = wanted | SERVICE_GSM | SERVICE_CIRCUIT;
-    else if (!m_Features.HoldServiceType)
-        service = wanted | SERVICE_GSM | SERVICE_PACKET;
-    else if (current & SERVICE_HSPA)
-        service = SERVICE_HSPA | SERVICE_GSM | SERVICE_PACKET;
-    else if (current & SERVICE_UTRAN)
-        service = SERVICE_UTRAN | SERVICE_GSM | SERVICE_PACKET;
-    else if (current & SERVICE_EDGE)
-        service = SERVICE_EDGE | SERVICE_GSM | SERVICE_PACKET;
-    else
-        service = (current & SERVICE_HSDPA) | SERVICE_GSM | SERVICE_PACKET;
-    SetServiceTypeValue(service);
-    FastUnlock();
 }

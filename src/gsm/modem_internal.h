@@ -16,6 +16,18 @@
 namespace gsm
 {
 
+// The service-type bits live with the devices; the GSM drivers name them from here too.
+using ::SERVICE_BIT;
+using ::SERVICE_CIRCUIT;
+using ::SERVICE_EDGE;
+using ::SERVICE_GSM;
+using ::SERVICE_GSM_NONE;
+using ::SERVICE_HSDPA;
+using ::SERVICE_HSPA;
+using ::SERVICE_NONE;
+using ::SERVICE_PACKET;
+using ::SERVICE_UTRAN;
+
 inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 
 // Device events (the connection manager's action ids) that this driver reports.
@@ -43,20 +55,6 @@ struct USSD_EVENT_RECORD
 {
     DWORD dwEventId; // EVENT_USSD_MESSAGE
     USSD_MESG_STRUCT* pMessage;
-};
-
-// Service-type bits of the device (the connection manager's service word).
-enum SERVICE_BIT : DWORD
-{
-    SERVICE_NONE = 0x01,
-    SERVICE_PACKET = 0x02,
-    SERVICE_CIRCUIT = 0x04,
-    SERVICE_GSM = 0x10,
-    SERVICE_HSDPA = 0x20,
-    SERVICE_EDGE = 0x40,
-    SERVICE_UTRAN = 0x10000,
-    SERVICE_HSPA = 0x20000,
-    SERVICE_GSM_NONE = SERVICE_GSM | SERVICE_NONE,
 };
 
 // Access-technology selections (SERVICE_FEATURES_ENUM values) of the vendor drivers, and the mask of

@@ -1,0 +1,42 @@
+// What the files of GprsModemHuawei share and nobody else needs: the log category, the device events
+// it reports and its waits.
+#pragma once
+
+#include "gsmsdk/huawei/gprs_modem_huawei.h"
+#include "support/sondrel/diagnostic.h"
+
+namespace huawei
+{
+
+inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
+
+// Device events (the connection manager's action ids) that this driver reports.
+enum DEVICE_EVENT : DWORD
+{
+    EVENT_CARD_LOCKED = 14,
+    EVENT_SIM_READY = 16,
+    EVENT_PHONEBOOK_READY = 29,
+    EVENT_DISCONNECTED = 33,
+    EVENT_SMS_READY = 39,
+};
+
+inline constexpr int kRasDisconnected = 0x2001;
+
+// The service type words and bits that the driver writes.
+inline constexpr DWORD kServiceNone = 0x11;
+inline constexpr DWORD kServiceNoneBit = 0x1;
+inline constexpr DWORD kServicePacketBit = 0x2;
+
+// Circuit registration values (+CREG).
+inline constexpr DWORD kRegHome = 1;
+inline constexpr DWORD kRegSearching = 2;
+inline constexpr DWORD kRegRoaming = 5;
+
+inline constexpr DWORD kScanWaitMs = 180000;
+
+// An operator name as the card gives it: 8-bit text, or UCS2 high byte first.
+CString OperatorName(const EWPLMNType& plmn);
+// The numeric value of a scan entry's code: at most six digits, up to a NUL.
+DWORD OperatorCodeValue(const char* code);
+
+} // namespace huawei
