@@ -7,6 +7,7 @@
 // without depending on their headers.
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemRim(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
@@ -18,6 +19,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
+    {WAN_DEV_GPRS_RIM, &CreateGprsModemRim, false, false},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
