@@ -14,6 +14,7 @@
 // the wait, without a lock.
 #pragma once
 
+#include "device/action_ids.h"
 #include "device/base_device.h"
 
 #include "platform/handles.h"
@@ -104,7 +105,8 @@ public:
     static constexpr int NO_PASSWORD = -1;
     static constexpr int PASSWORD_GIVEN = 0;
     static constexpr int DISCONNECT_ARGUMENT = 1;
-    static constexpr DWORD DEVICE_EVENT_SPECIAL_PASSWORD = 34;
+    // ACTION_SPECIAL_PASSWORD as a device event: the handheld wants its password.
+    static constexpr DWORD DEVICE_EVENT_SPECIAL_PASSWORD = VelnorFsmGprs::DEVICE_EVENT_PASSWORD_REQUIRED;
 
     // owner answers SetSpecialPassword; notify is what the library receives; className and category
     // make the log lines ("GprsModemRim", "GSM DEVICE").
