@@ -9,6 +9,7 @@
 #include "gsm/phs/phs_generic.h"
 #include "gsm/seiko/gprs_modem_seiko.h"
 #include "gsm/novatel/gprs_modem_novatel.h"
+#include "gsm/rim/gprs_modem_rim.h"
 
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
@@ -78,4 +79,9 @@ CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* fea
 CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<GprsModemNovatel>(hWnd, features);
+}
+
+CBaseDevice* CreateGprsModemRim(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<GprsModemRim>(hWnd, features);
 }

@@ -14,6 +14,9 @@ constexpr GUID GUID_CLASS_MODEM = {
 constexpr GUID GUID_CLASS_PORTS = {
     0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
+constexpr GUID GUID_CLASS_USB = {
+    0x36fc9e60, 0xc465, 0x11cf, {0x80, 0x56, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
 // The longest device instance ID that SetupAPI makes.
 constexpr DWORD MAX_INSTANCE_ID_CHARS = 200;
 
@@ -50,7 +53,15 @@ void SetStringValue(HKEY key, const wchar_t* name, const std::wstring& value)
 
 const GUID& ClassGuidOf(DeviceClass deviceClass)
 {
-    return deviceClass == DeviceClass::Modem ? GUID_CLASS_MODEM : GUID_CLASS_PORTS;
+    switch (deviceClass)
+    {
+    case DeviceClass::Modem:
+        return GUID_CLASS_MODEM;
+    case DeviceClass::Usb:
+        return GUID_CLASS_USB;
+    default:
+        return GUID_CLASS_PORTS;
+    }
 }
 
 CSimulatedDevice::CSimulatedDevice(const DeviceDescription& description)

@@ -18,6 +18,7 @@ enum class DeviceClass
 {
     Ports,
     Modem,
+    Usb, // a new prefix lacks its class key: CUsbClassKey adds it
 };
 
 struct DeviceDescription
