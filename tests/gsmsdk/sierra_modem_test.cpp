@@ -6,6 +6,8 @@
 
 #include "../rig/swi_gsm/swi_rig_control.h"
 
+#include "recording_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,43 +19,8 @@
 namespace
 {
 
-constexpr DWORD kEventWaitMs = 20000;
-
-// The device events that the driver reports, in order.
-class RecordingSink : public CDeviceNotify
-{
-public:
-    void NotifyDeviceEvent(DWORD eventId, void* data) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.push_back(eventId);
-        if (data && eventId != 32 && eventId != 33)
-            std::free(data);
-        m_changed.notify_all();
-    }
-    bool WaitFor(DWORD eventId)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(
-            lock, std::chrono::milliseconds(kEventWaitMs),
-            [&] { return std::find(m_events.begin(), m_events.end(), eventId) != m_events.end(); });
-    }
-    bool Saw(DWORD eventId)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return std::find(m_events.begin(), m_events.end(), eventId) != m_events.end();
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.clear();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<DWORD> m_events;
-};
+using sdktest::kEventWaitMs;
+using sdktest::RecordingSink;
 
 // The stand-ins' control entries, from the modules loaded beside the test.
 template <typename FN> FN Control(const char* module, const char* name)
