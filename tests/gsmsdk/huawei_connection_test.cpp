@@ -20,8 +20,8 @@ constexpr char kClassKey[] =
 class TestableHuawei : public GprsModemHuawei
 {
 public:
-    using GprsModemHuawei::GprsModemHuawei;
     using GprsModemHuawei::GetServiceTypeValue;
+    using GprsModemHuawei::GprsModemHuawei;
     using GprsModemHuawei::m_pActiveProfile;
     using GprsModemHuawei::SetDriverKeyValue;
 };
