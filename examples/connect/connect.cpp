@@ -25,6 +25,7 @@
 namespace
 {
 
+// The steps, in their order; a failed run exits with the number of the step that did not happen.
 enum STEP : int
 {
     STEP_DETECTED = 1,
@@ -35,13 +36,29 @@ enum STEP : int
     STEP_BYTE_COUNTS,
     STEP_DISCONNECTED,
     STEP_CLOSED,
-    STEP_COUNT
 };
 
-const char* const kStepNames[STEP_COUNT] = {
-    "",          "detected",    "PIN",          "registered", "operator and signal",
-    "connected", "byte counts", "disconnected", "closed",
+struct STEP_NAME
+{
+    STEP step;
+    const char* name;
 };
+constexpr STEP_NAME kStepNames[] = {
+    {STEP_DETECTED, "detected"},         {STEP_PIN, "PIN"},
+    {STEP_REGISTERED, "registered"},     {STEP_SIGNAL, "operator and signal"},
+    {STEP_CONNECTED, "connected"},       {STEP_BYTE_COUNTS, "byte counts"},
+    {STEP_DISCONNECTED, "disconnected"}, {STEP_CLOSED, "closed"},
+};
+
+const char* StepName(int step)
+{
+    for (const STEP_NAME& row : kStepNames)
+    {
+        if (row.step == step)
+            return row.name;
+    }
+    return "?";
+}
 
 // Exit status of a command line that cannot be used.
 constexpr int EXIT_USAGE = 64;
@@ -281,7 +298,7 @@ int main(int argc, char** argv)
     DestroyWanInterface(wan);
 
     if (failed != 0)
-        std::printf("failed: the step \"%s\" did not happen\n", kStepNames[failed]);
+        std::printf("failed: the step \"%s\" did not happen\n", StepName(failed));
     else
         std::printf("all steps done\n");
     return failed;

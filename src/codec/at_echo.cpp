@@ -2,6 +2,8 @@
 
 #include "codec/ascii.h"
 
+#include <algorithm>
+
 namespace wan::codec
 {
 
@@ -19,9 +21,14 @@ std::string EchoFilter::Strip(std::string_view received)
     size_t start = 0;
     while (start < received.size() && IsLineEnd(received[start]))
         ++start;
-    std::string_view text = received.substr(start);
-    if (text.empty())
+    if (start == received.size())
         return std::string(received);
+    // A message body is echoed after the card's "> " prompt, whose blank comes first; a blank that the
+    // echo itself begins with is the echo's.
+    if (!Continues(received.substr(start)))
+        while (start < received.size() && received[start] == ' ')
+            ++start;
+    std::string_view text = received.substr(start);
 
     std::string_view pending = m_strPending;
     if (text.size() < pending.size())
@@ -40,6 +47,12 @@ std::string EchoFilter::Strip(std::string_view received)
     }
     m_strPending.clear();
     return std::string(received);
+}
+
+bool EchoFilter::Continues(std::string_view text) const
+{
+    const size_t length = std::min(text.size(), m_strPending.size());
+    return length > 0 && text.substr(0, length) == std::string_view(m_strPending).substr(0, length);
 }
 
 } // namespace wan::codec

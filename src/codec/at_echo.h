@@ -1,7 +1,8 @@
 #pragma once
 
 // Removing a card's echo of the command just sent. Only a true echo goes: received text that begins,
-// after any line ends, with the whole command (its own line end aside). An echo split across reads is
+// after any line ends and blanks (the blank of a "> " prompt before a message body), with the whole
+// command (its own line end aside). An echo split across reads is
 // removed from each read in turn. Anything else is the card's answer and is left alone: a partial match
 // elsewhere ("READY" holds the A of "AT") is never cut out.
 
@@ -23,6 +24,9 @@ public:
     std::string Strip(std::string_view received);
 
 private:
+    // Whether text begins as the rest of the echo does.
+    bool Continues(std::string_view text) const;
+
     std::string m_strPending; // the part of the echo still to come
 };
 

@@ -138,6 +138,33 @@ struct SubmitPdu
     std::string Hex() const;
 };
 
+// One segment of an outgoing message from TP-DCS to the end of TP-UD: the part after the destination
+// and TP-PID. The segment takes as much of the text as fits beside its user-data header.
+struct SubmitTailRequest
+{
+    std::u16string_view m_text{}; // what is still to be sent
+    SmsCoding m_coding = SmsCoding::Gsm7;
+    size_t m_nSegment = 1; // 1-based
+    size_t m_nSegments = 1;
+    uint8_t m_nReference = 0;
+    uint32_t m_nClassMask = 0;
+    ValidityPeriod m_validity{};
+    std::u16string_view m_replyAddress{}; // travels in segment 1 only
+};
+
+struct SubmitTail
+{
+    std::vector<uint8_t> m_bytes;
+    size_t m_nCharacters = 0;      // UTF-16 units of the text that the segment took
+    uint8_t m_nValidityFormat = 0; // the first-octet bits that announce TP-VP
+    bool m_bUserDataHeader = false;
+};
+
+// Errors: UnsupportedCoding (neither 7-bit nor UCS2), InvalidArgument (a segment outside 1..segments, or
+// more segments than a concatenation element numbers), InvalidAddress (reply address), InvalidValidity,
+// TextTooLong (not one character fits).
+Result<SubmitTail> BuildSubmitTail(const SubmitTailRequest& request);
+
 // One PDU per segment, in order. The text is cut by SplitSmsText, so CountSubmitSegments tells how many
 // PDUs this builds. Errors: InvalidAddress (destination, service centre or reply address),
 // UnsupportedCoding (8-bit data or an unknown coding), TextTooLong, InvalidValidity.

@@ -119,6 +119,43 @@ Result<size_t> CountSubmitSegments(const SubmitRequest& request)
     return CountSmsSegments(request.m_text, CodingOf(request), reply->size());
 }
 
+Result<SubmitTail> BuildSubmitTail(const SubmitTailRequest& request)
+{
+    if (request.m_coding != SmsCoding::Gsm7 && request.m_coding != SmsCoding::Ucs2)
+        return CodecError::UnsupportedCoding;
+    if (request.m_nSegments == 0 || request.m_nSegments > kMaxSegments || request.m_nSegment == 0 ||
+        request.m_nSegment > request.m_nSegments)
+        return CodecError::InvalidArgument;
+    auto validity = EncodeValidity(request.m_validity);
+    if (!validity)
+        return validity.error();
+
+    std::vector<uint8_t> elements;
+    if (request.m_nSegments > 1)
+        elements = {kElementConcat8, kConcat8DataOctets, request.m_nReference,
+                    static_cast<uint8_t>(request.m_nSegments), static_cast<uint8_t>(request.m_nSegment)};
+    if (request.m_nSegment == 1)
+    {
+        auto reply = ReplyAddressElement(request.m_replyAddress);
+        if (!reply)
+            return reply.error();
+        elements.insert(elements.end(), reply->begin(), reply->end());
+    }
+    const size_t room = TextCapacity(request.m_coding, UserDataHeaderOctets(elements.size()));
+    const size_t taken = CharactersThatFit(request.m_text, request.m_coding, room);
+    if (taken == 0 && !request.m_text.empty())
+        return CodecError::TextTooLong;
+
+    SubmitTail tail;
+    tail.m_nCharacters = taken;
+    tail.m_nValidityFormat = validity->m_nFormat;
+    tail.m_bUserDataHeader = !elements.empty();
+    tail.m_bytes.push_back(DcsFor(request.m_coding, request.m_nClassMask));
+    tail.m_bytes.insert(tail.m_bytes.end(), validity->m_octets.begin(), validity->m_octets.end());
+    AppendUserData(tail.m_bytes, request.m_text.substr(0, taken), request.m_coding, elements);
+    return tail;
+}
+
 Result<std::vector<SubmitPdu>> BuildSubmitPdus(const SubmitRequest& request)
 {
     SmsCoding coding = CodingOf(request);
@@ -134,23 +171,26 @@ Result<std::vector<SubmitPdu>> BuildSubmitPdus(const SubmitRequest& request)
     auto destination = EncodeAddress(request.m_destination, request.m_destinationOptions);
     if (!destination)
         return destination.error();
-    auto validity = EncodeValidity(request.m_validity);
-    if (!validity)
-        return validity.error();
-
-    size_t count = segments->size();
-    bool hasHeader = count > 1 || !reply->empty();
-    uint8_t firstOctet = kFirstOctetSubmit | validity->m_nFormat | (hasHeader ? kUserDataHeaderIndicator : 0);
 
     std::vector<SubmitPdu> pdus;
-    for (size_t index = 0; index < count; ++index)
+    for (size_t index = 0; index < segments->size(); ++index)
     {
-        std::vector<uint8_t> elements;
-        if (count > 1)
-            elements = {kElementConcat8, kConcat8DataOctets, request.m_nReference,
-                        static_cast<uint8_t>(count), static_cast<uint8_t>(index + 1)};
-        if (index == 0)
-            elements.insert(elements.end(), reply->begin(), reply->end());
+        SubmitTailRequest part{(*segments)[index],
+                               coding,
+                               index + 1,
+                               segments->size(),
+                               request.m_nReference,
+                               request.m_nClassMask,
+                               request.m_validity,
+                               request.m_replyAddress};
+        auto tail = BuildSubmitTail(part);
+        if (!tail)
+            return tail.error();
+        // The split and the tail measure room alike, so each segment goes whole.
+        if (tail->m_nCharacters != (*segments)[index].size())
+            return CodecError::TextTooLong;
+        uint8_t firstOctet = kFirstOctetSubmit | tail->m_nValidityFormat |
+                             (tail->m_bUserDataHeader || segments->size() > 1 ? kUserDataHeaderIndicator : 0);
 
         SubmitPdu pdu;
         pdu.m_bytes = *serviceCentre;
@@ -158,9 +198,7 @@ Result<std::vector<SubmitPdu>> BuildSubmitPdus(const SubmitRequest& request)
         pdu.m_bytes.push_back(kMessageReferenceByCard);
         pdu.m_bytes.insert(pdu.m_bytes.end(), destination->begin(), destination->end());
         pdu.m_bytes.push_back(kProtocolIdPlain);
-        pdu.m_bytes.push_back(DcsFor(coding, request.m_nClassMask));
-        pdu.m_bytes.insert(pdu.m_bytes.end(), validity->m_octets.begin(), validity->m_octets.end());
-        AppendUserData(pdu.m_bytes, (*segments)[index], coding, elements);
+        pdu.m_bytes.insert(pdu.m_bytes.end(), tail->m_bytes.begin(), tail->m_bytes.end());
         pdu.m_nTpduOctets = pdu.m_bytes.size() - serviceCentre->size();
         pdus.push_back(std::move(pdu));
     }

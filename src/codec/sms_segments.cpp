@@ -38,6 +38,19 @@ size_t TextCost(std::u16string_view text, SmsCoding coding)
 }
 } // namespace
 
+size_t CharactersThatFit(std::u16string_view text, SmsCoding coding, size_t room)
+{
+    size_t end = 0;
+    for (size_t used = 0, characters = 0; end < text.size(); end += characters)
+    {
+        size_t cost = CharacterCost(text, end, coding, characters);
+        if (used + cost > room)
+            break;
+        used += cost;
+    }
+    return end;
+}
+
 size_t TextCapacity(SmsCoding coding, size_t headerOctets)
 {
     if (headerOctets >= kMaxUserDataOctets)
@@ -65,14 +78,7 @@ Result<std::vector<std::u16string_view>> SplitSmsText(std::u16string_view text, 
     {
         size_t elements = kConcatElementOctets + (segments.empty() ? firstSegmentElements : 0);
         size_t room = TextCapacity(coding, UserDataHeaderOctets(elements));
-        size_t end = start;
-        for (size_t used = 0, characters = 0; end < text.size(); end += characters)
-        {
-            size_t cost = CharacterCost(text, end, coding, characters);
-            if (used + cost > room)
-                break;
-            used += cost;
-        }
+        size_t end = start + CharactersThatFit(text.substr(start), coding, room);
         if (end == start)
             return CodecError::TextTooLong; // not even one character fits beside the header
         segments.push_back(text.substr(start, end - start));

@@ -31,6 +31,10 @@ constexpr size_t UserDataHeaderOctets(size_t elementOctets)
 // Septets (7-bit) or octets (UCS2) of text that fit beside a header of headerOctets octets.
 size_t TextCapacity(SmsCoding coding, size_t headerOctets);
 
+// How many UTF-16 units from the start of text fit in room septets (7-bit) or octets (UCS2). An
+// escaped character or a surrogate pair fits whole or not at all.
+size_t CharactersThatFit(std::u16string_view text, SmsCoding coding, size_t room);
+
 // The segments' texts in order. firstSegmentElements is the size of information elements other than
 // concatenation that travel in the first segment only (a reply address). Only 7-bit and UCS2 text is
 // cut; another coding is UnsupportedCoding, and more than 255 segments is TextTooLong.

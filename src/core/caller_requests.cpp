@@ -293,13 +293,9 @@ void CGprsFsmImplementation::SetAutoOverride(bool enable)
 
 WAN_RESULT_ENUM CGprsFsmImplementation::GetGPSData(WAN_DEV_GPS_DATA* data)
 {
-    {
-        CSingleLock lock(&m_DeviceLock, TRUE);
-        if (!m_pDevice)
-            return WAN_RESULT_NO_DEVICE;
-        if (m_pDevice->IsInRasConnect() && !m_pDevice->IsSmsOkDuringRasConn())
-            return WAN_RESULT_CONNECTION_ACTIVE;
-    }
+    // The GPS shares the card's command channel with the SMS storage.
+    if (const WAN_RESULT_ENUM access = CheckSmsAccess(true); access != WAN_RESULT_OK)
+        return access;
     if (!data || data->dwVersion != kGpsRecordVersion || data->dwSize != kGpsRecordSize)
         return WAN_RESULT_INVALID_VERSION;
     GENERIC_GPS_DATA_REQUEST block{data, WAN_RESULT_FAILED};

@@ -208,8 +208,8 @@ WAN_RESULT_ENUM CGprsFsmImplementation::SendUssdCommand(const BYTE* text, int le
 
 void CGprsFsmImplementation::SetSmsEmailRelay(const CString& relay)
 {
-    m_strSmsEmailRelay = relay;
     CSingleLock lock(&m_DeviceLock, TRUE);
+    m_strSmsEmailRelay = relay;
     if (m_pDevice)
         m_pDevice->SetSmsEmailRelay(relay);
 }

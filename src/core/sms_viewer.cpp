@@ -66,6 +66,20 @@ CStringW Normalised(CStringW text)
     return text;
 }
 
+// Runs use on each message of the viewer's outgoing queue, a snapshot that is released afterwards.
+template <typename FN> void ForEachOutgoing(IMessageViewer* viewer, FN use)
+{
+    IMessageIterator* outgoing = viewer ? viewer->GetOutgoingMessages() : nullptr;
+    if (!outgoing)
+        return;
+    for (outgoing->Reset(); outgoing->More();)
+    {
+        if (CBaseMessage* message = outgoing->Current())
+            use(*message);
+    }
+    outgoing->Release();
+}
+
 IMessageIterator* ChainOf(CBaseMessage* message)
 {
     return static_cast<IMessageIterator*>(message->QueryInterface(CMessageID::IID_IMessageIterator));
@@ -423,42 +437,26 @@ void CGprsFsmImplementation::SmsReqHandler(IMessageViewer* viewer)
         SmsReqHandlerQueued(viewer);
         return;
     }
-    if (!viewer)
-        return;
-    IMessageIterator* outgoing = viewer->GetOutgoingMessages();
-    if (!outgoing)
-        return;
-    for (outgoing->Reset(); outgoing->More();)
-    {
-        CBaseMessage* message = outgoing->Current();
-        CStringW to;
-        CStringW text;
-        const bool sent =
-            SmsComposeMessage(message, to, text) &&
-            m_pDevice->SmsSend(to, text, message->getMessageType() == CMessageID::EMAIL_MESSAGE);
-        if (!message)
-            continue;
-        viewer->SetMessageStatus(message,
-                                 sent ? CMessageID::MESSAGE_SEND_SUCC : CMessageID::MESSAGE_SEND_FAIL);
-        if (sent)
-            SafeSleep(kSmsSendPauseMs);
-    }
-    outgoing->Release();
+    ForEachOutgoing(viewer,
+                    [&](CBaseMessage& message)
+                    {
+                        CStringW to;
+                        CStringW text;
+                        const bool sent =
+                            SmsComposeMessage(&message, to, text) &&
+                            m_pDevice->SmsSend(to, text,
+                                               message.getMessageType() == CMessageID::EMAIL_MESSAGE);
+                        viewer->SetMessageStatus(&message, sent ? CMessageID::MESSAGE_SEND_SUCC
+                                                                : CMessageID::MESSAGE_SEND_FAIL);
+                        if (sent)
+                            SafeSleep(kSmsSendPauseMs);
+                    });
 }
 
 void CGprsFsmImplementation::SmsReqHandlerQueued(IMessageViewer* viewer)
 {
-    if (!viewer)
-        return;
-    IMessageIterator* outgoing = viewer->GetOutgoingMessages();
-    if (!outgoing)
-        return;
-    for (outgoing->Reset(); outgoing->More();)
-    {
-        if (CBaseMessage* message = outgoing->Current())
-            viewer->SetMessageStatus(message, CMessageID::MESSAGE_SEND_QUEUED);
-    }
-    outgoing->Release();
+    ForEachOutgoing(viewer, [&](CBaseMessage& message)
+                    { viewer->SetMessageStatus(&message, CMessageID::MESSAGE_SEND_QUEUED); });
 }
 
 // An e-mail message goes to the relay number, its recipient and subject leading the text.

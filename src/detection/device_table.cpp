@@ -7,6 +7,13 @@
 // without depending on their headers.
 CBaseDevice* CreateGprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemSierraSMS(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemGrowell(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsOptionDev(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -29,6 +36,7 @@ namespace
 // type, driver, manager only, gateway transport
 const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_GENERIC, &CreateGprsModemGeneric, false, false},
+    {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_SIERRA, &CreateGprsModemSierra, false, false},
     {WAN_DEV_GPRS_GENERIC_4, &CreateGprsModemGeneric, false, false},
     {WAN_DEV_GPRS_OPTION_DEV, &CreateGprsOptionDev, false, false},
@@ -42,11 +50,17 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_PHS_ASTEL, &CreateCPhsModemAstel, false, false},
     {WAN_DEV_FOMA_GENERIC_26, &CreateCFomaGeneric, false, false},
     {WAN_DEV_FOMA_MOTOROLA, &CreateFomaModemMotorola, true, false},
+    {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
     {WAN_DEV_GPRS_HUAWEI_GENERIC, &CreateGprsModemHuaweiGeneric, false, false},
     {WAN_DEV_GPRS_HUAWEI, &CreateGprsModemHuawei, false, false},
     {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
-    {WAN_DEV_GPRS_NOVATEL, &CreateGprsModemNovatel, false, true},
-    {WAN_DEV_GPRS_NOVATEL_31, &CreateGprsModemNovatel, false, true},
+    {WAN_DEV_CDMA_GENERIC, &CreateCdmaModemGeneric, false, false},
+    {WAN_DEV_CDMA_NOVATEL, &CreateCdmaModemNovatel, false, false},
+    {WAN_DEV_CDMA_SIERRA_SMS, &CreateCdmaModemSierraSMS, false, false},
+    {WAN_DEV_CDMA_GROWELL, &CreateCdmaModemGrowell, false, false},
+    {WAN_DEV_CDMA_TYPE20, &CreateCdmaModemType20, false, false},
+    {WAN_DEV_CDMA_TYPE62, &CreateCdmaModemType62, false, false},
+    {WAN_DEV_CDMA_TYPE63, &CreateCdmaModemType63, false, false},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 

@@ -322,6 +322,13 @@ public:
     // mends the part tables and duplicate chains of what is left, which the deletion shifted.
     bool DeleteSmsMessage(CSmsMessageArray& messages, int messageId);
 
+    // The caller's listing of the message cache. Unfiltered, the cache is emptied and the driver asked for
+    // every message; filtered, the cache stays, and the driver is asked for everything only when
+    // bFilteredReadsAll is set (else it reads the card only when it knows something changed).
+    WAN_RESULT_ENUM ReadSmsListing(DWORD* headerBytes, DWORD* count, WAN_SMS_HEADER_STRUCT* headers,
+                                   DWORD* textBytes, BYTE* texts, const WAN_SMS_HEADER_STRUCT* filter,
+                                   bool bFilteredReadsAll);
+
     // The per-storage SMS status records that the drivers' storage queries fill; false when the storage
     // has none.
     bool GetSmsStatusStruct(WAN_DEV_MEM_ENUM storage, WAN_SMS_STATUS_STRUCT* status);

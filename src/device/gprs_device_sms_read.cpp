@@ -187,6 +187,13 @@ private:
 WAN_RESULT_ENUM GprsDevice::ReadSms(DWORD* headerBytes, DWORD* count, WAN_SMS_HEADER_STRUCT* headers,
                                     DWORD* textBytes, BYTE* texts, const WAN_SMS_HEADER_STRUCT* filter)
 {
+    return ReadSmsListing(headerBytes, count, headers, textBytes, texts, filter, true);
+}
+
+WAN_RESULT_ENUM GprsDevice::ReadSmsListing(DWORD* headerBytes, DWORD* count, WAN_SMS_HEADER_STRUCT* headers,
+                                           DWORD* textBytes, BYTE* texts, const WAN_SMS_HEADER_STRUCT* filter,
+                                           bool bFilteredReadsAll)
+{
     if (!m_bSmsReady)
         return WAN_RESULT_DEVICE_NOT_OPEN;
     if (!headerBytes || !count || (*headerBytes && *count && !headers) || (textBytes && *textBytes && !texts))
@@ -200,8 +207,8 @@ WAN_RESULT_ENUM GprsDevice::ReadSms(DWORD* headerBytes, DWORD* count, WAN_SMS_HE
     // listing adds only what it lacks.
     if (!filter)
         m_SmsCache2.RemoveAll();
-    bool indicated = true;
-    bool readAll = true;
+    bool indicated = !filter || bFilteredReadsAll;
+    bool readAll = indicated;
     const bool readFailed = SmsReadMessages(m_SmsCache2, indicated, readAll) == SMS_STATUS_FAILURE;
 
     std::vector<INT_PTR> selected;

@@ -11,9 +11,13 @@ constexpr size_t kMaxPartCharacters = 160;
 
 void FillFromDeliver(CGsmSmsMsg& message, const wan::codec::SmsDeliver& deliver)
 {
-    const wan::codec::SmsUserData& userData = deliver.m_userData;
     message.m_strOriginAddress = ToCStringW(deliver.m_strOrigin);
     message.m_strTimeStamp = ToCStringW(deliver.m_serviceCentreTime.Text());
+    FillFromUserData(message, deliver.m_userData);
+}
+
+void FillFromUserData(CGsmSmsMsg& message, const wan::codec::SmsUserData& userData)
+{
     message.m_nCoding = static_cast<WAN_SMS_CODING_ENUM>(userData.m_coding);
     message.m_nClass = userData.m_nClassMask;
     message.m_Digest.Assign(userData.m_digest);

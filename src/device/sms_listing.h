@@ -11,6 +11,8 @@
 // address and user data. The listing's own fields (storage, location, status, service centre) stay as the
 // caller set them; without a concatenation element the reference is the location.
 void FillFromDeliver(CGsmSmsMsg& message, const wan::codec::SmsDeliver& deliver);
+// The user-data fields alone, as an SMS-SUBMIT fills them too.
+void FillFromUserData(CGsmSmsMsg& message, const wan::codec::SmsUserData& userData);
 
 // Appends message unless a record equal to it is there already. The record that stays keeps its number
 // and marks; it takes the listing's status, and is handed out again, unless it is still unread. True when

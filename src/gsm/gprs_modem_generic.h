@@ -3,7 +3,8 @@
 //
 // The class is spread over files by capability: modem_core.cpp (construction, opening, initialisation,
 // raw data, error results), modem_identity.cpp, modem_sim.cpp, modem_network.cpp, modem_dial.cpp and
-// modem_voice_ussd.cpp.
+// modem_voice_ussd.cpp, modem_phonebook.cpp, modem_storage.cpp (SMS storages and indications),
+// modem_sms_read.cpp and modem_sms_send.cpp.
 //
 // Threads: operations run on the connection manager's event processor (or, for a driver built on a
 // vendor SDK and the probing code, on the device's caller). The parsers run on the transport's receiver
@@ -106,6 +107,42 @@ public:
     bool VoiceHold(int line) override;                                      // 119
     bool VoiceResume(int line) override;                                    // 120
     void QueryCallerId() override;                                          // 129
+
+    // --- phonebook (modem_phonebook.cpp) ------------------------------------------------------------
+    DWORD GetPhonebookMems() override;                                               // 55
+    bool GetPhonebookInfo(DWORD storage, PHONEBOOK_INFO* info) override;             // 56
+    bool GetPhonebookEntries(DWORD storage, CPhonebook& phonebook) override;         // 57
+    bool WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO* info) override; // 58
+    bool SelectPbMemory(DWORD storage);
+
+    // --- SMS storages, reading and deleting (modem_storage.cpp, modem_sms_read.cpp) ------------------
+    E_SMS_STATUS SmsReadMessages(CSmsMessageArray& messages, bool& indicated, bool& readAll) override; // 30
+    bool SmsDelete(CSmsMessageArray& messages, int messageId) override;                                // 31
+    E_SMS_STATUS SmsParsePdu(CSmsMessageArray& messages, CString* response, const CString* storageName,
+                             int index) override; // 126
+    E_SMS_STATUS SmsParseText(CSmsMessageArray& messages, CString* response,
+                              const CString* storageName) override; // 127
+    WAN_RESULT_ENUM SelectSmsMemory(WAN_DEV_MEM_ENUM read, WAN_DEV_MEM_ENUM write,
+                                    WAN_DEV_MEM_ENUM receive) override; // 134
+    bool QuerySmsMemStatus(WAN_DEV_MEM_ENUM storage) override;          // 135
+    E_SMS_STATUS SmsFindMessages(CSmsMessageArray& messages, bool& indicated, int flag, bool& readAll);
+    E_SMS_STATUS SmsReadMemory(CSmsMessageArray& messages, bool all, int used, const CString& storageName);
+
+    // --- SMS sending (modem_sms_send.cpp) -------------------------------------------------------------
+    WAN_RESULT_ENUM SendSms(const WAN_SMS_HEADER_STRUCT* header) override;         // 5
+    bool SmsSend(const wchar_t* number, const wchar_t* text, bool relay) override; // 32
+    bool SetSmscAddress(const wchar_t* address) override;                          // 136
+    // One segment's TP-DCS, TP-VP, TP-UDL and TP-UD as hexadecimal text into out (at least
+    // SMS_PDU_CHARS + 1 characters); *ppText moves past the characters taken. The octets written, 0 on
+    // failure.
+    int SmsFormat7bitPdu(int segment, int segments, const wchar_t** ppText, char* out,
+                         const WAN_SMS_HEADER_STRUCT* header);
+    int SmsFormatUcsPdu(int segment, int segments, const wchar_t** ppText, char* out,
+                        const WAN_SMS_HEADER_STRUCT* header);
+    // 8-bit data is never built.
+    int SmsFormat8bitPdu(int segment, int segments, const wchar_t** ppText, char* out,
+                         const WAN_SMS_HEADER_STRUCT* header);
+    static constexpr int SMS_PDU_CHARS = 352;
 
     // --- slots 145-204 -----------------------------------------------------------------------------------
     virtual void NotifyDeviceEvent(DWORD eventId);                                             // 145
@@ -263,6 +300,31 @@ protected:
     // One +CSIM exchange: the length and the response data of the card's answer.
     bool CsimExchange(const char* command, CString& length, CString& data);
 
+    // PDU mode when the card takes it, else text mode.
+    void SelectSmsMode();
+    // The three selections, stored before the card answers, and "AT+CPMS=" with their names.
+    bool SelectSmsMemories(WAN_DEV_MEM_ENUM read, WAN_DEV_MEM_ENUM write, WAN_DEV_MEM_ENUM receive);
+    bool SmsSendPdu(const wchar_t* number, const wchar_t* text, bool relay);
+    int FormatSubmitTail(WAN_SMS_CODING_ENUM coding, int segment, int segments, const wchar_t** ppText,
+                         char* out, const WAN_SMS_HEADER_STRUCT* header);
+    // Echo on, so that the transport drops the card's echo of the PDU, and the next reference; echo off.
+    void BeginPduSend();
+    void EndPduSend();
+    // One segment after its command: the prompt, the body, and for a stored segment the storage index and,
+    // when storing is STORE_AND_SEND, the send from storage. storing: 0, or the header's storing bits.
+    WAN_RESULT_ENUM SendSmsSegment(const CString& command, const CString& body, DWORD storing,
+                                   const CString& messageText);
+    bool SmsSendText(const wchar_t* number, const wchar_t* text, bool relay);
+    void GetTimeStamp(CString& out, BYTE* digits);
+    // The phonebook failure counter: a failure logs format (one %s) while fewer than five came in a row.
+    void PhonebookFailure(const char* format, const char* command);
+    // Switches the card to UCS2 for a phonebook transfer; the command that switches it back, or empty.
+    CString SwitchToUcs2();
+    void RestoreCharacterSet(const CString& restore);
+    // Stores a whole +CMGL or +CMGR answer under the data mutex.
+    AT_PARSER_RESULT_ENUM KeepAnswer(CString& kept, const char* text, const char* lockFailure);
+    // Removes every indication of this location, newest first; under the data mutex.
+    void RemoveSmsIndication(int index, DWORD storage);
     // --- what the vendor drivers share (modem_vendor.cpp) ---------------------------------------------
     // What a vendor's variant of the +COPS and +CGDCONT parsers changes: the class that names its log
     // lines, its own format-error counter, the card's form of numeric operator ids, and the two log
@@ -292,6 +354,9 @@ protected:
         SetServiceTypeValue(change(GetServiceTypeValue()));
         FastUnlock();
     }
+    // The outcome of a card's access-technology query: the selection and mask its parser stored, or
+    // none (both words cleared) when the card did not answer. supported, when given, receives the mask.
+    SERVICE_FEATURES_ENUM ServiceSelectionResult(bool answered, DWORD* supported);
     // Sends a band command; once the card took it, gives the card a second and reads the band back.
     // Whether the card took the command.
     bool SetBandAndReadBack(const char* command, long timeoutMs);
@@ -309,13 +374,18 @@ protected:
     std::unique_ptr<CAtModemComm> m_pModemComm;
     std::unique_ptr<LINE_END_STRUCT> m_pLineEnd; // context of the transport's line-completion test
     DWORD m_dwPdpActivation;                     // +CGACT state of the device's context
-    DWORD m_dwPhonebookStorage;                  // WAN_DEV_MEM_ENUM in use
+    DWORD m_dwPhonebookStorage;                  // WAN_DEV_MEM_ENUM in use; the SMS listing sets it too
     CString m_strRawResponse;
+    CString m_szCmglResponse; // the last +CMGL answer, under the data mutex
+    CString m_szCmgrResponse; // the last +CMGR answer, under the data mutex
     BYTE m_bAttached;
     BYTE m_bSimReadyFlag; // "READY" seen by the last +CPIN read
     DWORD m_dwPhonebookMems;
-    CPhonebook m_Phonebook;
-    DWORD m_nCopsFormat; // 0 long alphanumeric, 2 numeric
+    CPhonebook m_Phonebook;  // filled by ParseCPBR, under the data mutex
+    DWORD m_dwPhonebookUsed; // +CPBS of the storage in use
+    DWORD m_dwPhonebookTotal;
+    PHONEBOOK_INFO m_PhonebookInfo; // the +CPBR test answer of the storage in use
+    DWORD m_nCopsFormat;            // 0 long alphanumeric, 2 numeric
     COperatorInfoArray m_asOpInfo;
     DWORD m_dwCrsmSw1;
     DWORD m_dwCrsmSw2;
@@ -324,6 +394,7 @@ protected:
     BYTE m_bUcs2Offered;
     BYTE m_bUcs2InUse;
     CString m_strCharacterSet;
+    int m_nCmgwIndex; // storage location of the last +CMGW answer, -1 when none
     int m_nPdpLowestId;
     int m_nPdpHighestId;
     std::vector<PDP_CONTEXT_RECORD> m_PdpContexts; // record i holds id m_nPdpLowestId + i
@@ -331,6 +402,13 @@ protected:
     int m_nCmeError;
     CString m_strCmeError;
     WORD m_wCnmiModes;
+    // New-message indications not yet read, in arrival order; under the data mutex.
+    struct SMS_INDICATION_STRUCT
+    {
+        WORD index;
+        DWORD storage; // one WAN_DEV_MEM_ENUM bit
+    };
+    std::vector<SMS_INDICATION_STRUCT> m_aSmsIndications;
     CString m_strCsimAnswer;
     // Response codes the transport assigns to the parsers that complete an answer of their own.
     AT_RESPONSE_ENUM m_codeCGSN;
@@ -344,9 +422,9 @@ protected:
     AT_RESPONSE_ENUM m_codeCPBR;
     AT_RESPONSE_ENUM m_codeCGDCONT;
     AT_RESPONSE_ENUM m_codePACSP; // "+PACSP0" and "+PACSP1"
-    BYTE m_bSmsPduMode;
+    BYTE m_bPduMode;
     BYTE m_bKeepPdpContextId; // the Ericsson driver keeps its own context id
-    DWORD m_dwSmsReference;
+    DWORD m_nSmsReference;
     int m_nCregFailures;
     int m_nCgregFailures;
     DWORD m_dwInternalPowerLevels; // bit n: +CFUN value n offered

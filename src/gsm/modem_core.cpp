@@ -124,13 +124,14 @@ bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char
 
 GprsModemGeneric::GprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
     : GprsDevice(hWnd, features), m_dwPdpActivation(0), m_dwPhonebookStorage(0), m_bAttached(0),
-      m_bSimReadyFlag(0), m_dwPhonebookMems(0), m_nCopsFormat(0), m_dwCrsmSw1(0), m_dwCrsmSw2(0),
-      m_dwFacilityLock(0), m_bUcs2Offered(0), m_bUcs2InUse(0), m_nPdpLowestId(-1), m_nPdpHighestId(-1),
-      m_nCmsError(-1), m_nCmeError(-1), m_wCnmiModes(0), m_codeCGSN(AT_RESPONSE_LINE),
+      m_bSimReadyFlag(0), m_dwPhonebookMems(0), m_dwPhonebookUsed(0),
+      m_dwPhonebookTotal(0), m_PhonebookInfo{}, m_nCopsFormat(0), m_dwCrsmSw1(0), m_dwCrsmSw2(0),
+      m_dwFacilityLock(0), m_bUcs2Offered(0), m_bUcs2InUse(0), m_nCmgwIndex(-1), m_nPdpLowestId(-1),
+      m_nPdpHighestId(-1), m_nCmsError(-1), m_nCmeError(-1), m_wCnmiModes(0), m_codeCGSN(AT_RESPONSE_LINE),
       m_codeGSN(AT_RESPONSE_LINE), m_codeCGMR(AT_RESPONSE_LINE), m_codeCGMM(AT_RESPONSE_LINE),
       m_codeCGMI(AT_RESPONSE_LINE), m_codeCIMI(AT_RESPONSE_LINE), m_codeCMGL(AT_RESPONSE_LINE),
       m_codeCMGR(AT_RESPONSE_LINE), m_codeCPBR(AT_RESPONSE_LINE), m_codeCGDCONT(AT_RESPONSE_LINE),
-      m_codePACSP(AT_RESPONSE_LINE), m_bSmsPduMode(0), m_bKeepPdpContextId(0), m_dwSmsReference(0),
+      m_codePACSP(AT_RESPONSE_LINE), m_bPduMode(0), m_bKeepPdpContextId(0), m_nSmsReference(0),
       m_nCregFailures(0), m_nCgregFailures(0), m_dwInternalPowerLevels(0), m_nSupportedPowerFailures(0),
       m_nPowerFailures(0), m_bPlmnLockKnown(0), m_nPacspFailures(0), m_bPdpCapsKnown(0),
       m_bSecondaryPortOpen(0), m_dwDefaultPdpType(WAN_PROFILE_PDP_IP), m_dwPdpContextId(1), m_bCregQuery(1),
@@ -152,7 +153,7 @@ GprsModemGeneric::GprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
             CDiagnostic::Log(LOG_CATEGORY, "Failed to set up AtModemComm");
     }
 
-    m_dwSmsReference = DWORD(std::rand() % SMS_REFERENCE_RANGE);
+    m_nSmsReference = DWORD(std::rand() % SMS_REFERENCE_RANGE);
     m_ResponseFilter[0] = '\0';
 
     // Registration order matters: the transport numbers the parser codes in this order.
@@ -407,7 +408,7 @@ bool GprsModemGeneric::StartNotification(bool)
     else
         finalCheck = true;
 
-    m_bSmsPduMode = (m_dwCardType & CARD_TYPE_TEXT_SMS) == 0;
+    m_bPduMode = (m_dwCardType & CARD_TYPE_TEXT_SMS) == 0;
 
     if (Query("AT+CGREG?\r", "+CGREG", INIT_REGISTRATION_TIMEOUT_MS))
         m_bCgregQuery = 1;

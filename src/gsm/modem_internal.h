@@ -91,6 +91,36 @@ wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(std::str
 // Whether that line is a test-form answer ("+CSQ: (0-31,99),(0-7,99)").
 bool IsTestAnswer(std::string_view text, std::string_view prefix);
 
+// Holds the transport's data mutex for a scope. A parser takes it on the receiver thread, so a sender
+// releases it before it sends anything.
+class CDataLock
+{
+public:
+    CDataLock(CAtModemComm* comm, DWORD timeoutMs)
+        : m_pComm(comm && comm->LockData(timeoutMs) ? comm : nullptr)
+    {
+    }
+    ~CDataLock() { Release(); }
+    CDataLock(const CDataLock&) = delete;
+    CDataLock& operator=(const CDataLock&) = delete;
+
+    bool Held() const { return m_pComm != nullptr; }
+    void Release()
+    {
+        if (m_pComm)
+            m_pComm->UnlockData();
+        m_pComm = nullptr;
+    }
+
+private:
+    CAtModemComm* m_pComm;
+};
+
+// Card-type bits (the feature record's CardType and the model bits the driver adds) that the SMS and
+// phonebook code reads.
+constexpr DWORD CARD_TYPE_NO_MT_LISTING = 0x04;    // the combined storage MT is not listed
+constexpr DWORD CARD_TYPE_PHONEBOOK_UCS2 = 0x20;   // phonebook transfers run in UCS2
+constexpr DWORD CARD_TYPE_PHONEBOOK_SUFFIX = 0x40; // the entry text ends in "/H", "/M", "/W", "/F" or "/O"
 // The tokens of an answer's first line cut at any of the separators, empty pieces dropped; the vendor
 // answers "_OCTI: 0,3" give the prefix, then the values.
 inline std::vector<std::string> FirstLineTokens(std::string_view text, const char* separators = " :,")

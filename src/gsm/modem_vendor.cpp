@@ -76,6 +76,18 @@ void GprsModemGeneric::ReportRegistered(bool packet, DWORD serviceType)
     FastUnlock();
 }
 
+SERVICE_FEATURES_ENUM GprsModemGeneric::ServiceSelectionResult(bool answered, DWORD* supported)
+{
+    if (!answered)
+    {
+        m_eServiceSelection = SERVICE_FEATURES_NONE;
+        m_dwSupportedServices = 0;
+    }
+    if (supported)
+        *supported = m_dwSupportedServices;
+    return m_eServiceSelection;
+}
+
 bool GprsModemGeneric::SetBandAndReadBack(const char* command, long timeoutMs)
 {
     if (!Send(command, timeoutMs))

@@ -17,6 +17,13 @@ TEST(AtEcho, RemovesATrueEcho)
     EXPECT_EQ(filter.Strip("AT+CSQ\r"), "AT+CSQ\r");
 }
 
+TEST(AtEcho, AMessageBodyEchoedAfterThePromptsBlankIsRemoved)
+{
+    EchoFilter filter;
+    filter.Expect("0011000A\x1A\r");
+    EXPECT_EQ(filter.Strip(" 0011000A\x1A\r\n+CMGW: 1\r\n"), " \r\n+CMGW: 1\r\n");
+}
+
 TEST(AtEcho, AnAnswerThatOnlyResemblesTheCommandStays)
 {
     struct Case

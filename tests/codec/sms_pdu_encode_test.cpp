@@ -1,3 +1,4 @@
+#include "codec/hex.h"
 #include "codec/sms_pdu.h"
 #include "test_text.h"
 
@@ -182,6 +183,58 @@ TEST(SmsPduEncode, RefusalsAreErrorsAndBuildNothing)
         auto pdus = BuildSubmitPdus(c.request);
         ASSERT_FALSE(pdus);
         EXPECT_EQ(pdus.error(), c.error);
+    }
+}
+
+TEST(SmsPduEncode, OneSegmentsTailTakesWhatFitsBesideItsHeader)
+{
+    struct Case
+    {
+        SmsCoding coding;
+        size_t segment;
+        size_t segments;
+        size_t taken;
+        std::string start; // TP-DCS, TP-UDL and what follows
+    };
+    const std::u16string text(200, u'x');
+    const Case cases[] = {
+        {SmsCoding::Gsm7, 1, 1, 160, "00A0"},
+        {SmsCoding::Gsm7, 2, 3, 153, "00A0050003090302"},
+        {SmsCoding::Ucs2, 1, 1, 70, "088C0078"},
+        {SmsCoding::Ucs2, 3, 3, 67, "088C0500030903030078"},
+    };
+    for (const Case& c : cases)
+    {
+        auto tail = BuildSubmitTail({.m_text = text,
+                                     .m_coding = c.coding,
+                                     .m_nSegment = c.segment,
+                                     .m_nSegments = c.segments,
+                                     .m_nReference = 9});
+        ASSERT_TRUE(tail);
+        EXPECT_EQ(tail->m_nCharacters, c.taken);
+        EXPECT_EQ(ToHex(tail->m_bytes).substr(0, c.start.size()), c.start);
+        EXPECT_EQ(tail->m_bUserDataHeader, c.segments > 1);
+    }
+}
+
+TEST(SmsPduEncode, ATailsRefusalsBuildNothing)
+{
+    const struct
+    {
+        SubmitTailRequest request;
+        CodecError error;
+    } cases[] = {
+        {{.m_text = u"a", .m_coding = SmsCoding::Data8}, CodecError::UnsupportedCoding},
+        {{.m_text = u"a", .m_nSegment = 0}, CodecError::InvalidArgument},
+        {{.m_text = u"a", .m_nSegment = 3, .m_nSegments = 2}, CodecError::InvalidArgument},
+        {{.m_text = u"a", .m_nSegment = 1, .m_nSegments = 256}, CodecError::InvalidArgument},
+        {{.m_text = u"a", .m_replyAddress = u"TwelveLetter"}, CodecError::InvalidAddress},
+    };
+    for (const auto& c : cases)
+    {
+        auto tail = BuildSubmitTail(c.request);
+        ASSERT_FALSE(tail);
+        EXPECT_EQ(tail.error(), c.error);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/pellum/app_settings.h"
 #include "support/pellum/message_office/base_message.h"
 #include "support/pellum/message_office/message_office.h"
+#include "support/quillet/feature_manager.h"
 #include "support/sondrel/log_capture.h"
 
 #include "../dll/recording_caller.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -289,6 +291,7 @@ protected:
         CFsmTestAccess::SetDevice(Manager(), new ScriptedCard(card));
         CFsmTestAccess::SetCardActive(Manager());
         Manager().SetState(FSM_STATE::st_CheckSim);
+        Pump(); // the inbox state that hooking the viewer posted
         caller.Clear();
     }
     void TearDown() override
@@ -305,17 +308,34 @@ protected:
     CGprsFsmImplementation& Manager() { return *m_pManager; }
     CMessageOffice& Office() { return *static_cast<CMessageOffice*>(Manager().GetMessageViewer()); }
 
-    // Delivers what the viewer posted to the hidden window, then waits until the processor has run
-    // everything queued before this call.
-    void Settle()
+    // Delivers what was posted to the hidden window so far.
+    static void Pump()
     {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
+    }
+    // Delivers what the viewer posted to the hidden window, waits until the processor has run
+    // everything queued before this call, and delivers what the viewer posted meanwhile.
+    void Settle()
+    {
+        Pump();
         const size_t before = caller.Count("OperatorInfoReady(null)");
         Manager().QueryAvailableOperators();
         while (caller.Count("OperatorInfoReady(null)") == before)
             ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(null)", 20000));
+        Pump();
+    }
+    // The last inbox state that the maker's interface heard of.
+    std::string InboxState()
+    {
+        std::string last;
+        for (const std::string& name : caller.Names())
+        {
+            if (name == "HasNewSms" || name == "HasSms" || name == "NoSms")
+                last = name;
+        }
+        return last;
     }
     void Poll()
     {
@@ -368,7 +388,7 @@ TEST_F(Messaging, APollFeedsTheViewerAndAMessageOverTwoPollsShowsOnce)
     const int first = Find("Inbox", "Meet at");
     ASSERT_GE(first, 0);
     EXPECT_STREQ(Manager().SmsGetMessageAddress("Inbox", first), "+4930222");
-    EXPECT_EQ(caller.Count("HasNewSms"), 1u);
+    EXPECT_EQ(InboxState(), "HasNewSms");
 
     // The second part arrives: the driver joins it to the head and lists the message as changed.
     card.polls.push_back(
@@ -422,7 +442,7 @@ TEST_F(Messaging, AFullStorageIsReportedInsteadOfTheInboxState)
         });
     Poll();
     EXPECT_EQ(caller.Count("SmsMailboxFull"), 1u);
-    EXPECT_EQ(caller.Count("HasNewSms") + caller.Count("HasSms") + caller.Count("NoSms"), 0u);
+    EXPECT_EQ(InboxState(), "");
 }
 
 TEST_F(Messaging, ASendDuringADialUpThatForbidsItIsHeldAndLeavesAfterwards)
@@ -783,6 +803,69 @@ TEST_F(Messaging, TheCardsContactsReachTheAddressBookAndTheAddressBookReplacesTh
     EXPECT_EQ(cyWrite->storage, static_cast<DWORD>(WAN_DEV_MEM_ME));
     EXPECT_EQ(cyWrite->numbers, std::vector<std::wstring>{L"+493012345"});
     EXPECT_EQ(cyWrite->typesOfAddress, std::vector<DWORD>{145});
+}
+
+TEST_F(Messaging, TheStorageSettingsDecideWhereTheAddressBookGoes)
+{
+    struct CASE
+    {
+        const char* features;
+        bool contact;
+        LPARAM outcome;
+        DWORD target; // storage of the contact written; 0: none written
+        int deletions;
+    };
+    const CASE cases[] = {
+        {"", false, CMessageID::MSG_OP_UPDATE_ADD2PHBK_NO_CONTACT, 0, 1},
+        {"DeviceMemorySetup = PhonebookWriteDefault=4\n", true, CMessageID::MSG_OP_UPDATE_ADD2PHBK_SUCCESSFUL,
+         WAN_DEV_MEM_SM, 1},
+        {"DeviceMemorySetup = PhonebookWriteOnly=0\n", true, CMessageID::MSG_OP_UPDATE_ADD2PHBK_FAILURE, 0,
+         0},
+    };
+    constexpr char kFeatureFile[] = "messaging_features.ini";
+    for (const CASE& c : cases)
+    {
+        {
+            std::lock_guard<std::mutex> hold(card.lock);
+            card.phonebook = {{WAN_DEV_MEM_SM, 1, L"Old", {}}};
+            card.writes.clear();
+        }
+        FILE* file = std::fopen(kFeatureFile, "wb");
+        ASSERT_NE(file, nullptr);
+        std::fprintf(file, "[WWAN]\n%s", c.features);
+        std::fclose(file);
+        CFeatureManager::SetPath(kFeatureFile);
+        Office().ResetAddressBook();
+        if (c.contact)
+        {
+            auto* contact = new CAddressBookEntry;
+            contact->SetFirstName(L"Zoe");
+            Office().AddMessages(
+                static_cast<IMessageIterator*>(contact->QueryInterface(CMessageID::IID_IMessageIterator)));
+            contact->Release();
+        }
+        CLogCapture log;
+        ASSERT_TRUE(Office().SyncAddressBook(CMessageID::SYNC_ADDRESSBOOK_TO_PHONEBOOK));
+        Settle();
+        EXPECT_EQ(Office().GetSyncProgress().outcome, c.outcome) << c.features;
+        EXPECT_TRUE(Office().GetSyncProgress().bComplete);
+        EXPECT_EQ(log.HasLine("WAN FSM", "SyncPhonebookWithViewer: Phonebook memories (0x0) not supported"),
+                  c.deletions == 0)
+            << c.features;
+        int deletions = 0;
+        DWORD target = 0;
+        for (const CARD_WRITE& write : card.Writes())
+        {
+            if (write.deleted)
+                ++deletions;
+            else
+                target = write.storage;
+        }
+        EXPECT_EQ(deletions, c.deletions) << c.features;
+        EXPECT_EQ(target, c.target) << c.features;
+    }
+    CFeatureManager::SetPath(nullptr);
+    std::remove(kFeatureFile);
 }
 
 TEST_F(Messaging, AnAddressBookThatCouldNotBeLoadedIsNeverPushedAsAnEmptyOne)

@@ -1,91 +1,223 @@
 // A GSM card in the PC, as a caller of the library lives with it: the card is found by detection
 // through the shipped device catalogue, unlocked, registered, dialled up through Remote Access and
 // hung up, pulled out and put back.
-#include "story_caller.h"
+#include "card_story.h"
 #include "story_log.h"
 
-#include "rasapi32/ras_rig.h"
-#include "rig/card_slot.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include <cstdio>
+#include <string>
 
 namespace
 {
 
-constexpr UINT CARD_PORT = 7;
-
-class CardStory : public ::testing::Test
+TEST_F(LockedCardStory, IsUnlockedFromTheCallbackRegistersDialsContextTwoAndGetsItsPortBack)
 {
-protected:
-    void SetUp() override
-    {
-        slot = std::make_unique<rig::CCardSlot>(Description());
-        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
-        ASSERT_NE(wan, nullptr);
-        Internal()->SetInternalCallback(&caller);
-    }
-    void TearDown() override
-    {
-        if (wan)
+    Card().WithState(
+        [](rig::CSimCardState& state)
         {
-            wan->Close();
-            DestroyWanInterface(wan);
-        }
-    }
-
-    virtual rig::CardSlotDescription Description()
-    {
-        rig::CardSlotDescription description;
-        description.Port = CARD_PORT;
-        return description;
-    }
-
-    CWanImpInternal* Internal() { return static_cast<CWanImpInternal*>(wan); }
-    rig::CSimModem& Card() { return slot->Card(); }
-
-    rig::CRasRig ras;
-    StoryCaller caller;
-    std::unique_ptr<rig::CCardSlot> slot;
-    CWanImplementation* wan = nullptr;
-};
-
-TEST_F(CardStory, ACardInTheSlotIsFoundByDetection)
-{
-    wan->Open();
-    ASSERT_TRUE(caller.WaitFor("CardDetected"));
-    EXPECT_TRUE(Card().WaitForCommand("AT", 5000));
-}
-
-class LockedCardStory : public CardStory
-{
-protected:
-    rig::CardSlotDescription Description() override
-    {
-        rig::CardSlotDescription description = CardStory::Description();
-        description.PinLocked = true;
-        return description;
-    }
-};
-
-TEST_F(CardStory, AnUnlockedCardRegisters)
-{
-    wan->Open();
-    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
-}
-
-TEST_F(LockedCardStory, IsFoundAskedForItsPinAndRegistersOnceGivenIt)
-{
+            state.network.rssi = 10;
+            state.data.contexts = {{1, {1, "IP", "internet", "", false}}};
+        });
     caller.onCall = [&](const std::string& name)
     {
         if (name == "CardLocked")
             wan->SetPin(CString("1234"), CString());
     };
+    const DWORD opened = GetTickCount();
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+    std::printf("Open to NetworkAvailable: %lu ms\n", GetTickCount() - opened);
+    EXPECT_EQ(Only(caller.Names(), {"CardDetected", "CardLocked", "CardUnlocked", "NetworkAvailable"}),
+              (std::vector<std::string>{"CardDetected", "CardLocked", "CardUnlocked", "NetworkAvailable"}));
+    EXPECT_TRUE(Card().State().sim.pinVerified);
+    EXPECT_STREQ(wan->GetCarrierName(), "Velnor Mobile");
+    EXPECT_EQ(wan->GetRssi(), -93) << "CSQ 10 is -113 + 2 x 10 dBm";
+
+    caller.Clear();
+    ConnectWith(PacketProfile("web.velnor", "*99#"));
+    EXPECT_TRUE(wan->IsConnected());
+    const rig::CDataState data = Card().State().data;
+    ASSERT_EQ(data.contexts.count(2), 1u) << "context 1 has another APN, so context 2 is defined";
+    EXPECT_EQ(data.contexts.at(2).apn, "web.velnor");
+    EXPECT_EQ(data.contexts.at(1).apn, "internet");
+    RASDIALPARAMSW dialled = {};
+    ASSERT_TRUE(ras.LastDialParams(dialled));
+    EXPECT_STREQ(dialled.szPhoneNumber, L"*99***2#");
+    EXPECT_STREQ(ras.Status().szDialPort, L"COM7") << "the library let go of its port for the dial";
+    EXPECT_EQ(ras.Status().dwLastDialError, 0u);
+
+    Card().ClearReceived();
+    wan->Disconnect();
+    ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
+    EXPECT_EQ(Only(caller.Names(), {"Connecting", "Connected", "Disconnecting", "Disconnected"}),
+              (std::vector<std::string>{"Connecting", "Connected", "Disconnecting", "Disconnected"}));
+    EXPECT_TRUE(Card().WaitForCommand("AT", 20000)) << "the port is opened again after the hang-up";
+    EXPECT_EQ(ras.Status().dwConnections, 0u);
+    EXPECT_FALSE(wan->IsConnected());
+}
+
+TEST_F(LockedCardStory, AWrongPinIsRefusedAndNeverLogged)
+{
+    StoryLog log;
     wan->Open();
     ASSERT_TRUE(caller.WaitFor("CardLocked")) << caller.Story();
-    ASSERT_TRUE(caller.WaitFor("CardUnlocked")) << caller.Story();
+    EXPECT_FALSE(wan->SetPin(CString("9731"), CString()));
+    EXPECT_EQ(Card().State().sim.codes.pinLeft, rig::PIN_ATTEMPTS - 1);
+    EXPECT_TRUE(wan->SetPin(CString("1234"), CString()));
     ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+    const std::string written = log.Since();
+    EXPECT_NE(written.find("CPIN"), std::string::npos) << "the PIN commands are logged, masked";
+    EXPECT_EQ(written.find("9731"), std::string::npos);
+    EXPECT_EQ(written.find("1234"), std::string::npos);
+}
+
+TEST_F(CardStory, AnUnlockedCardIsFoundAndRegistersWithoutAskingForAPin)
+{
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+    EXPECT_EQ(caller.Count("CardDetected"), 1u);
+    EXPECT_EQ(caller.Count("CardLocked"), 0u);
+    EXPECT_TRUE(Card().WasReceived("AT+CPIN?"));
+}
+
+TEST_F(CardStory, ByteCountsPastTwoGibibytesReadAsTheyAre)
+{
+    constexpr DWORD SENT = 3000000000u;
+    constexpr DWORD RECEIVED = 2500000000u;
+    OpenUntilRegistered();
+    ConnectWith(PacketProfile("internet", ""));
+    ras.SetStatistics(SENT, RECEIVED, 0);
+    ASSERT_TRUE(caller.WaitUntil([&] { return caller.Reported().stats.dwBytesTransmitted == SENT; }))
+        << caller.Story();
+    EXPECT_EQ(caller.Reported().stats.dwBytesReceived, RECEIVED);
+    const CWanDeviceData data = wan->GetWanDeviceData();
+    EXPECT_STREQ(data.m_strTxBytes, "3000000000");
+    EXPECT_STREQ(data.m_strRxBytes, "2500000000");
+    CWanImplementation::CONNECT_STATS_STRUCT stats{};
+    ASSERT_TRUE(wan->GetConnectStatistics(&stats));
+    EXPECT_EQ(stats.dwBytesTransmitted, SENT);
+}
+
+// A card that does not answer gets the AT time-outs, not a wait without end.
+constexpr DWORD SILENT_CARD_LIMIT_MS = 60000;
+
+TEST_F(CardStory, ASilentCardIsNotTakenForACard)
+{
+    Card().SetSilent(true);
+    const DWORD start = GetTickCount();
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardNotDetected", SILENT_CARD_LIMIT_MS)) << caller.Story();
+    std::printf("Open to CardNotDetected with a silent card: %lu ms\n", GetTickCount() - start);
+    EXPECT_EQ(caller.Count("CardDetected"), 0u);
+    EXPECT_TRUE(Card().WasReceived("AT")) << "the card was asked";
+}
+
+TEST_F(CardStory, ACardThatFallsSilentFailsARequestWithinItsTimeOuts)
+{
+    OpenUntilRegistered();
+    Card().SetSilent(true);
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(wan->ChangePin(CString("4321"), CString("1234"), SIM_PIN_REQUIRED));
+    const DWORD elapsed = GetTickCount() - start;
+    std::printf("ChangePin on a silent card: %lu ms\n", elapsed);
+    EXPECT_LT(elapsed, SILENT_CARD_LIMIT_MS);
+    EXPECT_EQ(Card().State().sim.codes.pin, "1234");
+}
+
+TEST_F(CardStory, AnUnpluggedCardIsDroppedAndRequestsFailAtOnce)
+{
+    OpenUntilRegistered();
+    caller.Clear();
+    slot->Unplug();
+    ASSERT_TRUE(caller.WaitFor("CardNotDetected")) << caller.Story();
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(wan->SetPin(CString("1234"), CString()));
+    EXPECT_LT(GetTickCount() - start, 5000u);
+}
+
+// A vendor's catalogue that knows the card by name, so that its port is opened without a probe.
+constexpr char kVendorCatalogue[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<devices version="1.1">
+  <device id="Velnor" matchtype="fn" matchclass="modem" partial="true">
+    <param id="Interface">1</param>
+    <param id="RequiresProbe">false</param>
+  </device>
+  <device id="Defaults">
+    <param id="RequiresProbe">true</param>
+    <param id="PinLock">0</param>
+  </device>
+</devices>
+)";
+
+constexpr UINT BUSY_PORT = 9;
+
+// The card's port is held by another program; the device catalogue is a vendor's.
+class BusyPortStory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shipped = ReadFile(CataloguePath());
+        ASSERT_FALSE(shipped.empty());
+        WriteFile(CataloguePath(), kVendorCatalogue);
+        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
+        ASSERT_NE(wan, nullptr);
+        static_cast<CWanImpInternal*>(wan)->SetInternalCallback(&caller);
+    }
+    void TearDown() override
+    {
+        wan->Close();
+        DestroyWanInterface(wan);
+        WriteFile(CataloguePath(), shipped);
+    }
+
+    static std::string CataloguePath()
+    {
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string folder = path;
+        return folder.substr(0, folder.rfind('\\') + 1) + "DeviceManager.xml";
+    }
+    static std::string ReadFile(const std::string& path)
+    {
+        std::string text;
+        if (FILE* file = std::fopen(path.c_str(), "rb"))
+        {
+            char buffer[4096];
+            size_t read = 0;
+            while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                text.append(buffer, read);
+            std::fclose(file);
+        }
+        return text;
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+
+    std::string shipped;
+    StoryCaller caller;
+    CWanImplementation* wan = nullptr;
+};
+
+TEST_F(BusyPortStory, APortThatAnotherProgramHoldsIsReportedAsBlocked)
+{
+    rig::CBusyPort busy(BUSY_PORT);
+    rig::DeviceDescription modem;
+    modem.Class = rig::DeviceClass::Modem;
+    modem.HardwareIds = {L"WANRIG\\MODEM"};
+    modem.Description = modem.FriendlyName = L"Velnor VT-3G Modem";
+    modem.AttachedTo = L"COM9";
+    rig::CSimulatedDevice device(modem);
+
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("PortBlocked")) << caller.Story();
+    EXPECT_EQ(caller.Reported().blockedPort, "COM9");
+    EXPECT_EQ(caller.Count("CardDetected"), 0u);
 }
 
 } // namespace

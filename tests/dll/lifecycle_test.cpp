@@ -101,6 +101,44 @@ TEST_F(NoCard, RequestsFromTheCallersThreadWaitAndFailWithoutACard)
     wan->Close();
 }
 
+// The card's storages need a card; the message viewer's folders are there without one.
+TEST_F(NoCard, WithoutACardTheStoragesAnswerNoDeviceWhileTheViewersFoldersServe)
+{
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
+    WAN_SMS_STATUS_STRUCT status{wan->GetSmsInterfaceVersion(), sizeof(status), WAN_DEV_MEM_SM, 0, 0};
+    DWORD bytes = 0;
+    DWORD count = 0;
+    const BYTE ussd[] = "*100#";
+    struct CASE
+    {
+        const char* what;
+        WAN_RESULT_ENUM result;
+        WAN_RESULT_ENUM expected;
+    };
+    const CASE cases[] = {
+        {"GetSmsStatus", wan->GetSmsStatus(&status), WAN_RESULT_NO_DEVICE},
+        {"ReadSms", wan->ReadSms(&bytes, &count, nullptr, nullptr, nullptr, nullptr), WAN_RESULT_NO_DEVICE},
+        {"DeleteSms", wan->DeleteSms(1), WAN_RESULT_NO_DEVICE},
+        {"ReadPhonebook", wan->ReadPhonebook(WAN_DEV_MEM_SM, &bytes, &count, nullptr), WAN_RESULT_NO_DEVICE},
+        {"DeleteEntry", wan->DeleteEntry(WAN_DEV_MEM_SM, 1), WAN_RESULT_NO_DEVICE},
+        {"SetUssd", wan->SetUssd(true), WAN_RESULT_NO_DEVICE},
+        {"SendUssdCommand", wan->SendUssdCommand(ussd, 5, 15), WAN_RESULT_NO_DEVICE},
+        {"GetSmsParams of nothing", wan->GetSmsParams(nullptr), WAN_RESULT_INVALID_PARAMETER},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.what;
+
+    const int standard = Internal()->SmsGetNumberFolders();
+    EXPECT_EQ(standard, 6);
+    EXPECT_TRUE(Internal()->SmsCreateFolder("Trips"));
+    EXPECT_STREQ(Internal()->SmsGetFolderName(standard), "Trips");
+    EXPECT_TRUE(Internal()->SmsDeleteFolder("Trips"));
+    EXPECT_FALSE(Internal()->SmsDeleteFolder("Trips")) << "gone already";
+    EXPECT_EQ(Internal()->SmsGetNumberFolders(), standard);
+    wan->Close();
+}
+
 TEST_F(NoCard, ARequestAfterCloseIsRefusedWithoutWaiting)
 {
     wan->Open();

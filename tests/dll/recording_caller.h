@@ -62,8 +62,15 @@ public:
     // Dispatches this thread's messages until the callback has arrived; false when it did not in time.
     bool WaitFor(const std::string& name, DWORD timeoutMs = 20000)
     {
+        return WaitUntil([&] { return Count(name) > 0; }, timeoutMs);
+    }
+
+    // Dispatches this thread's messages until the condition holds, looking again after every callback;
+    // false when it did not hold in time.
+    bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000)
+    {
         const DWORD start = GetTickCount();
-        while (Count(name) == 0)
+        while (!condition())
         {
             const DWORD elapsed = GetTickCount() - start;
             if (elapsed >= timeoutMs)

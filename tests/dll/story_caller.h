@@ -24,7 +24,8 @@ public:
         bool roaming = false;
     };
 
-    // The answer to IsRoamingAllowed.
+    static constexpr int HOME_NETWORK = 1;
+    // Whether the user lets the card roam; the home network is always allowed.
     bool allowRoaming = true;
 
     REPORTED Reported() const
@@ -56,10 +57,11 @@ public:
         Note([&](REPORTED& r) { r.roaming = roaming; });
         Notice(roaming ? "SetRoaming(on)" : "SetRoaming(off)");
     }
-    bool IsRoamingAllowed(int) override
+    // kind: 1 the home network, 2 and above a network that roams.
+    bool IsRoamingAllowed(int kind) override
     {
         Notice("IsRoamingAllowed");
-        return allowRoaming;
+        return allowRoaming || kind == HOME_NETWORK;
     }
     void UpdateRssi(int rssi, int) override
     {

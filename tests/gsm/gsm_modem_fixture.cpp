@@ -65,29 +65,36 @@ void CEventSink::Clear()
     m_events.clear();
 }
 
-GsmModemTest::GsmModemTest() : m_abort(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+void SetManagerFeatures(DEVICE_FEATURE_STRUCT& features, HANDLE abortEvent)
 {
     // The connection manager's defaults for a card it built the record for.
-    m_features.PhonebookRead = 3;
-    m_features.PhonebookWriteDefault = 1;
-    m_features.PhonebookWriteOnly = 3;
-    m_features.SmsReceiveDefault = 1;
-    m_features.SmsReadOnly = 0x4003;
-    m_features.hAbortEvent = m_abort.get();
-    m_features.CreatedByManager = 1;
+    features.PhonebookRead = 3;
+    features.PhonebookWriteDefault = 1;
+    features.PhonebookWriteOnly = 3;
+    features.SmsReceiveDefault = 1;
+    features.SmsReadOnly = 0x4003;
+    features.hAbortEvent = abortEvent;
+    features.CreatedByManager = 1;
+}
+
+void PrintStory(CLogCapture& log, rig::CSimModem& card)
+{
+    for (const CLogCapture::LINE& line : log.GetLines())
+        std::printf("log: %s\n", line.line.c_str());
+    for (const std::string& line : card.Received())
+        std::printf("card heard: %s\n", line.c_str());
+}
+
+GsmModemTest::GsmModemTest() : m_abort(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    SetManagerFeatures(m_features, m_abort.get());
     CDiagnostic::AddSink(&m_log);
 }
 
 GsmModemTest::~GsmModemTest()
 {
     if (HasFailure())
-    {
-        // What the driver logged and what the card heard tell why.
-        for (const CLogCapture::LINE& line : m_log.GetLines())
-            std::printf("log: %s\n", line.line.c_str());
-        for (const std::string& line : m_card.Received())
-            std::printf("card heard: %s\n", line.c_str());
-    }
+        PrintStory(m_log, m_card);
     // The owner shuts down: the driver's pauses end at once.
     SetEvent(m_abort.get());
     m_device.reset();
@@ -95,6 +102,11 @@ GsmModemTest::~GsmModemTest()
 }
 
 const char* GsmModemTest::PortName(UINT port)
+{
+    return CardPortName(port);
+}
+
+const char* CardPortName(UINT port)
 {
     static char names[2][16];
     char* name = names[port == SECOND_CARD_PORT ? 1 : 0];
@@ -105,6 +117,13 @@ const char* GsmModemTest::PortName(UINT port)
 void GsmModemTest::Create()
 {
     m_device.reset(new CTestModem(m_hWnd, &m_features));
+}
+
+void GsmModemTest::Start()
+{
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(m_device->StartNotification(true));
+    ASSERT_TRUE(m_device->QueryCardInfo(true));
 }
 
 bool GsmModemTest::Open(long baud)

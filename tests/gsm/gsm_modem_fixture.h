@@ -66,6 +66,8 @@ public:
     using GprsModemGeneric::GetRevisionBuildDateValue;
     using GprsModemGeneric::GetRevisionNumberIdentityValue;
     using GprsModemGeneric::GetServiceTypeValue;
+    using GprsModemGeneric::GetSmsCenterAddrValue;
+    using GprsModemGeneric::GetSmsStatusStruct;
     using GprsModemGeneric::GetSubNumberValue;
     using GprsModemGeneric::GprsModemGeneric;
     using GprsModemGeneric::m_bCregQuery;
@@ -98,6 +100,7 @@ public:
     using GprsModemGeneric::SetDriverKeyValue;
     using GprsModemGeneric::SetPowerLevelValue;
     using GprsModemGeneric::SetServiceTypeValue;
+    using GprsModemGeneric::SetSmsCenterAddrValue;
 
     // Keeps the profile copy that becomes the RAS entry; the entry is written only for the stories that
     // dial through the stand-in Remote Access.
@@ -112,8 +115,16 @@ public:
 
 struct CDeleteDevice
 {
-    void operator()(CTestModem* device) const { GprsDevice::DeleteDevice(device); }
+    void operator()(GprsDevice* device) const { GprsDevice::DeleteDevice(device); }
 };
+
+// The feature record that the connection manager builds for a card it created, with the owner's abort
+// event.
+void SetManagerFeatures(DEVICE_FEATURE_STRUCT& features, HANDLE abortEvent);
+// "COM5" for port 5.
+const char* CardPortName(UINT port);
+// After a failed story: what the driver logged and what the card heard.
+void PrintStory(CLogCapture& log, rig::CSimModem& card);
 
 class GsmModemTest : public ::testing::Test
 {
@@ -123,6 +134,8 @@ protected:
 
     // Creates the driver (with the features as the test left them) and opens it on the card's port.
     bool Open(long baud = CALLER_BAUD);
+    // Opens the driver, starts the card and reads its SIM, after which SMS and phonebooks can be used.
+    void Start();
     // Creates the driver without opening it.
     void Create();
     static const char* PortName(UINT port);

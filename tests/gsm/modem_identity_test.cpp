@@ -84,8 +84,9 @@ TEST_F(GsmModemTest, AMalformedAnswerIsLoggedThreeTimesInARowAtMost)
 
 TEST_F(GsmModemTest, WithoutOwnNumberOrONStorageTheSubscriberNumberIsNotAskedForInThePhonebook)
 {
+    m_card.WithState([](rig::CSimCardState& s) { s.phonebook.storages.erase("ON"); });
     ASSERT_TRUE(Open());
     m_card.Answer("AT+CNUM", "ERROR");
     EXPECT_FALSE(m_device->QuerySubNumber());
-    EXPECT_FALSE(m_card.WasReceived("AT+CPBS"));
+    EXPECT_FALSE(m_card.WasReceived("AT+CPBS=\"ON\""));
 }

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace
@@ -185,6 +187,298 @@ TEST_F(SierraModem, AFailedPowerSwitchKeepsTheStateItHad)
     m_driver->PerformInternalCardTask();
     EXPECT_TRUE(m_sink.WaitFor(31));
     EXPECT_EQ(m_driver->RequestDevicePresence(), DEVICE_PRESENT);
+}
+
+// A profile that the card can store, for the connection stories.
+CUsrConnProfile InternetProfile()
+{
+    CUsrConnProfile profile;
+    profile.m_bValid = true;
+    profile.m_dwConnType = 1;
+    profile.m_strApn = "internet.velnor";
+    profile.m_dwPdpType = WAN_PROFILE_PDP_IP;
+    profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_PACKET;
+    return profile;
+}
+
+TEST_F(SierraModem, ConnectsOverAnActiveProfileIntoTheFirstWritableOne)
+{
+    SWI(SwiRigSetProfiles)(1u << 16 | 1u << 15, 2);
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    CUsrConnProfile profile = InternetProfile();
+    ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
+    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+    m_sink.Clear();
+
+    EXPECT_TRUE(m_driver->Connect(m_hWnd)) << "the old session's end does not fail the new one";
+    EXPECT_EQ(SWI(SwiRigActiveProfile)(), 14u);
+    char apn[64];
+    DWORD pdp = 9;
+    EXPECT_EQ(SWI(SwiRigProfile)(14, apn, sizeof(apn), &pdp), 1u) << "erased, then written";
+    EXPECT_STREQ(apn, "internet.velnor");
+    EXPECT_EQ(pdp, 0u);
+    ASSERT_TRUE(m_sink.WaitForDial(0x2000));
+    const auto dials = m_sink.Dials();
+    ASSERT_FALSE(dials.empty());
+    EXPECT_EQ(dials.front(), (RecordingSink::DIAL{32, 2, 0}));
+    EXPECT_TRUE(std::none_of(dials.begin(), dials.end(), [](const auto& d) { return d.dwError == 651; }));
+    EXPECT_TRUE(m_driver->QueryConnectionStatus(true));
+
+    m_sink.Clear();
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    EXPECT_EQ(SWI(SwiRigActiveProfile)(), 0u);
+}
+
+TEST_F(SierraModem, DisconnectWithoutASessionReturnsAtOnce)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    const DWORD start = ::GetTickCount();
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    EXPECT_LT(::GetTickCount() - start, 10000u);
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiActivateProfile"), 0u);
+}
+
+TEST_F(SierraModem, AProfileTheCardCannotStoreLeavesItsProfilesAloneAndFailsTheConnect)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    CUsrConnProfile profile = InternetProfile();
+    ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
+    profile.m_dwPdpType = 8;
+    const DWORD erased = SWI(SwiRigCallCount)("SwiEraseProfile");
+    EXPECT_FALSE(m_driver->Connect(m_hWnd));
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiEraseProfile"), erased);
+    ASSERT_TRUE(m_sink.WaitForDial(0x2001));
+    EXPECT_EQ(m_sink.Dials().back(), (RecordingSink::DIAL{33, 0x2001, 651}));
+}
+
+// One entry of a phonebook, with its one number.
+struct CONTACT
+{
+    PHONEBOOK_ENTRY entry = {};
+    CPhonebookNumberArray numbers;
+    CONTACT(int index, const wchar_t* name, const wchar_t* number)
+    {
+        entry.dwStorage = WAN_DEV_MEM_SM;
+        entry.nIndex = index;
+        wcscpy(entry.szName, name);
+        PHONEBOOK_NUMBER n = {};
+        n.dwTag = static_cast<DWORD>(index);
+        n.dwKind = PHONEBOOK_NUMBER_MOBILE;
+        wcscpy(n.szNumber, number);
+        n.dwTypeOfAddress = number[0] == L'+' ? 145 : 129;
+        numbers.Add(n);
+        entry.pNumbers = &numbers;
+    }
+};
+
+std::string ContactAt(DWORD index)
+{
+    char name[40] = {};
+    char number[48] = {};
+    if (!SWI(SwiRigContact)(index, name, sizeof(name), number, sizeof(number)))
+        return "";
+    return std::string(name) + ":" + number;
+}
+
+TEST_F(SierraModem, ReadsAndWritesItsSimPhonebook)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(29)) << "the phonebook is ready";
+    EXPECT_EQ(m_driver->GetPhonebookMems(), DWORD(WAN_DEV_MEM_SM));
+    PHONEBOOK_INFO info = {};
+    ASSERT_TRUE(m_driver->GetPhonebookInfo(WAN_DEV_MEM_SM, &info));
+    EXPECT_EQ(info.dwHighestIndex, 250u);
+    EXPECT_EQ(info.dwTextLength, 31u);
+    EXPECT_EQ(info.dwNumberLength, 40u);
+    EXPECT_FALSE(m_driver->GetPhonebookInfo(WAN_DEV_MEM_ME, &info)) << "only the SIM's phonebook is offered";
+
+    CPhonebook book;
+    ASSERT_TRUE(m_driver->GetPhonebookEntries(WAN_DEV_MEM_SM, book));
+    ASSERT_EQ(book.GetCount(), 2);
+    CPhonebookNumberArray annaNumbers;
+    PHONEBOOK_ENTRY anna = {};
+    anna.pNumbers = &annaNumbers;
+    ASSERT_TRUE(book.GetEntry(0, &anna));
+    EXPECT_EQ(anna.nIndex, 1);
+    EXPECT_STREQ(anna.szName, L"Anna");
+    ASSERT_TRUE(anna.pNumbers && anna.pNumbers->GetSize() == 1);
+    EXPECT_STREQ(anna.pNumbers->GetAt(0).szNumber, L"+1234");
+    EXPECT_EQ(anna.pNumbers->GetAt(0).dwTypeOfAddress, 145u);
+    CPhonebookNumberArray bertNumbers;
+    PHONEBOOK_ENTRY bert = {};
+    bert.pNumbers = &bertNumbers;
+    ASSERT_TRUE(book.GetEntry(1, &bert));
+    EXPECT_EQ(bert.nIndex, 4);
+
+    CONTACT added(0, L"Cleo", L"+4930123");
+    EXPECT_TRUE(m_driver->WritePhonebookEntry(&added.entry, nullptr));
+    EXPECT_EQ(ContactAt(2), "Cleo:+4930123") << "a new entry goes after the used ones";
+
+    CONTACT edited(1, L"Anna B", L"5678");
+    edited.entry.bModified = 1;
+    EXPECT_TRUE(m_driver->WritePhonebookEntry(&edited.entry, nullptr));
+    EXPECT_EQ(ContactAt(0), "Anna B:5678");
+
+    CONTACT removed(4, L"Bert", L"555");
+    removed.entry.bDelete = 1;
+    EXPECT_TRUE(m_driver->WritePhonebookEntry(&removed.entry, nullptr));
+    EXPECT_EQ(ContactAt(3), "");
+}
+
+TEST_F(SierraModem, APhonebookWriteThatDoesNotReachTheCardIsAFailure)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(29));
+
+    CONTACT letters(0, L"Dora", L"12AB");
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&letters.entry, nullptr)) << "digits the card cannot store";
+    EXPECT_TRUE(letters.entry.bMerged);
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiAddPhonebookEntry"), 0u);
+
+    SWI(SwiRigSetResult)("SwiGetPhonebookSize", 5);
+    CONTACT placeless(0, L"Emil", L"777");
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&placeless.entry, nullptr))
+        << "no place known for a new entry";
+    EXPECT_EQ(ContactAt(0), "Anna:+1234") << "the first entry is not overwritten";
+    SWI(SwiRigSetResult)("SwiGetPhonebookSize", 0xFFFFFFFF);
+
+    SWI(SwiRigSetResult)("SwiAddPhonebookEntry", 5);
+    CONTACT refused(0, L"Fritz", L"888");
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&refused.entry, nullptr));
+    EXPECT_TRUE(refused.entry.bMerged);
+
+    SWI(SwiRigSetResult)("SwiDeletePhonebookEntry", 5);
+    CONTACT removed(1, L"Anna", L"+1234");
+    removed.entry.bDelete = 1;
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&removed.entry, nullptr));
+}
+
+// The last message that the card was asked to store: destination block, coding word, user data.
+struct SENT_MESSAGE
+{
+    DWORD dwSent = 0;
+    std::vector<BYTE> destinationDigits;
+    DWORD dwAddressType = 0;
+    DWORD dwCoding = 0;
+    std::vector<BYTE> userData;
+};
+SENT_MESSAGE LastSent()
+{
+    std::vector<BYTE> bytes(2048);
+    DWORD length = 0;
+    SENT_MESSAGE sent;
+    sent.dwSent = SWI(SwiRigLastSent)(bytes.data(), static_cast<DWORD>(bytes.size()), &length);
+    if (length < 36)
+        return sent;
+    std::memcpy(&sent.dwAddressType, bytes.data(), 4);
+    DWORD digits = 0;
+    std::memcpy(&digits, bytes.data() + 8, 4);
+    sent.destinationDigits.assign(bytes.begin() + 12, bytes.begin() + 12 + std::min<DWORD>(digits, 20));
+    std::memcpy(&sent.dwCoding, bytes.data() + 32, 4);
+    sent.userData.assign(bytes.begin() + 36, bytes.begin() + length);
+    return sent;
+}
+
+TEST_F(SierraModem, SendsAnSmsThatSucceedsOnlyAfterTheStoreAndSendNotifications)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39)) << "SMS ready";
+    EXPECT_TRUE(m_driver->SmsSend(L"+4930123", L"Hello {x}", false));
+    const SENT_MESSAGE sent = LastSent();
+    EXPECT_EQ(sent.dwSent, 1u);
+    EXPECT_EQ(sent.dwAddressType, 1u);
+    EXPECT_EQ(sent.destinationDigits, (std::vector<BYTE>{4, 9, 3, 0, 1, 2, 3}));
+    EXPECT_EQ(sent.dwCoding, 0u);
+    EXPECT_EQ(sent.userData, (std::vector<BYTE>{'H', 'e', 'l', 'l', 'o', ' ', 0x1B, 0x28, 'x', 0x1B, 0x29}));
+
+    SWI(SwiRigSetStoreResult)(5);
+    EXPECT_FALSE(m_driver->SmsSend(L"+4930123", L"again", false)) << "the card refused to store it";
+    EXPECT_EQ(LastSent().dwSent, 1u) << "and it was not sent";
+}
+
+TEST_F(SierraModem, AnEmailGoesToTheRelayAndAnUnfitDestinationIsRefused)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    WAN_SMS_HEADER_STRUCT header = {};
+    header.dwVersion = 2;
+    header.dwSize = sizeof(header);
+    header.dwType = WAN_SMS_TYPE_EMAIL;
+    wchar_t address[] = L"anna@velnor.invalid";
+    wchar_t text[] = L"hi";
+    header.pSecondAddress = address;
+    header.pText = text;
+    header.dwTextSize = sizeof(text);
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_OK);
+    EXPECT_EQ(LastSent().destinationDigits, (std::vector<BYTE>{4, 9, 1, 7, 2, 0, 0, 0}))
+        << "the service centre relays";
+
+    header.dwType = WAN_SMS_TYPE_SMS;
+    wchar_t tooLong[] = L"123456789012345678901";
+    header.pSecondAddress = tooLong;
+    const DWORD stores = SWI(SwiRigCallCount)("SwiStoreSMSMessageExp");
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_INVALID_PARAMETER);
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiStoreSMSMessageExp"), stores);
+
+    wchar_t number[] = L"4930123";
+    wchar_t wide[] = L"\x20AC\x4E2D"; // a euro and a CJK character: UCS2
+    header.pSecondAddress = number;
+    header.pText = wide;
+    header.dwTextSize = 400; // more than the text holds
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_OK);
+    EXPECT_EQ(LastSent().userData, (std::vector<BYTE>{0x20, 0xAC, 0x4E, 0x2D})) << "no byte past the text";
+}
+
+TEST_F(SierraModem, ReadsAReceivedMessageAndKeepsAGoodServiceCentre)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    m_sink.Clear();
+    SWI(SwiRigReceiveSms)(7, "+312", "Hi");
+    ASSERT_TRUE(m_sink.WaitFor(3)) << "the new message is announced";
+
+    CSmsMessageArray list;
+    bool reread = true;
+    bool refresh = true;
+    EXPECT_EQ(m_driver->SmsReadMessages(list, reread, refresh), SMS_STATUS_UNREAD);
+    EXPECT_FALSE(reread);
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(CString(list[0].m_strText), "Hi");
+    EXPECT_EQ(CString(list[0].m_strOriginAddress), "+312");
+    EXPECT_EQ(CString(list[0].m_strTimeStamp), "07/04/06,12:30:45+08");
+    EXPECT_EQ(m_driver->SmsReadMessages(list, reread, refresh), SMS_STATUS_MESSAGES)
+        << "nothing asked, nothing read";
+    EXPECT_EQ(list.GetSize(), 1);
+
+    EXPECT_TRUE(m_driver->SmsDelete(list, list[0].m_nMessageId));
+    EXPECT_EQ(list.GetSize(), 0);
+
+    EXPECT_TRUE(m_driver->SetSmscAddress(L"+4479"));
+    EXPECT_FALSE(m_driver->SetSmscAddress(L"12A4"));
+    EXPECT_TRUE(m_driver->SmsSend(L"555", L"x", false));
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiGetSmsParam"), 0u) << "the good address stayed in use";
+}
+
+TEST_F(SierraModem, AFailedStatusQueryIsAskedAgain)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    SWI(SwiRigSetResult)("SwiGetSMSMessageStatus", 5);
+    EXPECT_FALSE(m_driver->QuerySmsMemStatus(WAN_DEV_MEM_SM));
+    SWI(SwiRigSetResult)("SwiGetSMSMessageStatus", 0xFFFFFFFF);
+    EXPECT_TRUE(m_driver->QuerySmsMemStatus(WAN_DEV_MEM_SM));
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiGetSMSMessageStatus"), 2u);
+    EXPECT_EQ(m_driver->SelectSmsMemory(WAN_DEV_MEM_SM, WAN_DEV_MEM_NONE, WAN_DEV_MEM_ME),
+              WAN_RESULT_MEMORY_NOT_AVAILABLE);
 }
 
 TEST(SierraBinding, TheFirstUsersChoiceHoldsAndEveryUseIsCounted)

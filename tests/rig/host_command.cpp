@@ -34,13 +34,10 @@ std::wstring Widen(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
+// Wine splits the command line by Windows' rules before it executes the Linux program.
 std::wstring Quoted(const std::string& argument)
 {
-    // Wine splits the command line by Windows' rules before it executes the Linux program; an
-    // argument with a quote or a trailing backslash would need escapes that no rig path has.
-    if (argument.find('"') != std::string::npos || (!argument.empty() && argument.back() == '\\'))
-        throw std::invalid_argument("host command argument cannot be quoted: " + argument);
-    return L"\"" + Widen(argument) + L"\"";
+    return Widen(QuoteArgument(argument));
 }
 
 std::string ReadSmallFile(const std::wstring& path)
@@ -57,6 +54,28 @@ std::string ReadSmallFile(const std::wstring& path)
 }
 
 } // namespace
+
+std::string QuoteArgument(const std::string& argument)
+{
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
+        return argument;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char c : argument)
+    {
+        if (c == '\\')
+        {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote escaped.
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
 
 std::string RigFolder()
 {

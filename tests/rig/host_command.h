@@ -22,6 +22,10 @@ namespace rig
 // in the emulated 32-bit machine.
 constexpr DWORD HOST_COMMAND_TIMEOUT_MS = 15000;
 
+// One argument of a command line, quoted and escaped so that a program's C run time, or Wine before
+// it executes a Linux program, splits it out again as it was.
+std::string QuoteArgument(const std::string& argument);
+
 // The prefix's folder for the rig's files, as a Linux path.
 std::string RigFolder();
 

@@ -1,10 +1,13 @@
 // The rig's simulated devices, window messages, registry sandbox and heap check do what the
 // library's tests will rely on.
 #include "rig/heap_check.h"
+#include "rig/host_command.h"
 #include "rig/owned.h"
 #include "rig/registry_sandbox.h"
 #include "rig/setup_device.h"
 #include "rig/window_messages.h"
+
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -66,6 +70,26 @@ std::optional<SeenDevice> FindPresentDevice(rig::DeviceClass deviceClass, const 
                           KeyValue(set.get(), device, DIREG_DRV, L"AttachedTo")};
     }
     return std::nullopt;
+}
+
+// The platform's own splitter is the judge of what a quoted argument comes back as.
+TEST(HostCommand, QuotedArgumentsComeBackWholeFromACommandLine)
+{
+    const std::vector<std::string> arguments = {
+        "plain", "", "two words", "say \"hi\"", "C:\\dir name\\", "trail\\", "a\\\\\"b", "tab\there",
+    };
+    std::string commandLine = "program.exe";
+    for (const std::string& argument : arguments)
+        commandLine += " " + rig::QuoteArgument(argument);
+
+    int count = 0;
+    const std::wstring wide(commandLine.begin(), commandLine.end());
+    LPWSTR* split = CommandLineToArgvW(wide.c_str(), &count);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(count, static_cast<int>(arguments.size()) + 1) << commandLine;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        EXPECT_EQ(split[i + 1], std::wstring(arguments[i].begin(), arguments[i].end())) << commandLine;
+    LocalFree(split);
 }
 
 TEST(SimulatedDevice, APortIsListedWithItsNameUntilUnplugged)

@@ -159,18 +159,11 @@ SERVICE_FEATURES_ENUM GprsModemHuaweiGeneric::GetServiceSelection(DWORD* support
 {
     if (!m_bPortOpen)
         return SERVICE_FEATURES_NONE;
-    if (Query("AT^SYSCFG?\r", "^SYSCFG", COMMAND_TIMEOUT_MS))
-    {
+    const bool answered = Query("AT^SYSCFG?\r", "^SYSCFG", COMMAND_TIMEOUT_MS);
+    // The card takes every selection; its answer carries only the one in force.
+    if (answered)
         m_dwSupportedServices = ALL_SELECTIONS;
-        if (supported)
-            *supported = ALL_SELECTIONS;
-        return m_eServiceSelection;
-    }
-    m_eServiceSelection = SERVICE_FEATURES_NONE;
-    m_dwSupportedServices = 0;
-    if (supported)
-        *supported = 0;
-    return SERVICE_FEATURES_NONE;
+    return ServiceSelectionResult(answered, supported);
 }
 
 bool GprsModemHuaweiGeneric::SelectService(SERVICE_FEATURES_ENUM service)

@@ -134,17 +134,7 @@ void GprsModemOption::GetConnectionStatistics()
 
 SERVICE_FEATURES_ENUM GprsModemOption::GetServiceSelection(DWORD* supported)
 {
-    if (Query("AT_OPSYS?\r", "_OPSYS", QUERY_TIMEOUT_MS))
-    {
-        if (supported)
-            *supported = m_dwSupportedServices;
-        return m_eServiceSelection;
-    }
-    m_eServiceSelection = SERVICE_FEATURES_NONE;
-    m_dwSupportedServices = 0;
-    if (supported)
-        *supported = 0;
-    return SERVICE_FEATURES_NONE;
+    return ServiceSelectionResult(Query("AT_OPSYS?\r", "_OPSYS", QUERY_TIMEOUT_MS), supported);
 }
 
 bool GprsModemOption::SelectService(SERVICE_FEATURES_ENUM service)

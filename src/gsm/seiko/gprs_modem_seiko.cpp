@@ -41,7 +41,7 @@ bool GprsModemSeiko::StartNotification(bool)
 {
     // The card knows none of the generic start-up's registration, SMS or storage settings.
     Send("ATE0V1X4\r", COMMAND_TIMEOUT_MS);
-    m_bSmsPduMode = (m_dwCardType & CARD_TYPE_TEXT_SMS) == 0;
+    m_bPduMode = (m_dwCardType & CARD_TYPE_TEXT_SMS) == 0;
     SetSupportCircuitData(true);
     return true;
 }

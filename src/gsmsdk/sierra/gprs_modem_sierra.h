@@ -101,6 +101,36 @@ public:
     bool SelectService(SERVICE_FEATURES_ENUM service) override;
     SERVICE_FEATURES_ENUM GetServiceSelection(DWORD* supported) override;
 
+    // --- connection profiles and data connection (modem_sierra_connection.cpp) -----------------------
+    bool SetUsrConnProfile(CUsrConnProfile* profile) override;
+    bool GetUSrConnProfile(int index, CUsrConnProfile& profile) override;
+    int GetActiveProfile() override;
+    bool Connect(HWND hWnd) override;
+    bool Disconnect(HWND hWnd, bool bWait) override;
+    bool QueryConnectionStatus(bool bQueryAddress) override;
+    bool GetIpAddress() override;
+    void GetConnectionStatistics() override;
+
+    // --- SMS (modem_sierra_sms.cpp) ---------------------------------------------------------------------
+    bool QuerySmsMemStatus(WAN_DEV_MEM_ENUM storage) override;
+    WAN_RESULT_ENUM SelectSmsMemory(WAN_DEV_MEM_ENUM read, WAN_DEV_MEM_ENUM write,
+                                    WAN_DEV_MEM_ENUM receive) override;
+    E_SMS_STATUS SmsReadMessages(CSmsMessageArray& messages, bool& bReread, bool& bRefresh) override;
+    WAN_RESULT_ENUM ReadSms(DWORD* bufferBytes, DWORD* count, WAN_SMS_HEADER_STRUCT* out, DWORD* textBytes,
+                            BYTE* text, const WAN_SMS_HEADER_STRUCT* filter) override;
+    bool SmsSend(const wchar_t* address, const wchar_t* text, bool flag) override;
+    WAN_RESULT_ENUM SendSms(const WAN_SMS_HEADER_STRUCT* message) override;
+    bool SmsDelete(CSmsMessageArray& messages, int index) override;
+    bool QuerySmsCenterAddr() override;
+    bool SetSmscAddress(const wchar_t* address) override;
+    using GprsModemGeneric::SelectSmsMemory;
+
+    // --- phonebook (modem_sierra_phonebook.cpp) ---------------------------------------------------------
+    DWORD GetPhonebookMems() override;
+    bool GetPhonebookInfo(DWORD storage, PHONEBOOK_INFO* info) override;
+    bool GetPhonebookEntries(DWORD storage, CPhonebook& phonebook) override;
+    bool WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO* info) override;
+
     // --- power, presence, raw data (modem_sierra_power.cpp) -------------------------------------------
     WAN_RESULT_ENUM SetPowerLevel(WAN_DEV_POWER_LEVEL_ENUM level) override;
     bool QueryPowerLevel() override;
@@ -125,6 +155,10 @@ public:
 
 protected:
     ~GprsModemSierra() override;
+
+    // The library's phonebook storage of a storage mask (the first of the low eight bits decides), and back.
+    static bool TranslateMemType(DWORD storage, SWI_TYPE_Phonebook* type);
+    static DWORD TranslateMemType(SWI_TYPE_Phonebook type);
 
     bool StartStage1Notifications();
     void PauseEventDispatchThread();
@@ -160,6 +194,35 @@ private:
     static void OnPowerLost();
     static void QueueRecord(NOTIFY_QUEUE_RECORD::KIND kind, const void* pData, size_t size);
 
+    bool IsCircuitProfile();
+    bool Is3GCard() const;
+    int WriteProfile(CUsrConnProfile& profile);
+    int WriteProfile3G(CUsrConnProfile& profile);
+    void ParseQos(SWI_STRUCT_Profile* record, CUsrConnProfile& profile);
+    int RenewAddress();
+
+    bool SmsConvert(const SWI_STRUCT_SMS_RetrieveSms& record, CGsmSmsMsg& message, bool bNew);
+    static CString GetTimeStamp(const BYTE (&stamp)[kSmsTimeStampBytes]);
+    static CStringW GetSmsData(const BYTE* data, DWORD length, DWORD coding);
+    static CString GetAddressNumber(const SWI_STRUCT_SMS_Address& address);
+    // Fills the store record of one message and stores and sends it; the text's coding is chosen.
+    enum SMS_SEND_RESULT
+    {
+        SMS_SENT,
+        SMS_NOT_SENT,
+        SMS_BAD_ADDRESS,
+        SMS_NOTHING_TO_SEND,
+    };
+    SMS_SEND_RESULT SendMessageText(const wchar_t* destination, const wchar_t* text, DWORD ucs2Bytes,
+                                    WAN_SMS_CODING_ENUM coding, DWORD smsClass);
+    bool StoreAndSend(SWI_STRUCT_SMS_StoreSms& message);
+    bool IsUsingSyncSms() const;
+
+    bool IsPhonebookUsable(bool needsOpen);
+    // Counts a phonebook failure; true when it is still one of the first five in a row, to be logged.
+    bool CountPhonebookFailure();
+    bool ReadPhonebookSize(SWI_STRUCT_PhonebookSize& size, bool count);
+
     bool StartOperatorSearch();
     bool GetNextOperator(SWI_STRUCT_PlmnSelection* network);
     bool WaitForSelection(bool manual);
@@ -191,7 +254,7 @@ private:
     FARPROC m_pfnGetInterfaceInfo = nullptr;
     FARPROC m_pfnIpRenewAddress = nullptr;
     DWORD m_dwAirCardType = 0;
-    BYTE m_SmsParam[112] = {};
+    SWI_STRUCT_SMS_Param m_SmsParam = {};
     std::unique_ptr<CWinThread> m_pNotificationThread;
     CEvent m_hResetEvent{TRUE, TRUE};
     CEvent m_hNotificationEvent{FALSE, TRUE};
@@ -215,6 +278,7 @@ private:
     BOOL m_bHpPowerSupported = FALSE;
     DWORD m_dwHpPowerState = 0;
     DWORD m_dwRadioPowerLevel = 0;
+    PHONEBOOK_INFO m_PhonebookInfo = {}; // limits of the storage last asked for
 
     volatile bool m_bResetDetected = false;
     bool m_bUsePowerApi = false;              // the feature record's choice, kept from construction

@@ -26,7 +26,6 @@ constexpr int kMsinOfTwoDigitMnc = 10;
 constexpr int kMaxOwnNumberDigits = 20;
 constexpr int kMinRandChars = 3;
 constexpr int kMaxSimCode = 8;
-constexpr BYTE kOwnNumbersPhonebook = 3;
 
 // The models by the number that SwiGetAirCardType answers.
 constexpr const char* kAirCardModels[] = {
@@ -255,13 +254,13 @@ bool GprsModemSierra::QuerySubNumber()
     size.dwSize = sizeof(size);
     if (api.m_SwiGetPhonebookSize(&size, kSimTimeoutMs) == SWI_RCODE_OK)
     {
-        const int entries = static_cast<int>(size.dwLast) - static_cast<int>(size.dwFirst);
+        const int entries = static_cast<int>(size.dwOwnEntries) - static_cast<int>(size.dwOwnFree);
         for (int attempt = 0; attempt < entries; ++attempt)
         {
             SWI_STRUCT_PhonebookEntry entry = {};
             entry.dwSize = sizeof(entry);
-            entry.ePhonebookType = kOwnNumbersPhonebook;
-            entry.bValid = 1;
+            entry.ePhonebookType = SWI_PHONEBOOK_OWN_NUMBERS;
+            entry.bFirst = 1;
             if (const SWI_RCODE code = api.m_SwiGetPhonebookEntry(&entry, kSimTimeoutMs))
             {
                 CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SwiGetPhonebookEntry failed, %d",

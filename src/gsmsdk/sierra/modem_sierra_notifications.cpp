@@ -364,6 +364,8 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
         PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
         SetLocked(m_dwGatewayAddress, DWORD(0));
         SetLocked(m_bInRasConnect, BYTE(1));
+        if (OpSysVersion == OS_VERSION_WIN9X)
+            RenewAddress();
         return;
     }
     m_hDisconnectEvent.SetEvent();

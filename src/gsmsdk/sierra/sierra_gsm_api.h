@@ -56,6 +56,16 @@ public:
     using SWI_BYTE_OUT_FN = SWI_RCODE(SWI_CALL*)(BYTE* value, DWORD timeoutMs);
     using SWI_IMSI_FN = SWI_RCODE(SWI_CALL*)(char* msin, DWORD size, DWORD* mcc, DWORD* mnc, DWORD timeoutMs);
     template <typename RECORD> using SWI_RECORD_FN = SWI_RCODE(SWI_CALL*)(RECORD* record, DWORD timeoutMs);
+    template <typename RECORD>
+    using SWI_NUMBERED_RECORD_FN = SWI_RCODE(SWI_CALL*)(RECORD* record, DWORD number, DWORD timeoutMs);
+    template <typename RECORD>
+    using SWI_RECORD_VALUE_FN = SWI_RCODE(SWI_CALL*)(RECORD record, DWORD timeoutMs);
+    using SWI_ACTIVATE_FN = SWI_RCODE(SWI_CALL*)(DWORD profile, BOOL activate, DWORD timeoutMs);
+    using SWI_TRAFFIC_FN = SWI_RCODE(SWI_CALL*)(DWORD* sent, DWORD* received, DWORD timeoutMs);
+    using SWI_DELETE_SMS_FN = SWI_RCODE(SWI_CALL*)(WORD messageId, DWORD timeoutMs);
+    using SWI_SET_SMS_PARAM_FN = SWI_RCODE(SWI_CALL*)(const SWI_STRUCT_SMS_Param* param, DWORD timeoutMs);
+    using SWI_STORE_EXP_FN = SWI_RCODE(SWI_CALL*)(SWI_STRUCT_SMS_StoreSms* message, int* needed, int* stored,
+                                                  DWORD timeoutMs);
     using SWI_SET_PLMN_MODE_FN = SWI_RCODE(SWI_CALL*)(SWI_STRUCT_PlmnSelection network, DWORD timeoutMs);
     using SWI_OPTIMIZE_TCP_FN = SWI_RCODE(SWI_CALL*)(SWI_STRUCT_Tcp tcp);
 
@@ -97,7 +107,7 @@ public:
     SWI_TEXT_FN m_SwiGetBootVersion = nullptr;
     SWI_ENTRY m_SwiGetRoamingState = nullptr;
     SWI_ENTRY m_SwiGetNetworkProviderID = nullptr;
-    SWI_ENTRY m_SwiGetTrafficStatistics = nullptr;
+    SWI_TRAFFIC_FN m_SwiGetTrafficStatistics = nullptr;
     SWI_OPTIMIZE_TCP_FN m_SwiOptimizeTcp = nullptr;
     SWI_IMSI_FN m_SwiGetIMSI = nullptr;
     SWI_VALUE_FN m_SwiSetHostStartup = nullptr;
@@ -110,9 +120,9 @@ public:
     SWI_DWORD_OUT_FN m_SwiGetAirCardType = nullptr;
     SWI_ENTRY m_SwiGetCellID = nullptr;
     SWI_ENTRY m_SwiGetServiceStatusEx = nullptr;
-    SWI_ENTRY m_SwiResetTrafficStatistics = nullptr;
+    SWI_TIMEOUT_FN m_SwiResetTrafficStatistics = nullptr;
     SWI_ENTRY m_SwiGetRssiBer = nullptr;
-    SWI_ENTRY m_SwiGetIPAddress = nullptr;
+    SWI_TEXT_FN m_SwiGetIPAddress = nullptr;
     SWI_ENTRY m_SwiGetNetworkStatus = nullptr;
     SWI_ENTRY m_SwiGetPLMNMode = nullptr;
     SWI_SET_PLMN_MODE_FN m_SwiSetPLMNMode = nullptr;
@@ -120,17 +130,17 @@ public:
     SWI_RECORD_FN<SWI_STRUCT_PlmnSelection> m_SwiGetPLMNSelection = nullptr;
     SWI_ENTRY m_SwiGetDataCounters = nullptr;
     SWI_ENTRY m_SwiClearDataCounters = nullptr;
-    SWI_ENTRY m_SwiGetProfileSummary = nullptr;
-    SWI_ENTRY m_SwiGetProfile = nullptr;
-    SWI_ENTRY m_SwiSetProfile = nullptr;
-    SWI_ENTRY m_SwiEraseProfile = nullptr;
-    SWI_ENTRY m_SwiActivateProfile = nullptr;
-    SWI_ENTRY m_SwiGetPhonebookAvailable = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_ProfileSummary> m_SwiGetProfileSummary = nullptr;
+    SWI_NUMBERED_RECORD_FN<SWI_STRUCT_Profile> m_SwiGetProfile = nullptr;
+    SWI_NUMBERED_RECORD_FN<SWI_STRUCT_Profile> m_SwiSetProfile = nullptr;
+    SWI_VALUE_FN m_SwiEraseProfile = nullptr;
+    SWI_ACTIVATE_FN m_SwiActivateProfile = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_PhonebookAvailable> m_SwiGetPhonebookAvailable = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_PhonebookSize> m_SwiGetPhonebookSize = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiGetPhonebookEntry = nullptr;
-    SWI_ENTRY m_SwiAddPhonebookEntry = nullptr;
-    SWI_ENTRY m_SwiEditPhonebookEntry = nullptr;
-    SWI_ENTRY m_SwiDeletePhonebookEntry = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiAddPhonebookEntry = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiEditPhonebookEntry = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_PhonebookDelete> m_SwiDeletePhonebookEntry = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_SIM_Verify> m_SwiSetSimVerify = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_SIM_EnableLock> m_SwiSetSimLock = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_SIM_LockStatus> m_SwiGetSimLock = nullptr;
@@ -138,25 +148,25 @@ public:
     SWI_ENTRY m_SwiGetFeatureCustomizations = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_BandInfo> m_SwiGetBandInfo = nullptr;
     SWI_RECORD_FN<SWI_STRUCT_Band> m_SwiSetBandInfo = nullptr;
-    SWI_ENTRY m_SwiGetSMSMessageStatus = nullptr;
-    SWI_ENTRY m_SwiRetrieveSMSMessage = nullptr;
-    SWI_ENTRY m_SwiDeleteSMS = nullptr;
-    SWI_ENTRY m_SwiGetSmsParam = nullptr;
-    SWI_ENTRY m_SwiSetSmsParam = nullptr;
-    SWI_ENTRY m_SwiStoreSMSMessage = nullptr;
-    SWI_ENTRY m_SwiSendSMS = nullptr;
-    SWI_ENTRY m_SwiStoreSMSMessageExp = nullptr;
-    SWI_ENTRY m_SwiSendSMSExp = nullptr;
-    SWI_ENTRY m_SwiGetGsmProfileBasic = nullptr;
-    SWI_ENTRY m_SwiGetGsmProfileQos = nullptr;
-    SWI_ENTRY m_SwiGetGsmProfileDns = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_SMS_Status> m_SwiGetSMSMessageStatus = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_SMS_RetrieveSms> m_SwiRetrieveSMSMessage = nullptr;
+    SWI_DELETE_SMS_FN m_SwiDeleteSMS = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_SMS_Param> m_SwiGetSmsParam = nullptr;
+    SWI_SET_SMS_PARAM_FN m_SwiSetSmsParam = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_SMS_StoreSms> m_SwiStoreSMSMessage = nullptr;
+    SWI_TIMEOUT_FN m_SwiSendSMS = nullptr;
+    SWI_STORE_EXP_FN m_SwiStoreSMSMessageExp = nullptr;
+    SWI_TIMEOUT_FN m_SwiSendSMSExp = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_GsmProfileBasic> m_SwiGetGsmProfileBasic = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_GsmProfileQos> m_SwiGetGsmProfileQos = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_GsmProfileDns> m_SwiGetGsmProfileDns = nullptr;
     SWI_ENTRY m_SwiGetGsmProfileTft = nullptr;
-    SWI_ENTRY m_SwiSetGsmProfileBasic = nullptr;
-    SWI_ENTRY m_SwiSetGsmProfileQos = nullptr;
-    SWI_ENTRY m_SwiSetGsmProfileDns = nullptr;
+    SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileBasic> m_SwiSetGsmProfileBasic = nullptr;
+    SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileQos> m_SwiSetGsmProfileQos = nullptr;
+    SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileDns> m_SwiSetGsmProfileDns = nullptr;
     SWI_ENTRY m_SwiSetGsmProfileTft = nullptr;
-    SWI_ENTRY m_SwiGetGsmProfileSummary = nullptr;
-    SWI_ENTRY m_SwiGetIPAddressEx = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_GsmProfileSummary> m_SwiGetGsmProfileSummary = nullptr;
+    SWI_RECORD_FN<SWI_STRUCT_IpAddressEx> m_SwiGetIPAddressEx = nullptr;
     SWI_BYTE_OUT_FN m_SwiGetModemDisable = nullptr;
     SWI_VALUE_FN m_SwiSetModemDisable = nullptr;
     // The library exports it under this spelling.

@@ -231,33 +231,72 @@ struct SWI_STRUCT_IccId
 };
 static_assert(sizeof(SWI_STRUCT_IccId) == 16);
 
-// What SwiGetPhonebookSize fills; only the difference of the two values is used.
+// What SwiGetPhonebookSize fills: {free entries, entries} for each storage.
 struct SWI_STRUCT_PhonebookSize
 {
     DWORD dwSize;
-    DWORD adwReserved[6];
-    DWORD dwFirst;
-    DWORD dwLast;
+    DWORD dwSimFree;
+    DWORD dwSimEntries;
+    DWORD adwReserved[4];
+    DWORD dwOwnFree;
+    DWORD dwOwnEntries;
+    DWORD adwTail[7]; // room for pairs the library may add
 };
-static_assert(offsetof(SWI_STRUCT_PhonebookSize, dwFirst) == 28 &&
-              offsetof(SWI_STRUCT_PhonebookSize, dwLast) == 32);
+static_assert(offsetof(SWI_STRUCT_PhonebookSize, dwSimEntries) == 8);
+static_assert(offsetof(SWI_STRUCT_PhonebookSize, dwOwnFree) == 28 &&
+              offsetof(SWI_STRUCT_PhonebookSize, dwOwnEntries) == 32);
 
-constexpr size_t kPhonebookDigits = 42;
+// The library's phonebook storages (SWI_TYPE_Phonebook).
+enum SWI_TYPE_Phonebook : DWORD
+{
+    SWI_PHONEBOOK_SIM = 0,
+    SWI_PHONEBOOK_DEVICE = 1,
+    SWI_PHONEBOOK_LAST_DIALLED = 2,
+    SWI_PHONEBOOK_OWN_NUMBERS = 3,
+    SWI_PHONEBOOK_MISSED = 4,
+    SWI_PHONEBOOK_RECEIVED = 5,
+    SWI_PHONEBOOK_SERVICE_DIALLING = 6,
+};
+
+constexpr size_t kPhonebookNameBytes = 32;
+constexpr size_t kPhonebookDigits = 40;
 struct SWI_STRUCT_PhonebookEntry
 {
-    DWORD dwSize; // 96
-    DWORD dwReserved;
-    DWORD ePhonebookType; // 3 own numbers
-    BYTE abReserved[32];
+    DWORD dwSize;  // 96
+    DWORD dwIndex; // from 0
+    DWORD ePhonebookType;
+    char szName[kPhonebookNameBytes];
     DWORD dwNumberLength;            // digits
-    BYTE abDigits[kPhonebookDigits]; // 0-9 each
-    BYTE bValid;                     // set to 1 by the driver
-    BYTE abPad[5];
+    BYTE abDigits[kPhonebookDigits]; // 0-9 each, without "+"
+    BYTE bPresent;
+    BYTE bInternational;
+    BYTE bFirst; // reading: 1 starts at the first entry, 0 takes the next one
+    BYTE bMore;  // reading: more entries follow
+    BYTE abPad[4];
 };
 static_assert(sizeof(SWI_STRUCT_PhonebookEntry) == 96);
+static_assert(offsetof(SWI_STRUCT_PhonebookEntry, szName) == 12);
 static_assert(offsetof(SWI_STRUCT_PhonebookEntry, dwNumberLength) == 44);
 static_assert(offsetof(SWI_STRUCT_PhonebookEntry, abDigits) == 48);
-static_assert(offsetof(SWI_STRUCT_PhonebookEntry, bValid) == 90);
+static_assert(offsetof(SWI_STRUCT_PhonebookEntry, bPresent) == 88 &&
+              offsetof(SWI_STRUCT_PhonebookEntry, bFirst) == 90);
+
+struct SWI_STRUCT_PhonebookAvailable
+{
+    DWORD dwSize;
+    BYTE bSimAvailable;
+    BYTE abPad[3];
+    DWORD adwTail[6];
+};
+
+struct SWI_STRUCT_PhonebookDelete
+{
+    DWORD dwSize; // 16
+    DWORD ePhonebookType;
+    DWORD dwIndex; // from 0
+    DWORD dwReserved;
+};
+static_assert(sizeof(SWI_STRUCT_PhonebookDelete) == 16);
 
 constexpr size_t kRandBytes = 16;
 constexpr size_t kKcBytes = 8;
@@ -332,3 +371,229 @@ static_assert(sizeof(SWI_STRUCT_Tcp) == 20);
 // The callbacks that the library and the power API call on their own threads.
 typedef void(SWI_CALL* SWI_NOTIFY_CALLBACK)(const void* pNotification);
 typedef void(SWI_CALL* SWIHW_NOTIFY_CALLBACK)(const void* pNotification);
+
+// --- connection profiles -----------------------------------------------------------------------------
+
+struct SWI_STRUCT_ProfileSummary // the 2G cards' three profiles
+{
+    DWORD dwSize; // 36
+    BYTE abReserved[8];
+    struct
+    {
+        DWORD dwProfile;
+        DWORD dwState; // 1 active
+    } aProfiles[3];
+};
+static_assert(sizeof(SWI_STRUCT_ProfileSummary) == 36 &&
+              offsetof(SWI_STRUCT_ProfileSummary, aProfiles) == 12);
+
+constexpr int kGsmProfiles = 16;
+struct SWI_STRUCT_GsmProfileSummary // the 3G cards' sixteen profiles
+{
+    DWORD dwSize; // 80
+    BYTE abReserved[8];
+    DWORD adwState[kGsmProfiles + 1]; // adwState[n], n = 1..16; 1 active
+};
+static_assert(sizeof(SWI_STRUCT_GsmProfileSummary) == 80 &&
+              offsetof(SWI_STRUCT_GsmProfileSummary, adwState) == 12);
+
+constexpr DWORD SWI_PROFILE_ACTIVE = 1;
+constexpr int kQosNumbers = 5;
+
+struct SWI_STRUCT_Profile // 2G
+{
+    DWORD dwSize; // 268
+    char szFirstText[31];
+    char szUserName[33];
+    char szPassword[33];
+    char szApn[101];
+    BYTE bDataCompression;
+    BYTE bHeaderCompression;
+    BYTE bReserved;
+    BYTE bDynamicAddress;
+    BYTE abPad1[2];
+    DWORD dwPdpType; // 0 IP, 1 PPP, 2 IPv6
+    DWORD adwQos[kQosNumbers];
+    BYTE abReserved[20];
+    DWORD dwPrimaryDns;
+    DWORD dwSecondaryDns;
+    DWORD dwStaticAddress;
+    BYTE bWriteProtected;
+    BYTE bReserved2;
+    BYTE abPad2[2];
+};
+static_assert(sizeof(SWI_STRUCT_Profile) == 268);
+static_assert(offsetof(SWI_STRUCT_Profile, szUserName) == 35 && offsetof(SWI_STRUCT_Profile, szApn) == 101);
+static_assert(offsetof(SWI_STRUCT_Profile, bDataCompression) == 202 &&
+              offsetof(SWI_STRUCT_Profile, dwPdpType) == 208);
+static_assert(offsetof(SWI_STRUCT_Profile, adwQos) == 212 &&
+              offsetof(SWI_STRUCT_Profile, dwPrimaryDns) == 252);
+static_assert(offsetof(SWI_STRUCT_Profile, bWriteProtected) == 264);
+
+struct SWI_STRUCT_GsmProfileBasic // 3G
+{
+    DWORD dwSize; // 260
+    BYTE bProfile;
+    BYTE bValid; // set to 1 just before the record is written
+    BYTE abPad1[2];
+    DWORD dwPdpType;
+    BYTE bDataCompression;
+    BYTE bHeaderCompression;
+    BYTE bDynamicAddress;
+    BYTE bPad2;
+    DWORD dwStaticAddressLength;
+    char szStaticAddress[16];
+    char szApn[112];
+    DWORD dwAuthentication; // 1 PAP, 2 CHAP
+    char szUserName[33];
+    char szPassword[33];
+    char szApnCopy[32];
+    BYTE bWriteProtected;
+    BYTE bReserved;
+    BYTE abPad3[8];
+};
+static_assert(sizeof(SWI_STRUCT_GsmProfileBasic) == 260);
+static_assert(offsetof(SWI_STRUCT_GsmProfileBasic, dwPdpType) == 8 &&
+              offsetof(SWI_STRUCT_GsmProfileBasic, szApn) == 36);
+static_assert(offsetof(SWI_STRUCT_GsmProfileBasic, dwAuthentication) == 148);
+static_assert(offsetof(SWI_STRUCT_GsmProfileBasic, szApnCopy) == 218);
+static_assert(offsetof(SWI_STRUCT_GsmProfileBasic, bWriteProtected) == 250);
+
+struct SWI_STRUCT_GsmProfileDns
+{
+    DWORD dwSize; // 48
+    BYTE bProfile;
+    BYTE abPad[3];
+    DWORD dwPrimaryLength;
+    char szPrimary[16];
+    DWORD dwSecondaryLength;
+    char szSecondary[16];
+};
+static_assert(sizeof(SWI_STRUCT_GsmProfileDns) == 48 &&
+              offsetof(SWI_STRUCT_GsmProfileDns, dwSecondaryLength) == 28);
+
+struct SWI_STRUCT_GsmProfileQos
+{
+    DWORD dwSize; // 172
+    BYTE bProfile;
+    BYTE abReserved[119];
+    BYTE bRequestedPresent;
+    BYTE abPad[3];
+    DWORD adwRequested[kQosNumbers];
+    BYTE abTail[24];
+};
+static_assert(sizeof(SWI_STRUCT_GsmProfileQos) == 172);
+static_assert(offsetof(SWI_STRUCT_GsmProfileQos, bRequestedPresent) == 124 &&
+              offsetof(SWI_STRUCT_GsmProfileQos, adwRequested) == 128);
+
+struct SWI_STRUCT_IpAddressEx
+{
+    DWORD dwSize; // 28
+    BYTE bProfile;
+    BYTE abPad[7];
+    BYTE abAddress[4]; // first dotted number first
+    BYTE abTail[12];
+};
+static_assert(sizeof(SWI_STRUCT_IpAddressEx) == 28 && offsetof(SWI_STRUCT_IpAddressEx, abAddress) == 12);
+
+// --- SMS ---------------------------------------------------------------------------------------------------
+
+enum SWI_TYPE_SMS_CodingScheme : DWORD
+{
+    SWI_SMS_CODING_GSM7 = 0, // one septet per byte
+    SWI_SMS_CODING_8BIT = 1,
+    SWI_SMS_CODING_UCS2 = 2,
+};
+
+constexpr DWORD SWI_SMS_ADDRESS_INTERNATIONAL = 1;
+constexpr DWORD SWI_SMS_ADDRESS_ALPHANUMERIC = 5;
+constexpr size_t kSmsAddressBytes = 20;
+
+struct SWI_STRUCT_SMS_Address
+{
+    DWORD eType;
+    DWORD dwPlan;
+    DWORD dwLength; // digits, or characters of an alphanumeric address
+    BYTE abAddress[kSmsAddressBytes];
+};
+static_assert(sizeof(SWI_STRUCT_SMS_Address) == 32);
+
+struct SWI_STRUCT_SMS_Status
+{
+    DWORD dwSize; // 28
+    DWORD adwReserved[3];
+    DWORD dwStored;
+    DWORD dwNew;
+    DWORD dwCapacity;
+};
+static_assert(sizeof(SWI_STRUCT_SMS_Status) == 28 && offsetof(SWI_STRUCT_SMS_Status, dwStored) == 16);
+
+constexpr size_t kSmsUserDataBytes = 1024;
+constexpr size_t kSmsTimeStampBytes = 14;
+
+struct SWI_STRUCT_SMS_RetrieveSms
+{
+    DWORD dwSize;      // 1160
+    DWORD dwMessageId; // out
+    BYTE bNewOnly;     // in: 0 all messages, 1 new ones
+    BYTE abPad1[3];
+    DWORD dwWalk;      // in: 116
+    DWORD dwNotListed; // out: non-zero, the record is not a message to list
+    DWORD dwReserved;
+    SWI_STRUCT_SMS_Address ServiceCentre;
+    SWI_STRUCT_SMS_Address Originator;
+    BYTE abReserved[8];
+    DWORD eCoding;
+    DWORD dwClass;
+    BYTE abReserved2[8];
+    BYTE abTimeStamp[kSmsTimeStampBytes];
+    BYTE abPad2[6];
+    DWORD dwUserDataLength;
+    BYTE abUserData[kSmsUserDataBytes];
+};
+static_assert(sizeof(SWI_STRUCT_SMS_RetrieveSms) == 1160);
+static_assert(offsetof(SWI_STRUCT_SMS_RetrieveSms, ServiceCentre) == 24 &&
+              offsetof(SWI_STRUCT_SMS_RetrieveSms, Originator) == 56);
+static_assert(offsetof(SWI_STRUCT_SMS_RetrieveSms, eCoding) == 96 &&
+              offsetof(SWI_STRUCT_SMS_RetrieveSms, abTimeStamp) == 112);
+static_assert(offsetof(SWI_STRUCT_SMS_RetrieveSms, dwUserDataLength) == 132 &&
+              offsetof(SWI_STRUCT_SMS_RetrieveSms, abUserData) == 136);
+
+constexpr size_t kSmsSendBytes = 800;
+struct SWI_STRUCT_SMS_StoreSms
+{
+    DWORD dwSize; // 1144
+    DWORD dwReserved;
+    DWORD dwStore; // 108
+    DWORD dwUserDataLength;
+    SWI_STRUCT_SMS_Address ServiceCentre;
+    SWI_STRUCT_SMS_Address Destination;
+    DWORD adwZero[2];
+    DWORD eCoding; // 0 GSM 7-bit, 2 UCS2
+    DWORD dwClass; // 0..3, 4 none
+    DWORD dwReserved2;
+    BYTE bValidityFormat; // 2 relative
+    BYTE bValidity;       // 167: 24 hours
+    BYTE abReserved[14];
+    BYTE abUserData[kSmsUserDataBytes];
+    BYTE abPad[4];
+};
+static_assert(sizeof(SWI_STRUCT_SMS_StoreSms) == 1144);
+static_assert(offsetof(SWI_STRUCT_SMS_StoreSms, ServiceCentre) == 16 &&
+              offsetof(SWI_STRUCT_SMS_StoreSms, Destination) == 48);
+static_assert(offsetof(SWI_STRUCT_SMS_StoreSms, eCoding) == 88 &&
+              offsetof(SWI_STRUCT_SMS_StoreSms, bValidityFormat) == 100);
+static_assert(offsetof(SWI_STRUCT_SMS_StoreSms, abUserData) == 116);
+
+struct SWI_STRUCT_SMS_Param
+{
+    DWORD dwSize; // 112
+    BYTE abReserved[36];
+    BYTE bServiceCentrePresent;
+    BYTE abPad[3];
+    SWI_STRUCT_SMS_Address ServiceCentre;
+    BYTE abTail[36];
+};
+static_assert(sizeof(SWI_STRUCT_SMS_Param) == 112);
+static_assert(offsetof(SWI_STRUCT_SMS_Param, bServiceCentrePresent) == 40 &&
+              offsetof(SWI_STRUCT_SMS_Param, ServiceCentre) == 44);

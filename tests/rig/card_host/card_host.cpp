@@ -10,6 +10,7 @@
 //
 // Runs in the prefix that the program runs in, on one thread; the simulated card answers on its own.
 #include "rig/card_slot.h"
+#include "rig/host_command.h"
 #include "rig/null_modem_cable.h"
 #include "rig/rasapi32/rasapi32_control.h"
 #include "rig/setup_device.h"
@@ -59,35 +60,12 @@ bool ParseOptions(int argc, char** argv, OPTIONS& options)
     return !options.program.empty() && options.simulatedPin.empty() != options.terminal.empty();
 }
 
-// One argument as the program's C run time splits its command line again.
-std::string Quoted(const std::string& argument)
-{
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
-        return argument;
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (const char c : argument)
-    {
-        if (c == '\\')
-        {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are doubled, and the quote escaped.
-        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, '\\');
-    return quoted + "\"";
-}
-
 // Runs the program with this program's standard handles and returns its exit status.
 int RunProgram(const std::vector<std::string>& program)
 {
     std::string commandLine;
     for (const std::string& argument : program)
-        commandLine += (commandLine.empty() ? "" : " ") + Quoted(argument);
+        commandLine += (commandLine.empty() ? "" : " ") + rig::QuoteArgument(argument);
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -76,6 +76,7 @@ bool Advance(Connection& connection, HWND hWnd, RASCONNSTATE state, DWORD error)
         {
             connection.dwConnectedTick = ::GetTickCount();
             connection.counters = GetState().counters;
+            connection.counters.dwSinceTick = ::GetTickCount();
             connection.strIpAddress = GetState().strIpAddress;
         }
     }
@@ -268,6 +269,28 @@ extern "C" DWORD WINAPI RasGetConnectStatusW(HRASCONN hRasConn, LPRASCONNSTATUSW
     return ERROR_SUCCESS;
 }
 
+namespace
+{
+
+DWORD Grown(DWORD count, DWORD perSecond, DWORD elapsedMs)
+{
+    return count + static_cast<DWORD>(static_cast<ULONGLONG>(perSecond) * elapsedMs / 1000);
+}
+
+// The counters as they stand now, the steady traffic since they were set included.
+Counters CountedNow(const Counters& counters)
+{
+    Counters now = counters;
+    const DWORD tick = ::GetTickCount();
+    now.dwBytesSent = Grown(counters.dwBytesSent, counters.dwSentPerSecond, tick - counters.dwSinceTick);
+    now.dwBytesReceived =
+        Grown(counters.dwBytesReceived, counters.dwReceivedPerSecond, tick - counters.dwSinceTick);
+    now.dwSinceTick = tick;
+    return now;
+}
+
+} // namespace
+
 extern "C" DWORD WINAPI RasGetConnectionStatistics(HRASCONN hRasConn, RAS_STATS* statistics)
 {
     std::lock_guard lock(Lock());
@@ -280,19 +303,16 @@ extern "C" DWORD WINAPI RasGetConnectionStatistics(HRASCONN hRasConn, RAS_STATS*
     const std::shared_ptr<Connection> connection = FindConnection(hRasConn);
     if (!connection)
         return ERROR_INVALID_HANDLE;
+    // The line carries traffic only while it is connected.
+    const bool connected = connection->eState == RASCS_Connected;
+    const Counters counted = connected ? CountedNow(connection->counters) : connection->counters;
     *statistics = {};
     statistics->dwSize = sizeof(RAS_STATS);
-    const Counters& counters = connection->counters;
-    statistics->dwBytesXmited = counters.dwBytesSent;
-    statistics->dwBytesRcved = counters.dwBytesReceived;
-    statistics->dwBps = counters.dwBps;
-    if (connection->eState == RASCS_Connected)
-    {
+    statistics->dwBytesXmited = counted.dwBytesSent;
+    statistics->dwBytesRcved = counted.dwBytesReceived;
+    statistics->dwBps = counted.dwBps;
+    if (connected)
         statistics->dwConnectDuration = ::GetTickCount() - connection->dwConnectedTick;
-        const DWORD seconds = statistics->dwConnectDuration / 1000;
-        statistics->dwBytesXmited += seconds * counters.dwSentPerSecond;
-        statistics->dwBytesRcved += seconds * counters.dwReceivedPerSecond;
-    }
     return ERROR_SUCCESS;
 }
 
@@ -306,6 +326,7 @@ extern "C" DWORD WINAPI RasClearConnectionStatistics(HRASCONN hRasConn)
         return ERROR_INVALID_HANDLE;
     connection->counters.dwBytesSent = 0;
     connection->counters.dwBytesReceived = 0;
+    connection->counters.dwSinceTick = ::GetTickCount();
     connection->dwConnectedTick = ::GetTickCount();
     return ERROR_SUCCESS;
 }
@@ -347,9 +368,32 @@ extern "C" void WINAPI RasRigSetStatistics(DWORD bytesSent, DWORD bytesReceived,
 {
     std::lock_guard lock(Lock());
     State& state = GetState();
-    state.counters = {bytesSent, bytesReceived, bps};
+    // The traffic a second goes on as it was, from the new counts.
+    auto set = [&](Counters& counters)
+    {
+        counters.dwBytesSent = bytesSent;
+        counters.dwBytesReceived = bytesReceived;
+        counters.dwBps = bps;
+        counters.dwSinceTick = ::GetTickCount();
+    };
+    set(state.counters);
     if (!state.connections.empty())
-        state.connections.back()->counters = state.counters;
+        set(state.connections.back()->counters);
+}
+
+extern "C" void WINAPI RasRigSetTraffic(DWORD sentPerSecond, DWORD receivedPerSecond)
+{
+    std::lock_guard lock(Lock());
+    State& state = GetState();
+    auto steady = [&](Counters& counters)
+    {
+        counters = CountedNow(counters);
+        counters.dwSentPerSecond = sentPerSecond;
+        counters.dwReceivedPerSecond = receivedPerSecond;
+    };
+    steady(state.counters);
+    if (!state.connections.empty())
+        steady(state.connections.back()->counters);
 }
 
 extern "C" void WINAPI RasRigSetIpAddress(LPCWSTR ipAddress)

@@ -77,6 +77,11 @@ void CRasRig::SetStatistics(DWORD bytesSent, DWORD bytesReceived, DWORD bps)
     Entry<decltype(&RasRigSetStatistics)>("RasRigSetStatistics")(bytesSent, bytesReceived, bps);
 }
 
+void CRasRig::SetTraffic(DWORD sentPerSecond, DWORD receivedPerSecond)
+{
+    Entry<decltype(&RasRigSetTraffic)>("RasRigSetTraffic")(sentPerSecond, receivedPerSecond);
+}
+
 void CRasRig::SetIpAddress(const wchar_t* ipAddress)
 {
     Entry<decltype(&RasRigSetIpAddress)>("RasRigSetIpAddress")(ipAddress);

@@ -38,6 +38,7 @@ public:
     void SetEntrySize(DWORD size);
     void SetHangUpDelay(DWORD delayMs);
     void SetStatistics(DWORD bytesSent, DWORD bytesReceived, DWORD bps);
+    void SetTraffic(DWORD sentPerSecond, DWORD receivedPerSecond);
     void SetIpAddress(const wchar_t* ipAddress);
     void DropConnection(DWORD error);
     bool LastDialParams(RASDIALPARAMSW& params, std::wstring* phoneBook = nullptr);

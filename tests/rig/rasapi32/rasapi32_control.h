@@ -62,6 +62,10 @@ extern "C"
     // The counters of the newest connection (and of connections made from now on until the next reset).
     void WINAPI RasRigSetStatistics(DWORD bytesSent, DWORD bytesReceived, DWORD bps);
 
+    // Steady traffic from now on: while connected, the counters of the newest connection (and of later
+    // ones until the next reset) grow by these many bytes a second.
+    void WINAPI RasRigSetTraffic(DWORD sentPerSecond, DWORD receivedPerSecond);
+
     // The local address that the PPP IP projection reports, for the newest connection and later ones.
     void WINAPI RasRigSetIpAddress(LPCWSTR ipAddress);
 

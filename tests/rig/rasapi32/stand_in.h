@@ -66,9 +66,10 @@ struct Counters
     DWORD dwBytesSent = 0;
     DWORD dwBytesReceived = 0;
     DWORD dwBps = 0;
-    // What the line carries each second on top of the counts, while it is connected.
+    // What the line carries each second on top of the counts, since dwSinceTick, while it is connected.
     DWORD dwSentPerSecond = 0;
     DWORD dwReceivedPerSecond = 0;
+    DWORD dwSinceTick = 0;
 };
 
 // The counters of a new state: no traffic, unless RASRIG_TRAFFIC_VARIABLE gives some.

@@ -1,6 +1,7 @@
 // The card's 3GPP TS 27.007 command table: what every simulated GSM card answers unless a dialect
 // replaces the row.
 #include "sim_modem/sim_modem.h"
+#include "sim_modem/sim_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,22 +25,6 @@ constexpr int EF_ICCID = 12258;
 constexpr int EF_CSP = 28437;
 constexpr int CRSM_READ_BINARY = 176;
 constexpr int CRSM_STATUS = 242;
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 // --- SIM -----------------------------------------------------------------------------------------------
 
@@ -624,12 +609,14 @@ void Cscs(const CAtCommand& command, CAtReply& reply)
     CSimCardState& state = reply.State();
     if (command.form == FORM::TEST)
         return reply.Line("+CSCS: (\"GSM\",\"IRA\",\"UCS2\")");
+    // A card in UCS2 reads and writes the names of the sets in UCS2 too.
     if (command.form == FORM::READ)
-        return reply.Line("+CSCS: " + Quoted(state.characterSet));
+        return reply.Line("+CSCS: " + Quoted(ToCardText(state.characterSet, Widen(state.characterSet))));
     const std::vector<std::string> fields = command.Fields();
-    if (fields.empty() || (fields[0] != "GSM" && fields[0] != "IRA" && fields[0] != "UCS2"))
+    const std::string name = fields.empty() ? "" : Narrow(FromCardText(state.characterSet, fields[0]));
+    if (name != "GSM" && name != "IRA" && name != "UCS2")
         return reply.CmeError(CME_NOT_SUPPORTED);
-    state.characterSet = fields[0];
+    state.characterSet = name;
 }
 
 void Echo(const CAtCommand& command, CAtReply& reply)

@@ -2,6 +2,8 @@
 // test can set it up and read it back under the card's lock (CSimModem::WithState).
 #pragma once
 
+#include "sim_modem/sim_storage_state.h"
+
 #include <windows.h>
 
 #include <map>
@@ -129,6 +131,8 @@ struct CSimCardState
     int ussdDcs = 15;
     bool ussdEnabled = false;
     std::string lastUssd; // text of the last +CUSD request
+    CSmsState sms;
+    CPhonebookState phonebook;
 };
 
 } // namespace rig

@@ -33,7 +33,7 @@ std::string Upper(std::string text)
 
 bool IsExtendedPrefix(char c)
 {
-    return c == '+' || c == '^' || c == '$' || c == '%' || c == '*';
+    return c == '+' || c == '^' || c == '$' || c == '%' || c == '*' || c == '_' || c == '#';
 }
 
 // The end of an argument text: the next ';' outside double quotes.
@@ -293,6 +293,13 @@ private:
             for (DWORD i = 0; i < read; ++i)
             {
                 const char c = buffer[i];
+                std::string body;
+                if (m_modem.TakeBodyByte(c, body))
+                {
+                    if (!body.empty())
+                        m_modem.Write(*this, body);
+                    continue;
+                }
                 if (c == '\r')
                 {
                     Deliver(pending);
@@ -345,6 +352,8 @@ private:
 CSimModem::CSimModem(UINT nearPort, UINT secondPort)
 {
     AddStandardCommands();
+    AddSmsCommands();
+    AddPhonebookCommands();
     m_ports.push_back(std::make_unique<CPort>(*this, nearPort));
     if (secondPort)
         m_ports.push_back(std::make_unique<CPort>(*this, secondPort));
@@ -560,6 +569,13 @@ std::string CSimModem::RunCommands(const std::string& line, CPort&)
         handler->second(command, reply);
         text += reply.Text();
         later.insert(later.end(), reply.LaterLines().begin(), reply.LaterLines().end());
+        if (reply.Body())
+        {
+            // The body ends the command line: nothing after it runs.
+            m_body = reply.Body();
+            m_bodyText.clear();
+            return text + "\r\n> ";
+        }
         if (reply.Failed())
         {
             final = reply.FinalResult();
@@ -570,6 +586,32 @@ std::string CSimModem::RunCommands(const std::string& line, CPort&)
     for (const std::string& unsolicited : later)
         out += Framed(unsolicited);
     return out;
+}
+
+bool CSimModem::TakeBodyByte(char c, std::string& out)
+{
+    constexpr char CTRL_Z = 0x1A;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_body)
+        return false;
+    if (m_state.echo)
+        out += c;
+    if (c != CTRL_Z && c != ESCAPE)
+    {
+        m_bodyText += c;
+        return true;
+    }
+    BodyHandler handler = std::move(m_body);
+    m_body = nullptr;
+    CAtReply reply(*this, m_state);
+    handler(m_bodyText, c == ESCAPE, reply);
+    out += reply.Text() + Framed(reply.FinalResult());
+    for (const std::string& unsolicited : reply.LaterLines())
+        out += Framed(unsolicited);
+    m_log.emplace_back(m_ports.empty() ? 0 : m_ports.front()->NearPort(),
+                       m_bodyText + (c == ESCAPE ? "<ESC>" : "<Ctrl-Z>"));
+    m_received.notify_all();
+    return true;
 }
 
 void CSimModem::Write(CPort& port, const std::string& bytes)

@@ -54,6 +54,11 @@ struct CAtCommand
 };
 
 class CSimModem;
+class CAtReply;
+
+// What a command that asks for a message body (+CMGS, +CMGW) does with it: the bytes up to Ctrl-Z, or
+// cancelled by ESC.
+using BodyHandler = std::function<void(const std::string& body, bool cancelled, CAtReply& reply)>;
 
 // What a handler answers. Lines are written as "\r\n<line>\r\n"; the final result ends the command.
 class CAtReply
@@ -72,6 +77,9 @@ public:
     void Final(const std::string& result) { m_final = result; }
     // An unsolicited line written after the final result.
     void Later(const std::string& line) { m_later.push_back(line); }
+    // Answers "> " instead of a final result and hands the body that follows to handler.
+    void Prompt(BodyHandler handler) { m_body = std::move(handler); }
+    const BodyHandler& Body() const { return m_body; }
 
     const std::string& FinalResult() const { return m_final; }
     bool Failed() const { return m_final != "OK"; }
@@ -84,6 +92,7 @@ private:
     std::string m_text;
     std::string m_final = "OK";
     std::vector<std::string> m_later;
+    BodyHandler m_body;
 };
 
 using CommandHandler = std::function<void(const CAtCommand& command, CAtReply& reply)>;
@@ -151,6 +160,10 @@ public:
     // A pause before each answer.
     void SetAnswerDelay(DWORD ms);
 
+    // A message arrives from the network: stored in the receive storage with +CMTI, or shown with +CMT,
+    // as +CNMI asks. The location it was stored at, -1 when shown only or the storage is full.
+    int ReceiveSms(const CSmsEntry& message);
+
     // Registration changes, with the unsolicited +CREG/+CGREG lines that the report modes ask for.
     void SetRegistration(int stat, unsigned lac = 0, unsigned cellId = 0);
     void SetGprsRegistration(int stat);
@@ -178,6 +191,10 @@ private:
     std::string RunCommands(const std::string& line, CPort& port);
     void Write(CPort& port, const std::string& bytes);
     void AddStandardCommands();
+    void AddSmsCommands();       // sms_commands.cpp
+    void AddPhonebookCommands(); // phonebook_commands.cpp
+    // While a body is awaited, every byte goes to it; true when c was taken. out receives what to write.
+    bool TakeBodyByte(char c, std::string& out);
     std::string ReportLine(const char* name, int reportMode, int stat, bool withLocation) const;
 
     std::mutex m_lock;
@@ -190,6 +207,8 @@ private:
     size_t m_chunkBytes = 0;
     DWORD m_dwChunkPauseMs = 0;
     DWORD m_dwAnswerDelayMs = 0;
+    BodyHandler m_body; // the body awaited after a prompt
+    std::string m_bodyText;
     std::vector<std::unique_ptr<CPort>> m_ports;
 };
 

@@ -78,6 +78,31 @@ struct STATE
     DWORD dwLastVerifyType = 0;
     size_t nNextNetwork = 0;
     BYTE bRadioDisabled = 0;
+    DWORD dwActiveProfile = 0;  // 0: no session
+    DWORD dwWriteProtected = 0; // bit n: profile n may not be written
+    std::string strApn[17];     // what each profile holds
+    DWORD dwPdpType[17] = {};
+    DWORD dwErased = 0; // bit n: profile n was erased
+    struct CONTACT
+    {
+        std::string strName;
+        std::vector<BYTE> Digits;
+        bool bInternational;
+    };
+    std::map<DWORD, CONTACT> Contacts; // the SIM phonebook by index from 0
+    DWORD dwWalk = 0;                  // where the next entry read goes on
+    struct SMS
+    {
+        DWORD dwId;
+        std::string strOrigin; // digits, "+" first when international
+        std::string strText;   // GSM 7-bit codes, one a byte
+        bool bNew;
+    };
+    std::vector<SMS> Inbox;
+    size_t nNextSms = 0;
+    std::vector<BYTE> LastSent; // destination block (32 bytes), coding word, then the user data
+    DWORD dwSent = 0;
+    DWORD dwStoreResult = 0; // what the store notification reports
 };
 
 STATE& State()
@@ -242,6 +267,89 @@ extern "C"
         s.dwLastVerifyType = 0;
         s.nNextNetwork = 0;
         s.bRadioDisabled = 0;
+        s.dwActiveProfile = 0;
+        s.dwWriteProtected = 0;
+        for (std::string& apn : s.strApn)
+            apn.clear();
+        std::memset(s.dwPdpType, 0, sizeof(s.dwPdpType));
+        s.dwErased = 0;
+        s.Contacts.clear();
+        s.Contacts[0] = {"Anna", {1, 2, 3, 4}, true};
+        s.Contacts[3] = {"Bert", {5, 5, 5}, false};
+        s.dwWalk = 0;
+        s.Inbox.clear();
+        s.nNextSms = 0;
+        s.LastSent.clear();
+        s.dwSent = 0;
+        s.dwStoreResult = 0;
+    }
+
+    void __cdecl SwiRigReceiveSms(DWORD id, const char* origin, const char* text)
+    {
+        {
+            STATE& s = State();
+            std::lock_guard<std::mutex> lock(s.Lock);
+            s.Inbox.push_back({id, origin, text, true});
+        }
+        BUILDER(5).Put(24, DWORD(1)).Send();
+    }
+
+    DWORD __cdecl SwiRigLastSent(BYTE* bytes, DWORD capacity, DWORD* length)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        *length = static_cast<DWORD>(s.LastSent.size());
+        std::memcpy(bytes, s.LastSent.data(), std::min<size_t>(capacity, s.LastSent.size()));
+        return s.dwSent;
+    }
+
+    void __cdecl SwiRigSetStoreResult(DWORD result)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.dwStoreResult = result;
+    }
+
+    // The name and the number (with "+" when international) of the SIM entry at index, or 0.
+    DWORD __cdecl SwiRigContact(DWORD index, char* name, DWORD nameSize, char* number, DWORD numberSize)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        auto it = s.Contacts.find(index);
+        if (it == s.Contacts.end())
+            return 0;
+        WriteText(name, nameSize, it->second.strName.c_str());
+        std::string digits = it->second.bInternational ? "+" : "";
+        for (BYTE d : it->second.Digits)
+            digits += static_cast<char>('0' + d);
+        WriteText(number, numberSize, digits.c_str());
+        return 1;
+    }
+
+    void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.dwWriteProtected = writeProtected;
+        s.dwActiveProfile = activeProfile;
+    }
+
+    DWORD __cdecl SwiRigProfile(DWORD number, char* apn, DWORD size, DWORD* pdpType)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number < 1 || number > 16)
+            return 0;
+        WriteText(apn, size, s.strApn[number].c_str());
+        *pdpType = s.dwPdpType[number];
+        return (s.dwErased >> number) & 1;
+    }
+
+    DWORD __cdecl SwiRigActiveProfile()
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        return s.dwActiveProfile;
     }
 
     void __cdecl SwiRigSetResult(const char* entry, DWORD code)
@@ -512,10 +620,23 @@ extern "C"
         return kOk;
     }
 
+    constexpr DWORD kSimPhonebookEntries = 250;
+
+    DWORD __cdecl SwiGetPhonebookAvailable(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetPhonebookAvailable");
+        Write<BYTE>(record, 4, 1);
+        return kOk;
+    }
+
     DWORD __cdecl SwiGetPhonebookSize(void* record, DWORD)
     {
         SCRIPTED("SwiGetPhonebookSize");
-        Write<DWORD>(record, 28, 1);
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        Write<DWORD>(record, 4, kSimPhonebookEntries - static_cast<DWORD>(s.Contacts.size()));
+        Write<DWORD>(record, 8, kSimPhonebookEntries);
+        Write<DWORD>(record, 28, 1); // one own number
         Write<DWORD>(record, 32, 2);
         return kOk;
     }
@@ -523,10 +644,74 @@ extern "C"
     DWORD __cdecl SwiGetPhonebookEntry(void* record, DWORD)
     {
         SCRIPTED("SwiGetPhonebookEntry");
-        const BYTE digits[] = {4, 9, 1, 7, 2, 1, 2, 3, 4, 5};
-        Write<DWORD>(record, 44, sizeof(digits));
-        std::memcpy(static_cast<BYTE*>(record) + 48, digits, sizeof(digits));
+        const DWORD type = Read<DWORD>(record, 8);
+        if (type == 3)
+        {
+            const BYTE digits[] = {4, 9, 1, 7, 2, 1, 2, 3, 4, 5};
+            Write<DWORD>(record, 44, sizeof(digits));
+            std::memcpy(static_cast<BYTE*>(record) + 48, digits, sizeof(digits));
+            return kOk;
+        }
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (Read<BYTE>(record, 90))
+            s.dwWalk = 0;
+        auto it = s.Contacts.lower_bound(s.dwWalk);
+        if (it == s.Contacts.end())
+            return kFailed;
+        s.dwWalk = it->first + 1;
+        Write<DWORD>(record, 4, it->first);
+        std::memset(static_cast<BYTE*>(record) + 12, 0, 32);
+        std::strncpy(static_cast<char*>(record) + 12, it->second.strName.c_str(), 31);
+        Write<DWORD>(record, 44, static_cast<DWORD>(it->second.Digits.size()));
+        std::memcpy(static_cast<BYTE*>(record) + 48, it->second.Digits.data(), it->second.Digits.size());
+        Write<BYTE>(record, 88, 1);
+        Write<BYTE>(record, 89, it->second.bInternational ? 1 : 0);
+        Write<BYTE>(record, 91, s.Contacts.upper_bound(it->first) != s.Contacts.end() ? 1 : 0);
         return kOk;
+    }
+
+    DWORD StoreContact(const void* record, bool mustExist)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        const DWORD index = Read<DWORD>(record, 4);
+        const DWORD digits = Read<DWORD>(record, 44);
+        if (index >= kSimPhonebookEntries || digits > 40 || (mustExist && !s.Contacts.count(index)))
+            return kFailed;
+        STATE::CONTACT contact;
+        contact.strName.assign(static_cast<const char*>(record) + 12,
+                               strnlen(static_cast<const char*>(record) + 12, 32));
+        contact.Digits.assign(static_cast<const BYTE*>(record) + 48,
+                              static_cast<const BYTE*>(record) + 48 + digits);
+        for (BYTE d : contact.Digits)
+        {
+            if (d > 9)
+                return kFailed;
+        }
+        contact.bInternational = Read<BYTE>(record, 89) != 0;
+        s.Contacts[index] = contact;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiAddPhonebookEntry(const void* record, DWORD)
+    {
+        SCRIPTED("SwiAddPhonebookEntry");
+        return StoreContact(record, false);
+    }
+
+    DWORD __cdecl SwiEditPhonebookEntry(const void* record, DWORD)
+    {
+        SCRIPTED("SwiEditPhonebookEntry");
+        return StoreContact(record, true);
+    }
+
+    DWORD __cdecl SwiDeletePhonebookEntry(const void* record, DWORD)
+    {
+        SCRIPTED("SwiDeletePhonebookEntry");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        return s.Contacts.erase(Read<DWORD>(record, 8)) ? kOk : kFailed;
     }
 
     DWORD __cdecl SwiStartPLMNSearch(DWORD)
@@ -626,7 +811,285 @@ extern "C"
         return kOk;
     }
 
-// Entries on roads that this stand-in does not play: counted, and answered "not supported".
+    // --- 3G profiles and the packet session ----------------------------------------------------------------
+
+    DWORD __cdecl SwiGetGsmProfileSummary(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetGsmProfileSummary");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        for (DWORD n = 1; n <= 16; ++n)
+            Write<DWORD>(record, 12 + 4 * n, n == s.dwActiveProfile ? 1 : 0);
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetGsmProfileBasic(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetGsmProfileBasic");
+        const BYTE number = Read<BYTE>(record, 4);
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number < 1 || number > 16)
+            return kFailed;
+        Write<BYTE>(record, 250, (s.dwWriteProtected >> number) & 1 ? 1 : 0);
+        WriteText(static_cast<char*>(record) + 36, 112, s.strApn[number].c_str());
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetGsmProfileDns(void*, DWORD)
+    {
+        SCRIPTED("SwiGetGsmProfileDns");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetGsmProfileQos(void*, DWORD)
+    {
+        SCRIPTED("SwiGetGsmProfileQos");
+        return kOk;
+    }
+
+    struct BASIC_RECORD
+    {
+        BYTE abBytes[260];
+    };
+    struct DNS_RECORD
+    {
+        BYTE abBytes[48];
+    };
+    struct QOS_RECORD
+    {
+        BYTE abBytes[172];
+    };
+
+    DWORD __cdecl SwiSetGsmProfileBasic(BASIC_RECORD basic, DWORD)
+    {
+        SCRIPTED("SwiSetGsmProfileBasic");
+        const BYTE number = basic.abBytes[4];
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number < 1 || number > 16 || ((s.dwWriteProtected >> number) & 1))
+            return kFailed;
+        s.strApn[number] = reinterpret_cast<const char*>(basic.abBytes + 36);
+        s.dwPdpType[number] = Read<DWORD>(basic.abBytes, 8);
+        return kOk;
+    }
+
+    DWORD __cdecl SwiSetGsmProfileDns(DNS_RECORD, DWORD)
+    {
+        SCRIPTED("SwiSetGsmProfileDns");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiSetGsmProfileQos(QOS_RECORD, DWORD)
+    {
+        SCRIPTED("SwiSetGsmProfileQos");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiEraseProfile(DWORD number, DWORD)
+    {
+        SCRIPTED("SwiEraseProfile");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number >= 1 && number <= 16)
+        {
+            s.dwErased |= 1u << number;
+            s.strApn[number].clear();
+        }
+        return kOk;
+    }
+
+    DWORD __cdecl SwiActivateProfile(DWORD number, BOOL activate, DWORD)
+    {
+        SCRIPTED("SwiActivateProfile");
+        STATE& s = State();
+        std::unique_lock<std::mutex> lock(s.Lock);
+        const bool bWasActive = s.dwActiveProfile != 0;
+        if (activate)
+        {
+            s.dwActiveProfile = number;
+            lock.unlock();
+            // The session comes up a moment later, on the library's thread.
+            BUILDER(84).Put(12, BYTE(1)).Put(92, DWORD(0)).Send();
+        }
+        else
+        {
+            s.dwActiveProfile = 0;
+            lock.unlock();
+            if (bWasActive)
+                BUILDER(84).Put(12, BYTE(0)).Put(92, DWORD(10)).Send();
+        }
+        return kOk;
+    }
+
+    DWORD __cdecl SwiResetTrafficStatistics(DWORD)
+    {
+        SCRIPTED("SwiResetTrafficStatistics");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetTrafficStatistics(DWORD* sent, DWORD* received, DWORD)
+    {
+        SCRIPTED("SwiGetTrafficStatistics");
+        *sent = 1000;
+        *received = 2000;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetIPAddressEx(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetIPAddressEx");
+        const BYTE address[4] = {10, 1, 2, 3};
+        std::memcpy(static_cast<BYTE*>(record) + 12, address, sizeof(address));
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetIPAddress(char* buffer, DWORD size, DWORD)
+    {
+        SCRIPTED("SwiGetIPAddress");
+        WriteText(buffer, size, "10.1.2.3");
+        return kOk;
+    }
+
+    // --- SMS ---------------------------------------------------------------------------------------------
+
+    DWORD __cdecl SmsGetStatus(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetSMSMessageStatus");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        DWORD fresh = 0;
+        for (const STATE::SMS& sms : s.Inbox)
+            fresh += sms.bNew ? 1 : 0;
+        Write<DWORD>(record, 16, static_cast<DWORD>(s.Inbox.size()));
+        Write<DWORD>(record, 20, fresh);
+        Write<DWORD>(record, 24, 30);
+        return kOk;
+    }
+
+    DWORD __cdecl SmsRetrieve(void* record, DWORD)
+    {
+        SCRIPTED("SwiRetrieveSMSMessage");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        const bool newOnly = Read<BYTE>(record, 8) != 0;
+        // The walk goes round the storage; in new-only mode it hands out each new message once.
+        for (size_t tried = 0; tried < s.Inbox.size(); ++tried)
+        {
+            STATE::SMS& sms = s.Inbox[s.nNextSms++ % s.Inbox.size()];
+            if (newOnly && !sms.bNew)
+                continue;
+            // Handed out once, in either mode, a message is no longer new.
+            sms.bNew = false;
+            Write<DWORD>(record, 4, sms.dwId);
+            Write<DWORD>(record, 16, 0);
+            const bool plus = !sms.strOrigin.empty() && sms.strOrigin[0] == '+';
+            const std::string digits = plus ? sms.strOrigin.substr(1) : sms.strOrigin;
+            Write<DWORD>(record, 56, plus ? 1 : 0);
+            Write<DWORD>(record, 64, static_cast<DWORD>(digits.size()));
+            for (size_t i = 0; i < digits.size() && i < 20; ++i)
+                Write<BYTE>(record, 68 + i, BYTE(digits[i] - '0'));
+            Write<DWORD>(record, 96, 0);
+            Write<DWORD>(record, 100, 0xFF);
+            const BYTE stamp[14] = {0, 7, 0, 4, 0, 6, 1, 2, 3, 0, 4, 5, 0, 8};
+            std::memcpy(static_cast<BYTE*>(record) + 112, stamp, sizeof(stamp));
+            Write<DWORD>(record, 132, static_cast<DWORD>(sms.strText.size()));
+            std::memcpy(static_cast<BYTE*>(record) + 136, sms.strText.data(), sms.strText.size());
+            return kOk;
+        }
+        return kFailed;
+    }
+
+    DWORD __cdecl SmsDelete(WORD id, DWORD)
+    {
+        SCRIPTED("SwiDeleteSMS");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        for (auto it = s.Inbox.begin(); it != s.Inbox.end(); ++it)
+        {
+            if (it->dwId == id)
+            {
+                s.Inbox.erase(it);
+                return kOk;
+            }
+        }
+        return kFailed;
+    }
+
+    DWORD __cdecl SmsGetParam(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetSmsParam");
+        const BYTE centre[] = {4, 9, 1, 7, 2, 0, 0, 0};
+        Write<BYTE>(record, 40, 1);
+        Write<DWORD>(record, 44, 1);
+        Write<DWORD>(record, 48, 1);
+        Write<DWORD>(record, 52, sizeof(centre));
+        std::memcpy(static_cast<BYTE*>(record) + 56, centre, sizeof(centre));
+        return kOk;
+    }
+
+    DWORD __cdecl SmsSetParam(const void*, DWORD)
+    {
+        SCRIPTED("SwiSetSmsParam");
+        return kOk;
+    }
+
+    void KeepStored(const void* record)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        const BYTE* bytes = static_cast<const BYTE*>(record);
+        const DWORD length = std::min<DWORD>(Read<DWORD>(record, 12), 1024);
+        s.LastSent.assign(bytes + 48, bytes + 80);
+        s.LastSent.insert(s.LastSent.end(), bytes + 88, bytes + 92);
+        s.LastSent.insert(s.LastSent.end(), bytes + 116, bytes + 116 + length);
+    }
+
+    DWORD __cdecl SmsStore(void* record, DWORD)
+    {
+        SCRIPTED("SwiStoreSMSMessage");
+        KeepStored(record);
+        return kOk;
+    }
+
+    DWORD __cdecl SmsSend(DWORD)
+    {
+        SCRIPTED("SwiSendSMS");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        ++s.dwSent;
+        return kOk;
+    }
+
+    DWORD __cdecl SmsStoreExp(void* record, int* needed, int* stored, DWORD)
+    {
+        SCRIPTED("SwiStoreSMSMessageExp");
+        KeepStored(record);
+        *needed = 1;
+        *stored = 1;
+        DWORD result;
+        {
+            STATE& s = State();
+            std::lock_guard<std::mutex> lock(s.Lock);
+            result = s.dwStoreResult;
+        }
+        BUILDER(41).Put(8, result).Send();
+        return kOk;
+    }
+
+    DWORD __cdecl SmsSendExp(DWORD)
+    {
+        SCRIPTED("SwiSendSMSExp");
+        {
+            STATE& s = State();
+            std::lock_guard<std::mutex> lock(s.Lock);
+            ++s.dwSent;
+        }
+        BUILDER(42).Put(8, DWORD(0)).Send();
+        return kOk;
+    }
+
+    // Entries on roads that this stand-in does not play: counted, and answered "not supported".
 #define SWI_UNPLAYED(name)                                                                                   \
     DWORD __cdecl name()                                                                                     \
     {                                                                                                        \
@@ -634,52 +1097,26 @@ extern "C"
         return 1;                                                                                            \
     }
     SWI_UNPLAYED(SwiStopNotify)
+    SWI_UNPLAYED(SwiGetProfileSummary)
+    SWI_UNPLAYED(SwiGetProfile)
+    SWI_UNPLAYED(SwiSetProfile)
     SWI_UNPLAYED(SwiGetDeviceID)
     SWI_UNPLAYED(SwiGetHardwareVersion)
     SWI_UNPLAYED(SwiGetRoamingState)
     SWI_UNPLAYED(SwiGetNetworkProviderID)
-    SWI_UNPLAYED(SwiGetTrafficStatistics)
     SWI_UNPLAYED(SwiModemReset)
     SWI_UNPLAYED(SwiGetSerialNumber)
     SWI_UNPLAYED(SwiGetFirmwareRevision)
     SWI_UNPLAYED(SwiEnableNotif)
     SWI_UNPLAYED(SwiGetCellID)
     SWI_UNPLAYED(SwiGetServiceStatusEx)
-    SWI_UNPLAYED(SwiResetTrafficStatistics)
     SWI_UNPLAYED(SwiGetRssiBer)
-    SWI_UNPLAYED(SwiGetIPAddress)
     SWI_UNPLAYED(SwiGetNetworkStatus)
     SWI_UNPLAYED(SwiGetPLMNMode)
     SWI_UNPLAYED(SwiGetDataCounters)
     SWI_UNPLAYED(SwiClearDataCounters)
-    SWI_UNPLAYED(SwiGetProfileSummary)
-    SWI_UNPLAYED(SwiGetProfile)
-    SWI_UNPLAYED(SwiSetProfile)
-    SWI_UNPLAYED(SwiEraseProfile)
-    SWI_UNPLAYED(SwiActivateProfile)
-    SWI_UNPLAYED(SwiGetPhonebookAvailable)
-    SWI_UNPLAYED(SwiAddPhonebookEntry)
-    SWI_UNPLAYED(SwiEditPhonebookEntry)
-    SWI_UNPLAYED(SwiDeletePhonebookEntry)
     SWI_UNPLAYED(SwiGetFeatureCustomizations)
-    SWI_UNPLAYED(SmsGetStatus)
-    SWI_UNPLAYED(SmsRetrieve)
-    SWI_UNPLAYED(SmsDelete)
-    SWI_UNPLAYED(SmsGetParam)
-    SWI_UNPLAYED(SmsSetParam)
-    SWI_UNPLAYED(SmsStore)
-    SWI_UNPLAYED(SmsSend)
-    SWI_UNPLAYED(SmsStoreExp)
-    SWI_UNPLAYED(SmsSendExp)
-    SWI_UNPLAYED(SwiGetGsmProfileSummary)
-    SWI_UNPLAYED(SwiGetIPAddressEx)
-    SWI_UNPLAYED(SwiGetGsmProfileBasic)
-    SWI_UNPLAYED(SwiGetGsmProfileQos)
-    SWI_UNPLAYED(SwiGetGsmProfileDns)
     SWI_UNPLAYED(SwiGetGsmProfileTft)
-    SWI_UNPLAYED(SwiSetGsmProfileBasic)
-    SWI_UNPLAYED(SwiSetGsmProfileQos)
-    SWI_UNPLAYED(SwiSetGsmProfileDns)
     SWI_UNPLAYED(SwiSetGsmProfileTft)
 
 } // extern "C"

@@ -26,6 +26,22 @@ extern "C"
     BOOL __cdecl SwiRigWaitDelivered(DWORD timeoutMs);
     // The ids of the last verify request and its codes, for assertions.
     DWORD __cdecl SwiRigLastVerifyType();
+    // The 3G profiles: bit n of writeProtected protects profile n; activeProfile 0 means no session.
+    void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile);
+    // The APN and library PDP type that profile n holds; 1 when it was erased since the reset.
+    DWORD __cdecl SwiRigProfile(DWORD number, char* apn, DWORD size, DWORD* pdpType);
+    DWORD __cdecl SwiRigActiveProfile();
+    // The SIM phonebook's entry at index (from 0): its name and number, "+" first when international; 0
+    // when there is none. A fresh card holds Anna (+1234) at 0 and Bert (555) at 3, of 250 places.
+    // A message arrives in the SIM: its identifier, originator ("+" first when international) and text as
+    // GSM 7-bit codes, one a byte; the card reports the storage change.
+    void __cdecl SwiRigReceiveSms(DWORD id, const char* origin, const char* text);
+    // Messages sent since the reset; the last stored one's destination block (32 bytes), coding word (4)
+    // and user data, into bytes.
+    DWORD __cdecl SwiRigLastSent(BYTE* bytes, DWORD capacity, DWORD* length);
+    // What the store notification of later messages reports; 0 stored.
+    void __cdecl SwiRigSetStoreResult(DWORD result);
+    DWORD __cdecl SwiRigContact(DWORD index, char* name, DWORD nameSize, char* number, DWORD numberSize);
 
     // --- SwiHpAux.dll ----------------------------------------------------------------------------------
     void __cdecl SwiRigPowerReset(int state);

@@ -1,0 +1,100 @@
+// What the stories of a card in the PC start from: the card in its slot on COM7, the stand-in Remote
+// Access, and the library created for a caller that notes what it is told.
+#pragma once
+
+#include "story_caller.h"
+
+#include "rasapi32/ras_rig.h"
+#include "rig/card_slot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr UINT CARD_PORT = 7;
+
+class CardStory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        slot = std::make_unique<rig::CCardSlot>(Description());
+        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
+        ASSERT_NE(wan, nullptr);
+        Internal()->SetInternalCallback(&caller);
+    }
+    void TearDown() override
+    {
+        if (wan)
+        {
+            wan->Close();
+            DestroyWanInterface(wan);
+        }
+    }
+
+    virtual rig::CardSlotDescription Description()
+    {
+        rig::CardSlotDescription description;
+        description.Port = CARD_PORT;
+        return description;
+    }
+
+    CWanImpInternal* Internal() { return static_cast<CWanImpInternal*>(wan); }
+
+    // Opens the library and waits until the card is on the network.
+    void OpenUntilRegistered()
+    {
+        wan->Open();
+        ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+    }
+    // Hands the profile over and dials until the connection is up.
+    void ConnectWith(CUsrConnProfile profile)
+    {
+        ASSERT_TRUE(wan->SetUsrConnProfile(profile));
+        EXPECT_TRUE(wan->Connect());
+        ASSERT_TRUE(caller.WaitFor("Connected")) << caller.Story();
+    }
+    rig::CSimModem& Card() { return slot->Card(); }
+
+    rig::CRasRig ras;
+    StoryCaller caller;
+    std::unique_ptr<rig::CCardSlot> slot;
+    CWanImplementation* wan = nullptr;
+};
+
+class LockedCardStory : public CardStory
+{
+protected:
+    rig::CardSlotDescription Description() override
+    {
+        rig::CardSlotDescription description = CardStory::Description();
+        description.PinLocked = true;
+        return description;
+    }
+};
+
+// The caller's profile for a packet connection on an APN.
+inline CUsrConnProfile PacketProfile(const char* apn, const char* dialNumber)
+{
+    CUsrConnProfile profile;
+    profile.m_bValid = true;
+    profile.m_strEntryName = "Velnor GPRS";
+    profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_PACKET;
+    profile.m_strApn = apn;
+    profile.m_strDialNumber = dialNumber;
+    return profile;
+}
+
+// The callbacks of names, in the order they came, leaving out the others.
+inline std::vector<std::string> Only(const std::vector<std::string>& names,
+                                     const std::vector<std::string>& wanted)
+{
+    std::vector<std::string> kept;
+    for (const std::string& name : names)
+        if (std::find(wanted.begin(), wanted.end(), name) != wanted.end())
+            kept.push_back(name);
+    return kept;
+}
