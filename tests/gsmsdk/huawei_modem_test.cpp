@@ -7,6 +7,8 @@
 
 #include <wan/wan_phonebook.h>
 
+#include "recording_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,40 +21,8 @@
 namespace
 {
 
-constexpr DWORD kEventWaitMs = 20000;
-
-class RecordingSink : public CDeviceNotify
-{
-public:
-    void NotifyDeviceEvent(DWORD eventId, void*) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.push_back(eventId);
-        m_changed.notify_all();
-    }
-    bool WaitFor(DWORD eventId)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(
-            lock, std::chrono::milliseconds(kEventWaitMs),
-            [&] { return std::find(m_events.begin(), m_events.end(), eventId) != m_events.end(); });
-    }
-    std::vector<DWORD> Events()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_events;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.clear();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<DWORD> m_events;
-};
+using sdktest::kEventWaitMs;
+using sdktest::RecordingSink;
 
 template <typename FN> FN Control(const char* name)
 {

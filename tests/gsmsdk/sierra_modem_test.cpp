@@ -6,6 +6,8 @@
 
 #include "../rig/swi_gsm/swi_rig_access.h"
 
+#include "recording_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,70 +21,8 @@
 namespace
 {
 
-constexpr DWORD kEventWaitMs = 20000;
-
-// The device events that the driver reports, in order.
-class RecordingSink : public CDeviceNotify
-{
-public:
-    void NotifyDeviceEvent(DWORD eventId, void* data) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.push_back(eventId);
-        if (data && (eventId == 32 || eventId == 33))
-        {
-            const DWORD* pair = static_cast<const DWORD*>(data);
-            m_dials.push_back({eventId, pair[0], pair[1]});
-        }
-        else if (data)
-            std::free(data);
-        m_changed.notify_all();
-    }
-    bool WaitFor(DWORD eventId)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(
-            lock, std::chrono::milliseconds(kEventWaitMs),
-            [&] { return std::find(m_events.begin(), m_events.end(), eventId) != m_events.end(); });
-    }
-    bool Saw(DWORD eventId)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return std::find(m_events.begin(), m_events.end(), eventId) != m_events.end();
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.clear();
-        m_dials.clear();
-    }
-    struct DIAL
-    {
-        DWORD dwEvent, dwState, dwError;
-        bool operator==(const DIAL&) const = default;
-    };
-    // Waits for a dial report of that state.
-    bool WaitForDial(DWORD state)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
-                                  [&] {
-                                      return std::any_of(m_dials.begin(), m_dials.end(),
-                                                         [&](const DIAL& d) { return d.dwState == state; });
-                                  });
-    }
-    std::vector<DIAL> Dials()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_dials;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<DWORD> m_events;
-    std::vector<DIAL> m_dials;
-};
+using sdktest::kEventWaitMs;
+using sdktest::RecordingSink;
 
 // The stand-ins' control entries, from the modules loaded beside the test.
 
