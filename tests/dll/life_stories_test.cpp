@@ -114,8 +114,11 @@ TEST_F(CardStory, SuspendReturnsOnceTheCardIsClosedAndResumeStartsItAgain)
     OpenUntilRegistered();
     caller.Clear();
     rig::BroadcastPower(PBT_APMSUSPEND);
-    EXPECT_EQ(caller.Count("Disabled"), 1u) << caller.Story();
+    // The card is closed before the broadcast is answered; the processor tells the caller "Disabled"
+    // just after it lets the broadcast go, so that callback may still be on its way.
     EXPECT_NE(rig::OpenPort(CARD_PORT), nullptr) << "the library still holds the card's port";
+    ASSERT_TRUE(caller.WaitFor("Disabled")) << caller.Story();
+    EXPECT_EQ(caller.Count("Disabled"), 1u) << caller.Story();
 
     caller.Clear();
     rig::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
