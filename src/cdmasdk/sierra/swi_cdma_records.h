@@ -53,6 +53,7 @@ struct SWI_CDMA_SMS_RETRIEVE
     BYTE reserved[228];
     char* pMessage;     // a buffer of kSmsMessageBytes
     DWORD dwMessageMax; // its usable length
+    DWORD dwReserved;
 };
 #if !defined(_WIN64)
 static_assert(sizeof(SWI_CDMA_SMS_RETRIEVE) == 244 && offsetof(SWI_CDMA_SMS_RETRIEVE, pMessage) == 232 &&
