@@ -28,6 +28,7 @@ CBaseDevice* CreateCPhsModemAstel(HWND hWnd, const DEVICE_FEATURE_STRUCT* featur
 CBaseDevice* CreateCFomaGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateFomaModemMotorola(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -54,6 +55,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
     {WAN_DEV_CDMA_GENERIC, &CreateCdmaModemGeneric, false, false},
     {WAN_DEV_CDMA_NOVATEL, &CreateCdmaModemNovatel, false, false},
+    {WAN_DEV_CDMA_SIERRA, &CreateCdmaModemSierra, false, false},
     {WAN_DEV_CDMA_SIERRA_SMS, &CreateCdmaModemSierraSMS, false, false},
     {WAN_DEV_CDMA_GROWELL, &CreateCdmaModemGrowell, false, false},
     {WAN_DEV_CDMA_TYPE20, &CreateCdmaModemType20, false, false},

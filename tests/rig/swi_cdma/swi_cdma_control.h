@@ -29,4 +29,6 @@ extern "C"
 
     // --- SwiPsa.dll ------------------------------------------------------------------------------------
     DWORD __cdecl SwiPsaRigCallCount(const char* entry);
+    // Waits until the named entry was called at least once.
+    BOOL __cdecl SwiPsaRigWaitCall(const char* entry, DWORD timeoutMs);
 }
