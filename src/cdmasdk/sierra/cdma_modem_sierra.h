@@ -26,7 +26,7 @@
 class CSierraCdmaApi;
 
 // One queued notification: its id, and its value or the copy of its words that param points to.
-struct SIERRA_CDMA_EVENT
+struct EVENT_NOTIFICATION_STRUCT
 {
     UINT id = 0;
     LONG_PTR param = 0;
@@ -124,7 +124,7 @@ protected:
 
     int ProcessSierraEventQueue();
     // Queues a record from the library's thread; frees it when no instance listens.
-    static void QueueEvent(std::unique_ptr<SIERRA_CDMA_EVENT> record);
+    static void QueueEvent(std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record);
     // Enables the mode's notifications; false (and the library closed) at the first refusal.
     bool EnableNotifications();
     void StopNotifications();
@@ -167,7 +167,7 @@ protected:
 
     // --- class-wide state, owned by the registered instance ------------------------------------------
     static inline CSingleInstanceGuard s_InstanceGuard;
-    static inline CSdkNotificationQueue<SIERRA_CDMA_EVENT> s_EventQueue;
+    static inline CSdkNotificationQueue<EVENT_NOTIFICATION_STRUCT> s_EventQueue;
     static inline CSierraCdmaApi* s_pSierraCdmaApi = nullptr;
     static inline HANDLE s_hResetEvent = nullptr; // manual reset; signalled by notification 45
     static inline bool m_bResetDetected = false;  // a reset or power notification since the last open

@@ -116,7 +116,7 @@ void SWI_CDMA_CALL CdmaModemSierra::CdmaNotificationCallback(const SWI_CDMA_NOTI
     if (!s_InstanceGuard.IsArmed())
         return;
 
-    auto record = std::make_unique<SIERRA_CDMA_EVENT>();
+    auto record = std::make_unique<EVENT_NOTIFICATION_STRUCT>();
     record->id = id;
     if (IsIn(kValueIds, id))
     {
@@ -160,7 +160,7 @@ void SWI_CDMA_CALL CdmaModemSierra::CdmaNotificationCallback(const SWI_CDMA_NOTI
     QueueEvent(std::move(record));
 }
 
-void CdmaModemSierra::QueueEvent(std::unique_ptr<SIERRA_CDMA_EVENT> record)
+void CdmaModemSierra::QueueEvent(std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record)
 {
     // Push frees the record, and the copy it owns, when no instance listens.
     s_EventQueue.Push(std::move(record));
@@ -175,7 +175,7 @@ int CdmaModemSierra::ProcessSierraEventQueue()
         return 0;
     for (;;)
     {
-        std::unique_ptr<SIERRA_CDMA_EVENT> record = s_EventQueue.Pop(m_hNotificationEvent);
+        std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record = s_EventQueue.Pop(m_hNotificationEvent);
         if (record)
         {
             HandleEvent(record->id, record->param);

@@ -171,6 +171,8 @@ bool CdmaModemSierra::QuerySimPinInfo(bool notify)
     const bool bResult = QueryPinEnabled();
     const DWORD status = GetSimStatus();
     DWORD eventId = ACTION_SIM_READY;
+    if (!bResult && !s_pSierraCdmaApi)
+        return false;
     if (m_bPinEnabled)
     {
         WORD locked = 0;
