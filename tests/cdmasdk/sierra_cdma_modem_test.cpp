@@ -95,6 +95,7 @@ public:
     }
     DWORD SignalPercentNow() const { return m_dwSignalPercent; }
     using GprsDevice::GetDeviceCarrierValue;
+    using GprsDevice::GetFwVersionValue;
     using GprsDevice::GetImeiValue;
     bool InCall() const { return m_bInRasConnect != 0; }
 };
@@ -152,6 +153,11 @@ TEST_F(SierraCdmaModem, OpensWithItsNotificationsAndReadsItsIdentity)
     EXPECT_STREQ(m_driver->GetMSID(), "3105551230");
     EXPECT_STREQ(m_driver->GetDeviceCarrierValue(), "Sprint");
     EXPECT_EQ(m_driver->GetLastMipError(), 0u) << "0xFFFF is no error";
+    ASSERT_TRUE(m_driver->QueryRevisionNumber());
+    EXPECT_STREQ(m_driver->GetFwVersionValue(), "p2005600") << "up to the first blank";
+    CARD(SwiCdmaRigSetResult)("SwiGetFirmwareVersion", 5);
+    ASSERT_TRUE(m_driver->QueryRevisionNumber());
+    EXPECT_STREQ(m_driver->GetFwVersionValue(), "p2005600") << "a failed call leaves the identity alone";
 
     EXPECT_TRUE(m_driver->SetActiveNam(1));
     EXPECT_STREQ(m_driver->GetPhoneNum(), "5551230002");

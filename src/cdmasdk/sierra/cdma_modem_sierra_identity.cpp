@@ -222,19 +222,26 @@ bool CdmaModemSierra::QueryRevisionNumber()
 {
     if (!s_pSierraCdmaApi)
         return false;
+    // A failed call's buffer is never taken for the card's identity.
     char firmware[kFirmwareBytes] = {};
-    s_pSierraCdmaApi->m_SwiGetFirmwareVersion(firmware, sizeof(firmware), kLibraryTimeoutMs);
-    firmware[sizeof(firmware) - 1] = '\0';
-    CString version = firmware;
-    const int blank = version.Find(' ');
-    if (blank > 0)
-        version = version.Left(blank);
-    SetFwVersionValue(version);
-    SetRevisionNumberIdentityValue(version);
+    if (s_pSierraCdmaApi->m_SwiGetFirmwareVersion(firmware, sizeof(firmware), kLibraryTimeoutMs) ==
+        SWI_CDMA_RCODE_OK)
+    {
+        firmware[sizeof(firmware) - 1] = '\0';
+        CString version = firmware;
+        const int blank = version.Find(' ');
+        if (blank > 0)
+            version = version.Left(blank);
+        SetFwVersionValue(version);
+        SetRevisionNumberIdentityValue(version);
+    }
     char buildDate[kShortTextBytes] = {};
-    s_pSierraCdmaApi->m_SwiGetFirmwareBuildDate(buildDate, sizeof(buildDate), kLibraryTimeoutMs);
-    buildDate[sizeof(buildDate) - 1] = '\0';
-    SetRevisionBuildDateValue(buildDate);
+    if (s_pSierraCdmaApi->m_SwiGetFirmwareBuildDate(buildDate, sizeof(buildDate), kLibraryTimeoutMs) ==
+        SWI_CDMA_RCODE_OK)
+    {
+        buildDate[sizeof(buildDate) - 1] = '\0';
+        SetRevisionBuildDateValue(buildDate);
+    }
     return true;
 }
 
