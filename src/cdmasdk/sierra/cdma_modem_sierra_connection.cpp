@@ -1,0 +1,476 @@
+// CdmaModemSierra: the data call. In the 1x mode the library makes the call and the connection thread
+// waits for the card's PPP link and the adapter's address; in the wrapper mode the call is the RAS dial of
+// CdmaModemGeneric on the AT port, which is closed around it.
+#include "cdmasdk/sierra/cdma_modem_sierra.h"
+#include "cdmasdk/sierra/cdma_modem_sierra_internal.h"
+
+#include "cdmasdk/sierra/sierra_cdma_api.h"
+#include "device/action_ids.h"
+#include "device/sdk/connection_wait.h"
+#include "support/sondrel/diagnostic.h"
+
+using namespace VelnorFsmGprs;
+
+using namespace sierra_cdma;
+
+namespace
+{
+
+constexpr DWORD kDataCallType = 0x101;
+constexpr DWORD kDigitalService = 2;
+constexpr char kAdapterDescription[] = "Sierra Wireless AirCard";
+constexpr DWORD kLibraryProfileProps = 1;
+// Connection types that a profile of the card may name: none, or Mobile IP.
+constexpr DWORD CONN_TYPE_DEFAULT = 0;
+constexpr DWORD CONN_TYPE_MOBILE_IP = 1;
+
+// RAS states and errors of the dial events.
+constexpr int kRasConnected = 0x2000;
+constexpr int kRasDisconnected = 0x2001;
+constexpr int kRasPortOpened = 1;
+constexpr int kRasAuthenticated = 14;
+constexpr int kRasLogonNetwork = 21;
+constexpr DWORD kErrorCancelled = 631;
+constexpr DWORD kErrorRemoteDisconnection = 651;
+constexpr DWORD kErrorReason2 = 679;
+constexpr DWORD kErrorNoAddress = 718;
+constexpr DWORD kErrorReason17 = 756;
+
+// PPP states of notification 48.
+constexpr LONG_PTR kPppPortOpened = 4;
+constexpr LONG_PTR kPppAuthenticated = 5;
+constexpr LONG_PTR kPppLogon = 7;
+constexpr LONG_PTR kPppRunning = 8;
+
+struct DISCONNECT_REASON_ROW
+{
+    DWORD dwReason;
+    DWORD dwError;
+};
+constexpr DISCONNECT_REASON_ROW kDisconnectReasons[] = {{2, kErrorReason2},
+                                                        {3, kErrorRemoteDisconnection},
+                                                        {18, kErrorRemoteDisconnection},
+                                                        {17, kErrorReason17}};
+
+bool IsRunning(CWinThread& thread)
+{
+    DWORD exitCode = 0;
+    return !::GetExitCodeThread(thread, &exitCode) || exitCode == STILL_ACTIVE;
+}
+
+} // namespace
+
+bool CdmaModemSierra::ReleaseConnectionWait(const char* pszFailureLog)
+{
+    if (m_hSemaphore && ::ReleaseSemaphore(m_hSemaphore, 1, nullptr))
+        return true;
+    // A release while one is pending fails, and the pending one wakes the thread all the same.
+    CDiagnostic::Log(LOG_CATEGORY, pszFailureLog);
+    return false;
+}
+
+void CdmaModemSierra::CancelConnect()
+{
+    m_bCancelConnect = true;
+    if (m_hCancelEvent.IsValid())
+        ::SetEvent(m_hCancelEvent);
+}
+
+bool CdmaModemSierra::Connect(HWND hWnd)
+{
+    m_dwBytesSent = 0;
+    m_dwBytesReceived = 0;
+    m_dwBps = 0;
+    if (!m_pActiveProfile)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "Connect: Error, no profile defined!");
+        return false;
+    }
+
+    if (m_bEvdoWrapper)
+    {
+        CdmaModemGeneric::CloseDevice();
+        m_bCancelConnect = false;
+        const bool bDialled = CdmaModemGeneric::Connect(hWnd);
+        if (!bDialled)
+            CdmaModemGeneric::OpenDevice(GetComPortValue(), kAtPortBaud);
+        if (!m_bIotaActive)
+            return bDialled;
+        if (!PrepareConnectionThread())
+            return true;
+    }
+    else
+    {
+        if (!s_pSierraCdmaApi || !m_pActiveProfile->m_bValid)
+            return false;
+        DWORD service = 0;
+        if (s_pSierraCdmaApi->m_SwiGetServiceIndication(&service, kLibraryTimeoutMs) != SWI_CDMA_RCODE_OK)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: m_SwiGetServiceIndication failed");
+            return false;
+        }
+        if (service != kDigitalService)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: no digital service available");
+            return false;
+        }
+        // The card reports the call's progress as soon as it accepts it, so the thread's wait is made
+        // ready first: a release that comes before the thread starts is kept for it.
+        if (!PrepareConnectionThread())
+            return true;
+        m_bDisconnectReported = false;
+        const CString dialNumber = m_pActiveProfile->m_strDialNumber;
+        const DWORD code =
+            s_pSierraCdmaApi->m_SwiSetCallOriginateCmd(kDataCallType, dialNumber, kLibraryTimeoutMs);
+        if (code != SWI_CDMA_RCODE_OK)
+        {
+            m_bConnectionThreadActive = false;
+            CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SwiSetCallOriginateCmd failed (%s, %d)\n",
+                              dialNumber.GetString(), static_cast<int>(code));
+            return false;
+        }
+        m_bInRasConnect = 1;
+    }
+
+    m_pConnectionThread.reset(AfxBeginThread(&CdmaModemSierra::ConnectionThread, this, THREAD_PRIORITY_NORMAL,
+                                             0, CREATE_SUSPENDED));
+    if (!m_pConnectionThread)
+    {
+        m_bConnectionThreadActive = false;
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connect thread creation failed!!!");
+        m_bInRasConnect = 0;
+        return false;
+    }
+    m_pConnectionThread->ResumeThread();
+    return true;
+}
+
+bool CdmaModemSierra::PrepareConnectionThread()
+{
+    if (m_pConnectionThread)
+    {
+        if (IsRunning(*m_pConnectionThread))
+        {
+            CancelConnect();
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: WARNING, a connect thread may already be "
+                                           "running, attempting to kill it!\n");
+            ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed!!!");
+            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_TERMINATED)
+            {
+                CDiagnostic::Log(LOG_CATEGORY,
+                                 "CdmaModemSierra: ERROR!!!, a connect failed to shutdown, something "
+                                 "may crash (Terminating thread)\n");
+                m_bConnectionThreadActive = false;
+            }
+        }
+        m_pConnectionThread.reset();
+    }
+    if (IsAborted())
+    {
+        CDiagnostic::Log(LOG_CATEGORY,
+                         "CdmaModemSierra: couldn't kill connection thread, but continuing anyway");
+        return false;
+    }
+    m_bCancelConnect = false;
+    if (m_hCancelEvent.IsValid())
+        ::ResetEvent(m_hCancelEvent);
+    if (m_hSemaphore)
+        ::WaitForSingleObject(m_hSemaphore, 0); // a stale release from the last call
+    m_bConnectionThreadActive = true;
+    return true;
+}
+
+UINT __cdecl CdmaModemSierra::ConnectionThread(void* pThis)
+{
+    return static_cast<CdmaModemSierra*>(pThis)->RunConnection() ? 1 : 0;
+}
+
+bool CdmaModemSierra::RunConnection()
+{
+    const DWORD seconds = ReadNegotiateTimeSeconds();
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Waiting for connection (%d seconds).",
+                      static_cast<int>(seconds));
+    bool bResult = false;
+    if (m_bIotaActive)
+    {
+        const HANDLE waits[] = {m_hSemaphore, m_hCancelEvent};
+        const bool bUp = ::WaitForMultipleObjects(2, waits, FALSE, seconds * 1000) == WAIT_OBJECT_0;
+        if (bUp && !m_bCancelConnect && StartIota())
+        {
+            bResult = true;
+            if (m_bEvdoWrapper)
+            {
+                m_bIotaSucceeded = true;
+                TerminateIota();
+            }
+        }
+        else
+        {
+            TerminateIota();
+        }
+    }
+    else if (!m_bCancelConnect)
+    {
+        const CONNECTION_WAIT_RESULT wait =
+            WaitForConnection(seconds, m_hSemaphore, m_hCancelEvent, [this] { return GetIpAddress(); });
+        if (wait.End == CONNECTION_WAIT_UP)
+        {
+            m_bConnected = true;
+            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+            bResult = true;
+        }
+        else if (wait.End == CONNECTION_WAIT_TIMED_OUT)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connection attempt timed out (IP).");
+            if (s_pSierraCdmaApi)
+                s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd();
+            PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
+            m_bInRasConnect = 0;
+        }
+    }
+    if (!bResult && !m_bIotaActive && m_bCancelConnect)
+    {
+        if (!m_bDisconnectReported)
+            PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);
+        m_bInRasConnect = 0;
+    }
+    if (m_bCancelConnect)
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connection attempt canceled");
+    m_bConnectionThreadActive = false;
+    return bResult;
+}
+
+void CdmaModemSierra::OnPppStatus(LONG_PTR p)
+{
+    m_bPppStatusSeen = true;
+    if (m_bIotaActive)
+        return;
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: PPP status received (%d)", static_cast<int>(p));
+    if (m_bConnected)
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Ignored PPP status %d", static_cast<int>(p));
+        return;
+    }
+    switch (p)
+    {
+    case kPppPortOpened:
+        PostRasDialEvent(ACTION_CONNECTED, kRasPortOpened, 0);
+        break;
+    case kPppAuthenticated:
+        PostRasDialEvent(ACTION_CONNECTED, kRasAuthenticated, 0);
+        break;
+    case kPppLogon:
+        PostRasDialEvent(ACTION_CONNECTED, kRasLogonNetwork, 0);
+        break;
+    case kPppRunning:
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_TYPE_Running");
+        if (m_bConnectionThreadActive)
+        {
+            ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed!!!");
+        }
+        else
+        {
+            // A call that the card set up on its own.
+            m_bConnected = true;
+            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+        }
+        break;
+    default:
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Ignored PPP status (%d)", static_cast<int>(p));
+        break;
+    }
+}
+
+void CdmaModemSierra::OnCallDisconnected(const DWORD* words)
+{
+    const DWORD state = words[1];
+    const DWORD reason = words[2];
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Call Disconnected (reason=%d, state=%d)",
+                      static_cast<int>(reason), static_cast<int>(state));
+    if (m_bIotaActive)
+        TerminateIota();
+    DWORD error = m_bCancelConnect ? 0 : kErrorRemoteDisconnection;
+    for (const DISCONNECT_REASON_ROW& row : kDisconnectReasons)
+    {
+        if (row.dwReason == reason)
+            error = row.dwError;
+    }
+    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, error);
+    m_bConnected = false;
+    if (m_bConnectionThreadActive)
+    {
+        m_bDisconnectReported = true;
+        CancelConnect();
+        ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed!!!");
+    }
+}
+
+bool CdmaModemSierra::DialStatus(UINT rasState, long rasError)
+{
+    if (!m_bEvdoWrapper || !m_bIotaActive)
+        return true;
+    if (rasError != 0)
+    {
+        CancelConnect();
+        ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed in DriverWindowProc!!!");
+    }
+    else if (rasState == static_cast<UINT>(kRasConnected))
+    {
+        ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed in DriverWindowProc!!!");
+    }
+    return true;
+}
+
+bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
+{
+    m_dwServiceType = m_dwIdleServiceType;
+    bool bResult = false;
+    if (m_bEvdoWrapper)
+    {
+        bResult = CdmaModemGeneric::Disconnect(hWnd, reopen);
+        m_bPortOpen = 0;
+        ReopenPort(3, 2000);
+        if (!m_pConnectionThread || !IsRunning(*m_pConnectionThread))
+            return bResult;
+        bResult = false;
+    }
+
+    const bool bOnConnectionThread =
+        m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
+    if (m_pConnectionThread && !bOnConnectionThread)
+    {
+        if (IsRunning(*m_pConnectionThread))
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Attempting to stop connection thread...");
+            CancelConnect();
+            ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed!!!");
+            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_ENDED)
+            {
+                bResult = true;
+            }
+            else
+            {
+                CDiagnostic::Log(LOG_CATEGORY,
+                                 "CdmaModemSierra::Disconnect ERROR!!!, a connect failed to shutdown, "
+                                 "something may crash (Terminating thread)\n");
+                m_bConnectionThreadActive = false;
+            }
+        }
+        else if (m_bInRasConnect)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Disconnecting from network...");
+        }
+        else
+        {
+            bResult = true;
+        }
+        m_pConnectionThread.reset();
+    }
+    else if (m_bInRasConnect)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Disconnecting from network...");
+    }
+    else
+    {
+        bResult = true;
+    }
+
+    if (!m_bEvdoWrapper && s_pSierraCdmaApi && m_bInRasConnect)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Disconnecting.");
+        if (s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd() == SWI_CDMA_RCODE_OK || !m_bConnected)
+        {
+            m_bInRasConnect = 0;
+            m_bIotaActive = false;
+            bResult = true;
+        }
+    }
+    m_dwIpAddress = 0;
+    m_dwGatewayAddress = 0;
+    m_bConnected = false;
+    return bResult;
+}
+
+bool CdmaModemSierra::GetIpAddress()
+{
+    if (m_bEvdoWrapper)
+        return GprsDevice::GetIpAddress();
+    return GetIpAddressNdis(kAdapterDescription);
+}
+
+bool CdmaModemSierra::QueryConnectionStatus(bool firstTime)
+{
+    if (m_bEvdoWrapper)
+        return CdmaModemGeneric::QueryConnectionStatus(firstTime);
+    return GprsDevice::GetConnectionStatus(true);
+}
+
+void CdmaModemSierra::GetConnectionStatistics()
+{
+    if (m_bEvdoWrapper)
+    {
+        GprsDevice::GetConnectionStatistics();
+        return;
+    }
+    // The byte counters come from the card's notification; only the adapter is looked for here.
+    if (GetAdapterNameValue().IsEmpty())
+        GprsDevice::GetConnectionStatus(false);
+}
+
+bool CdmaModemSierra::SetUsrConnProfile(CUsrConnProfile* profile)
+{
+    if (m_bEvdoWrapper)
+        return CdmaModemGeneric::SetUsrConnProfile(profile);
+    bool bValid = true;
+    if (profile && profile->m_bRasEntryValid)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "RAS entry not supported.");
+        bValid = false;
+    }
+    else if (profile && profile->m_dwConnType != CONN_TYPE_DEFAULT &&
+             profile->m_dwConnType != CONN_TYPE_MOBILE_IP)
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "Invalid connection type (0x%04X).",
+                          static_cast<unsigned>(profile->m_dwConnType));
+        bValid = false;
+    }
+    if (profile && !profile->m_strEntryName.IsEmpty())
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "SetUsrConnProfile RAS entry name not supported.");
+        return false;
+    }
+    return bValid && WriteProfile(profile);
+}
+
+bool CdmaModemSierra::GetUSrConnProfile(int number, CUsrConnProfile& out)
+{
+    if (m_bEvdoWrapper)
+        return CdmaModemGeneric::GetUSrConnProfile(number, out);
+    auto fail = [&](const char* log)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, log);
+        out.m_bValid = false;
+        return false;
+    };
+    if (number >= 0 && static_cast<size_t>(number) >= m_Profiles.size())
+        return fail("GetUsrConnProfile failed, invalid profile num");
+    if (number < 0)
+    {
+        number = GetActiveProfile();
+        if (number < 0)
+            return fail("GetUsrConnProfile failed, no active profile");
+        if (static_cast<size_t>(number) >= m_Profiles.size())
+            return fail("GetUsrConnProfile failed, invalid profile num");
+    }
+    out = m_Profiles[static_cast<size_t>(number)];
+    out.m_strEntryName.Empty();
+    out.m_dwProps = kLibraryProfileProps;
+    out.m_dwConnType = CONN_TYPE_MOBILE_IP;
+    out.m_bRasEntryValid = false;
+    // The four fields that a RAS profile takes from the device's defaults.
+    out.m_dwSupportedDataCompression = 1;
+    out.m_dwSupportedHeaderCompression = 1;
+    out.m_dwSupportedPdpTypes = 22;
+    out.m_dwSupportedSecurity = 5;
+    return true;
+}

@@ -1,0 +1,432 @@
+// CdmaModemSierra: the notification pipeline. The library's callback copies and queues; the
+// notification thread hands each record to HandleEvent, which changes the service state and reports
+// device events.
+#include "cdmasdk/sierra/cdma_modem_sierra.h"
+#include "cdmasdk/sierra/cdma_modem_sierra_internal.h"
+
+#include "cdmasdk/sierra/sierra_cdma_api.h"
+#include "device/action_ids.h"
+#include "support/sondrel/diagnostic.h"
+
+using namespace VelnorFsmGprs;
+
+#include <algorithm>
+#include <iterator>
+
+using namespace sierra_cdma;
+
+namespace
+{
+
+// The vendor's notification ids that the driver handles.
+enum SWI_CDMA_NOTIFY_ID : UINT
+{
+    SWI_NOTIFY_Rssi = 2,
+    SWI_NOTIFY_ServiceIndication = 5,
+    SWI_NOTIFY_RoamingStatus = 6,
+    SWI_NOTIFY_CallByteCounter = 9,
+    SWI_NOTIFY_CallConnecting = 10,
+    SWI_NOTIFY_CallConnected = 11,
+    SWI_NOTIFY_CallDisconnected = 15,
+    SWI_NOTIFY_CallError = 16,
+    SWI_NOTIFY_SmsStatus = 17,
+    SWI_NOTIFY_Prev = 19,
+    SWI_NOTIFY_OtaspState = 38,
+    SWI_NOTIFY_Reset = 45,
+    SWI_NOTIFY_Power = 46,
+    SWI_NOTIFY_PppStatus = 48,
+    SWI_NOTIFY_Rssi_Ecio = 52,
+    SWI_NOTIFY_Hdr_Roam_Status = 53,
+    SWI_NOTIFY_Hdr_Srv_State = 54,
+};
+
+// Notifications whose value is word 2, and those that carry a copy of words 1 to 3.
+constexpr UINT kValueIds[] = {SWI_NOTIFY_Rssi, SWI_NOTIFY_ServiceIndication, SWI_NOTIFY_RoamingStatus, 10,
+                              SWI_NOTIFY_Prev, SWI_NOTIFY_PppStatus};
+constexpr UINT kCopyIds[] = {SWI_NOTIFY_CallByteCounter, SWI_NOTIFY_CallConnected,
+                             SWI_NOTIFY_CallDisconnected, SWI_NOTIFY_OtaspState, SWI_NOTIFY_Rssi_Ecio};
+// Signal notifications are too frequent to log.
+constexpr UINT kUnloggedIds[] = {SWI_NOTIFY_Rssi, SWI_NOTIFY_Rssi_Ecio, SWI_NOTIFY_Hdr_Srv_State};
+
+// A copy of words 1 to 3 holds them at indexes 0 to 2; the call-error block holds four words.
+constexpr int kCopyWords = 3;
+constexpr int kCallErrorWords = 4;
+
+constexpr DWORD kFirst1xRttRevision = 6;
+// A service bit that the card may report beside 1xRTT; it keeps digital service when EV-DO goes.
+constexpr DWORD kServiceBit0008 = 0x0008;
+constexpr DWORD kEvdoConnectedWord = 0x80FF;
+
+// The call types of notification 10.
+struct CALL_TYPE_ROW
+{
+    LONG_PTR callType;
+    DWORD dwServiceType;
+    const char* pszName;
+};
+constexpr CALL_TYPE_ROW kCallTypes[] = {
+    {9, CdmaModemSierra::SERVICE_TYPE_EVDO_CALL, "EVDO"},
+    {0x101, CdmaModemSierra::SERVICE_TYPE_1XRTT_CALL, "1xRTT"},
+    {1, CdmaModemSierra::SERVICE_TYPE_QNC_CALL, "QNC"},
+};
+
+// Signal percent by the RSSI in dBm: the first row whose bound lies below it.
+struct SIGNAL_ROW
+{
+    int nAboveDbm;
+    DWORD dwPercent;
+};
+constexpr SIGNAL_ROW kSignalTable[] = {{-76, 100}, {-80, 70}, {-85, 50}, {-90, 30}, {-125, 10}};
+
+template <std::size_t N> bool IsIn(const UINT (&ids)[N], UINT id)
+{
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+std::unique_ptr<DWORD[]> CopyWords(const DWORD* words, int count)
+{
+    std::unique_ptr<DWORD[]> block(new DWORD[count]);
+    std::copy(words, words + count, block.get());
+    return block;
+}
+
+} // namespace
+
+DWORD CdmaModemSierra::SignalPercent(int rssiDbm)
+{
+    for (const SIGNAL_ROW& row : kSignalTable)
+    {
+        if (rssiDbm > row.nAboveDbm)
+            return row.dwPercent;
+    }
+    return 0;
+}
+
+// --- the library's thread --------------------------------------------------------------------------------
+
+void SWI_CDMA_CALL CdmaModemSierra::CdmaNotificationCallback(const SWI_CDMA_NOTIFICATION* notification)
+{
+    if (!notification)
+        return;
+    const UINT id = notification->dwId;
+    const DWORD* words = notification->dwValue; // words 1 to 4
+    if (!IsIn(kUnloggedIds, id))
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaNotificationCallback: Received notification %d\n",
+                          static_cast<int>(id));
+    if (!s_InstanceGuard.IsArmed())
+        return;
+
+    auto record = std::make_unique<EVENT_NOTIFICATION_STRUCT>();
+    record->id = id;
+    if (IsIn(kValueIds, id))
+    {
+        record->param = static_cast<LONG>(words[1]);
+    }
+    else if (IsIn(kCopyIds, id))
+    {
+        record->block = CopyWords(words, kCopyWords);
+    }
+    else if (id == SWI_NOTIFY_CallError)
+    {
+        record->block = CopyWords(words, kCallErrorWords);
+    }
+    else if (id == SWI_NOTIFY_SmsStatus)
+    {
+        record->param = s_pSierraCdmaApi && s_pSierraCdmaApi->m_bIotaSupported
+                            ? static_cast<LONG>(words[1] + words[2])
+                            : 0;
+    }
+    else if (id == SWI_NOTIFY_Reset || id == SWI_NOTIFY_Power)
+    {
+        if (id == SWI_NOTIFY_Reset)
+            s_EventQueue.SignalReset();
+        const bool bAlreadyDetected = m_bResetDetected;
+        m_bResetDetected = true;
+        if (bAlreadyDetected)
+            return;
+        if (id == SWI_NOTIFY_Power)
+            record->param = static_cast<LONG>(words[1]);
+    }
+    else if (id == SWI_NOTIFY_Hdr_Roam_Status || id == SWI_NOTIFY_Hdr_Srv_State)
+    {
+        record->param = LOWORD(words[1]);
+    }
+    else
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Unhandled notification %d", static_cast<int>(id));
+    }
+    if (record->block)
+        record->param = reinterpret_cast<LONG_PTR>(record->block.get());
+    QueueEvent(std::move(record));
+}
+
+void CdmaModemSierra::QueueEvent(std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record)
+{
+    // Push frees the record, and the copy it owns, when no instance listens.
+    s_EventQueue.Push(std::move(record));
+}
+
+// --- the notification thread --------------------------------------------------------------------------
+
+int CdmaModemSierra::ProcessSierraEventQueue()
+{
+    const HANDLE hAbort = m_hStopEvent;
+    if (::WaitForSingleObject(hAbort, 0) == WAIT_OBJECT_0)
+        return 0;
+    for (;;)
+    {
+        std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record = s_EventQueue.Pop(m_hNotificationEvent);
+        if (record)
+        {
+            HandleEvent(record->id, record->param);
+            record.reset();
+            if (::WaitForSingleObject(hAbort, 0) == WAIT_OBJECT_0)
+                return 0;
+            continue;
+        }
+        const HANDLE waits[] = {hAbort, m_hNotificationEvent};
+        const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0)
+            return 0;
+        if (woken != WAIT_OBJECT_0 + 1)
+        {
+            CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: notification wait failed (%d)",
+                              static_cast<int>(woken));
+            return 0;
+        }
+    }
+}
+
+bool CdmaModemSierra::ChangeServiceType(DWORD serviceType)
+{
+    const bool bChanged = m_dwServiceType != serviceType;
+    m_dwServiceType = serviceType;
+    m_dwIdleServiceType = serviceType;
+    return bChanged;
+}
+
+void CdmaModemSierra::OnSignal(int magnitude)
+{
+    m_nRssiDbm = -magnitude;
+    m_bRssiNotified = true;
+    m_dwSignalPercent = SignalPercent(m_nRssiDbm);
+    NotifyEvent(ACTION_UPDATE_SIGNAL);
+}
+
+void CdmaModemSierra::OnServiceIndication(LONG_PTR p)
+{
+    const DWORD oldState = m_dwServiceState;
+    DWORD serviceType = m_dwServiceType;
+    switch (p)
+    {
+    case 0:
+        m_dwRegStatus = REG_SEARCHING;
+        m_dwServiceState = SERVICE_STATE_NONE;
+        serviceType = SERVICE_TYPE_NO_SERVICE;
+        break;
+    case 1:
+        m_dwServiceState = SERVICE_STATE_PACKET;
+        serviceType = (serviceType & ~(SERVICE_NONE | SERVICE_DIGITAL)) | SERVICE_PRESENT;
+        break;
+    case 2:
+        m_dwServiceState = SERVICE_STATE_PACKET;
+        serviceType = (serviceType & ~SERVICE_NONE) | SERVICE_DIGITAL | SERVICE_PRESENT;
+        break;
+    default:
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra::HandleEvent Unknown service indication (%d)",
+                          static_cast<int>(p));
+        break;
+    }
+    m_dwServiceType = serviceType;
+    m_dwIdleServiceType = serviceType;
+    m_dwGprsRegStatus = m_dwRegStatus;
+    if (m_dwServiceState != oldState)
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_ServiceIndication changed (%d)",
+                          static_cast<int>(p));
+        NotifyEvent(ACTION_ROAMING_CHANGED);
+    }
+}
+
+void CdmaModemSierra::OnRoamingStatus(LONG_PTR p)
+{
+    const DWORD oldStatus = m_dwRegStatus;
+    if (p == 0)
+    {
+        if (m_dwServiceState == SERVICE_STATE_PACKET)
+            m_dwRegStatus = REG_HOME;
+    }
+    else if (p == 1 || p == 2)
+    {
+        m_dwRegStatus = REG_ROAMING;
+    }
+    else
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra::HandleEvent Unknown roaming status (%d)",
+                          static_cast<int>(p));
+    }
+    if (m_dwRegStatus != oldStatus)
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_RoamingStatus changed");
+    m_dwGprsRegStatus = m_dwRegStatus;
+}
+
+void CdmaModemSierra::OnCallConnecting(LONG_PTR callType)
+{
+    const char* pszName = "Unknown";
+    DWORD serviceType = (m_pActiveProfile ? m_pActiveProfile->m_dwServiceType : 0) | SERVICE_WHOLE;
+    for (const CALL_TYPE_ROW& row : kCallTypes)
+    {
+        if (row.callType == callType)
+        {
+            serviceType = row.dwServiceType;
+            pszName = row.pszName;
+        }
+    }
+    m_dwServiceType = serviceType;
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Call Connecting (0x%04X = %s)",
+                      static_cast<unsigned>(serviceType), pszName);
+}
+
+void CdmaModemSierra::OnCallConnected(const DWORD* words)
+{
+    const DWORD word3 = words[2];
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Call Connected (0x%04X)\n",
+                      static_cast<unsigned>(word3));
+    if (m_bEvdoWrapper)
+    {
+        if (word3 == kEvdoConnectedWord)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Call Connected EVDO");
+            m_dwServiceType = SERVICE_TYPE_EVDO_CALL;
+        }
+        else if (!(m_dwServiceType & SERVICE_QNC))
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Call Connected 1xRTT");
+            m_dwServiceType = SERVICE_TYPE_1XRTT_CALL;
+        }
+    }
+    else if (m_bConnectionThreadActive && m_bIotaActive)
+    {
+        // The provisioning call is up.
+        if (!m_hSemaphore || !::ReleaseSemaphore(m_hSemaphore, 1, nullptr))
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Release semaphore failed!!!");
+    }
+}
+
+void CdmaModemSierra::OnProtocolRevision(LONG_PTR p)
+{
+    DWORD serviceType = m_dwServiceType;
+    if (static_cast<DWORD>(p) >= kFirst1xRttRevision)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "Detected 1xRTT service");
+        serviceType |= SERVICE_1XRTT | SERVICE_DIGITAL;
+    }
+    else
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "No 1xRTT service");
+        serviceType &= ~SERVICE_1XRTT;
+        if (!(serviceType & SERVICE_EVDO))
+            serviceType &= ~SERVICE_DIGITAL;
+    }
+    if (ChangeServiceType(serviceType))
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_Prev changed");
+        NotifyEvent(ACTION_ROAMING_CHANGED);
+    }
+}
+
+void CdmaModemSierra::OnHdrServiceState(LONG_PTR p)
+{
+    DWORD serviceType = m_dwServiceType;
+    if (p != 0)
+    {
+        serviceType |= SERVICE_EVDO | SERVICE_DIGITAL;
+    }
+    else
+    {
+        serviceType &= ~SERVICE_EVDO;
+        if (!(serviceType & (SERVICE_1XRTT | kServiceBit0008)))
+            serviceType &= ~SERVICE_DIGITAL;
+    }
+    if (ChangeServiceType(serviceType))
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_Hdr_Srv_State changed");
+        NotifyEvent(ACTION_ROAMING_CHANGED);
+    }
+}
+
+LONG CdmaModemSierra::HandleEvent(UINT id, LONG_PTR p)
+{
+    if (!s_pSierraCdmaApi)
+        return 0;
+    const DWORD* words = reinterpret_cast<const DWORD*>(p);
+    // While a call is made, the service type stays as the call set it.
+    const bool bInCall = m_bInRasConnect != 0;
+    switch (id)
+    {
+    case SWI_NOTIFY_Rssi:
+        OnSignal(static_cast<int>(p));
+        break;
+    case SWI_NOTIFY_Rssi_Ecio:
+        OnSignal(static_cast<int>(LOWORD((m_dwServiceType & SERVICE_EVDO) ? words[2] : words[1])));
+        break;
+    case SWI_NOTIFY_ServiceIndication:
+        if (!bInCall)
+            OnServiceIndication(p);
+        break;
+    case SWI_NOTIFY_RoamingStatus:
+        if (!(m_dwServiceType & SERVICE_EVDO))
+            OnRoamingStatus(p);
+        break;
+    case SWI_NOTIFY_Hdr_Roam_Status:
+        if (m_dwServiceType & SERVICE_EVDO)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, p == 0 ? "Detected EVDO roaming" : "Detected EVDO home");
+            OnRoamingStatus(p);
+        }
+        break;
+    case SWI_NOTIFY_CallByteCounter:
+        m_dwBytesSent = words[1];
+        m_dwBytesReceived = words[2];
+        break;
+    case SWI_NOTIFY_CallConnecting:
+        OnCallConnecting(p);
+        break;
+    case SWI_NOTIFY_CallConnected:
+        OnCallConnected(words);
+        break;
+    case SWI_NOTIFY_CallDisconnected:
+        OnCallDisconnected(words);
+        break;
+    case SWI_NOTIFY_CallError:
+        CDiagnostic::Logf(LOG_CATEGORY, "CALL ERROR: cmd %d, error %d, source %d", static_cast<int>(words[1]),
+                          static_cast<int>(words[2]), static_cast<int>(words[3]));
+        break;
+    case SWI_NOTIFY_SmsStatus:
+        OnSmsStatus(p);
+        break;
+    case SWI_NOTIFY_Prev:
+        if (!bInCall)
+            OnProtocolRevision(p);
+        break;
+    case SWI_NOTIFY_Hdr_Srv_State:
+        if (!bInCall)
+            OnHdrServiceState(p);
+        break;
+    case SWI_NOTIFY_OtaspState:
+        CDiagnostic::Logf(LOG_CATEGORY, "OTASP state: %d, %d", static_cast<int>(words[1]),
+                          static_cast<int>(words[2]));
+        break;
+    case SWI_NOTIFY_Reset:
+    case SWI_NOTIFY_Power:
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Power or Reset");
+        NotifyEvent(ACTION_DEVICE_RESET);
+        break;
+    case SWI_NOTIFY_PppStatus:
+        OnPppStatus(p);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

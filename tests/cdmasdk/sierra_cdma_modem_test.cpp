@@ -1,0 +1,290 @@
+// The Sierra Wireless CDMA 1x driver as the connection manager lives it, against the stand-in CDMA SDK:
+// open with its notifications, identity and NAMs, signal from notifications, provisioning behind the MSL,
+// a data call that the card makes and the driver waits for, and an over-the-air activation.
+#include "cdmasdk/sierra/cdma_modem_sierra.h"
+
+#include "../rig/swi_cdma/swi_cdma_control.h"
+#include "support/pellum/reg_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+
+constexpr DWORD kEventWaitMs = 20000;
+constexpr DWORD kIotaStatusRequest = 33;
+
+template <typename FN> FN Control(const char* module, const char* name)
+{
+    return reinterpret_cast<FN>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA(module), name)));
+}
+#define CARD(name) Control<decltype(&name)>("Swi_Cdma1x.dll", #name)
+#define PSA(name) Control<decltype(&name)>("SwiPsa.dll", #name)
+
+struct EVENT
+{
+    DWORD dwId;
+    DWORD dwFirst;
+    DWORD dwSecond;
+};
+
+// The device events that the driver reports, with the pair of 22, 32 and 33.
+class RecordingSink : public CDeviceNotify
+{
+public:
+    void NotifyDeviceEvent(DWORD eventId, void* data) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const DWORD* pair = static_cast<const DWORD*>(data);
+        m_events.push_back({eventId, pair ? pair[0] : 0, pair ? pair[1] : 0});
+        m_changed.notify_all();
+    }
+    // Waits for an event with that id (and that pair, when given).
+    bool WaitFor(DWORD id, DWORD first = 0xFFFFFFFF, DWORD second = 0xFFFFFFFF)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
+                                  [&] { return Has(id, first, second); });
+    }
+    int Count(DWORD id, DWORD first = 0xFFFFFFFF)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return static_cast<int>(std::count_if(
+            m_events.begin(), m_events.end(),
+            [&](const EVENT& e) { return e.dwId == id && (first == 0xFFFFFFFF || e.dwFirst == first); }));
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_events.clear();
+    }
+
+private:
+    bool Has(DWORD id, DWORD first, DWORD second)
+    {
+        return std::any_of(m_events.begin(), m_events.end(),
+                           [&](const EVENT& e)
+                           {
+                               return e.dwId == id && (first == 0xFFFFFFFF || e.dwFirst == first) &&
+                                      (second == 0xFFFFFFFF || e.dwSecond == second);
+                           });
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<EVENT> m_events;
+};
+
+// Opens what the tests need of the driver's insides.
+class TestableSierra : public CdmaModemSierra
+{
+public:
+    using CdmaModemSierra::CdmaModemSierra;
+    void UseProfile(const char* dialNumber)
+    {
+        m_Profiles.resize(1);
+        m_Profiles[0].m_bValid = true;
+        m_Profiles[0].m_strDialNumber = dialNumber;
+        m_pActiveProfile = &m_Profiles[0];
+    }
+    DWORD SignalPercentNow() const { return m_dwSignalPercent; }
+    using GprsDevice::GetDeviceCarrierValue;
+    using GprsDevice::GetFwVersionValue;
+    using GprsDevice::GetImeiValue;
+    bool InCall() const { return m_bInRasConnect != 0; }
+};
+
+class SierraCdmaModem : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Held for the whole program: the card's own thread runs in the library.
+        static const HMODULE hSdk = ::LoadLibraryA("Swi_Cdma1x.dll");
+        static const HMODULE hPsa = ::LoadLibraryA("SwiPsa.dll");
+        ASSERT_TRUE(hSdk && hPsa);
+        CARD(SwiCdmaRigReset)();
+        // A message-only window stands for the connection manager's.
+        m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_hWnd, nullptr);
+        DEVICE_FEATURE_STRUCT features = {};
+        features.CardType = 1;
+        m_driver = new TestableSierra(m_hWnd, &features);
+    }
+    void TearDown() override
+    {
+        if (m_driver)
+        {
+            m_driver->PreDelete();
+            GprsDevice::DeleteDevice(m_driver);
+        }
+        ::DestroyWindow(m_hWnd);
+    }
+    bool Open() { return m_driver->OpenDevice("COM9", &m_sink, 115200); }
+    static void SetNegotiateTime(DWORD seconds)
+    {
+        CQDRegEntry entry("SYSTEM\\CurrentControlSet\\Services\\RasMan\\PPP", HKEY_LOCAL_MACHINE);
+        entry.SetValue("NegotiateTime", seconds);
+    }
+
+    HWND m_hWnd = nullptr;
+    RecordingSink m_sink;
+    TestableSierra* m_driver = nullptr;
+};
+
+TEST_F(SierraCdmaModem, OpensWithItsNotificationsAndReadsItsIdentity)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiIsModemReady"), 11u)
+        << "eleven calls, though the first succeeded";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiNotify"), 6u) << "five common notifications and the 1x signal";
+    EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 1)) << "provisioning supported, no session";
+    EXPECT_EQ(m_driver->GetNumNams(), 2);
+    EXPECT_EQ(m_driver->GetActiveNam(), 0);
+    ASSERT_TRUE(m_driver->QueryImei());
+    EXPECT_STREQ(m_driver->GetImeiValue(), "80A1B2C3") << "the ESN in hexadecimal";
+    EXPECT_STREQ(m_driver->GetPhoneNum(), "5551230001");
+    EXPECT_STREQ(m_driver->GetMSID(), "3105551230");
+    EXPECT_STREQ(m_driver->GetDeviceCarrierValue(), "Sprint");
+    EXPECT_EQ(m_driver->GetLastMipError(), 0u) << "0xFFFF is no error";
+    ASSERT_TRUE(m_driver->QueryRevisionNumber());
+    EXPECT_STREQ(m_driver->GetFwVersionValue(), "p2005600") << "up to the first blank";
+    CARD(SwiCdmaRigSetResult)("SwiGetFirmwareVersion", 5);
+    ASSERT_TRUE(m_driver->QueryRevisionNumber());
+    EXPECT_STREQ(m_driver->GetFwVersionValue(), "p2005600") << "a failed call leaves the identity alone";
+
+    EXPECT_TRUE(m_driver->SetActiveNam(1));
+    EXPECT_STREQ(m_driver->GetPhoneNum(), "5551230002");
+    EXPECT_FALSE(m_driver->SetActiveNam(2)) << "only two NAMs";
+
+    CARD(SwiCdmaRigSetActivated)(FALSE);
+    EXPECT_STREQ(m_driver->GetPhoneNum(), "000000000000000000");
+    EXPECT_STREQ(m_driver->GetMSID(), "0000000000000000000");
+}
+
+TEST_F(SierraCdmaModem, ASecondInstanceIsRefusedWithoutCallingTheLibrary)
+{
+    DEVICE_FEATURE_STRUCT features = {};
+    auto* second = new TestableSierra(m_hWnd, &features);
+    EXPECT_FALSE(second->OpenDevice("COM9", &m_sink, 115200));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 0u);
+    GprsDevice::DeleteDevice(second);
+    ASSERT_TRUE(Open()) << "the first one still opens";
+}
+
+TEST_F(SierraCdmaModem, SignalNotificationsGiveThePercentOfTheTable)
+{
+    const struct
+    {
+        int magnitude;
+        DWORD percent;
+    } rows[] = {{75, 100}, {76, 70}, {79, 70}, {80, 50},  {84, 50},
+                {85, 30},  {89, 30}, {90, 10}, {124, 10}, {125, 0}};
+    for (const auto& row : rows)
+        EXPECT_EQ(CdmaModemSierra::SignalPercent(-row.magnitude), row.percent) << row.magnitude;
+
+    ASSERT_TRUE(Open());
+    CARD(SwiCdmaRigNotify)(2, 0, 84, 0);
+    ASSERT_TRUE(m_sink.WaitFor(1));
+    EXPECT_EQ(m_driver->SignalPercentNow(), 50u);
+}
+
+TEST_F(SierraCdmaModem, ProvisioningIsWrittenOnlyBehindTheMslAndCommittedWithAReset)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(m_driver->SetPhoneNum("5559990000")) << "provisioning is still locked";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetMobileDirNum"), 0u);
+    for (const char* bad : {static_cast<const char*>(nullptr), "", "12a456"})
+        EXPECT_FALSE(m_driver->VerifyMSL(bad));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiPstUnlock"), 0u)
+        << "a text that is no number never reaches the card";
+    EXPECT_FALSE(m_driver->SetDeviceLock("654321"));
+    EXPECT_TRUE(m_driver->VerifyMSL("123456"));
+
+    ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
+    EXPECT_TRUE(m_driver->SetPhoneNum("5559990000"));
+    EXPECT_TRUE(m_driver->SetMSID("3105559990"));
+    EXPECT_TRUE(m_driver->SetDeviceLock(nullptr)) << "the commit";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiResetModem"), 1u);
+    ASSERT_TRUE(m_sink.WaitFor(15)) << "the card's reset is reported";
+    char number[20] = {};
+    char msid[20] = {};
+    CARD(SwiCdmaRigNam)(0, number, sizeof(number), msid, sizeof(msid));
+    EXPECT_STREQ(number, "5559990000");
+    EXPECT_STREQ(msid, "3105559990");
+    EXPECT_FALSE(m_driver->SetMSID("3100000000")) << "locked again after the commit";
+
+    ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
+    CARD(SwiCdmaRigSetResult)("SwiPstLock", 5);
+    EXPECT_FALSE(m_driver->SetDeviceLock(nullptr)) << "a failed commit is reported";
+    m_driver->SetPhoneNum("5551112222");
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetMobileDirNum"), 2u) << "and the driver still writes";
+}
+
+TEST_F(SierraCdmaModem, ACallWithoutAnAddressEndsWith718AndACancelWith631)
+{
+    SetNegotiateTime(1);
+    ASSERT_TRUE(Open());
+    m_driver->UseProfile("#777");
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    EXPECT_TRUE(m_driver->InCall());
+    ASSERT_TRUE(m_sink.WaitFor(32, 14)) << "the card's PPP progress";
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
+    EXPECT_FALSE(m_driver->InCall());
+    EXPECT_GE(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 651)) << "the card's own report of the call's end";
+    ASSERT_TRUE(CARD(SwiCdmaRigWaitDelivered)(kEventWaitMs));
+
+    m_sink.Clear();
+    SetNegotiateTime(30);
+    CARD(SwiCdmaRigSetResult)("SwiSetCallOriginateCmd", 0); // accepted, and the card stays silent
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+    EXPECT_EQ(m_sink.Count(33), 1);
+}
+
+TEST_F(SierraCdmaModem, TheCardEndingTheCallDuringTheWaitIsReportedOnce)
+{
+    ASSERT_TRUE(Open());
+    m_driver->UseProfile("#777");
+    CARD(SwiCdmaRigSetResult)("SwiSetCallOriginateCmd", 0);
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    CARD(SwiCdmaRigNotify)(15, 0, 3, 2);
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 679));
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    EXPECT_EQ(m_sink.Count(33), 1) << "the woken thread posts no second event";
+}
+
+TEST_F(SierraCdmaModem, AnActivationReportsItsStartAndSuccess)
+{
+    SetNegotiateTime(5);
+    ASSERT_TRUE(Open());
+    m_sink.Clear();
+    ASSERT_TRUE(m_driver->InitiateIOTA());
+    ASSERT_TRUE(m_sink.WaitFor(17)) << "the manager lets go of the card";
+    ASSERT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 2)) << "the session runs once the call is up";
+    ASSERT_TRUE(PSA(SwiPsaRigWaitCall)("SWIPSA_Init", kEventWaitMs));
+    // The provisioning library's session result, as the connection manager's window hands it on.
+    m_driver->DriverWindowProc(0x52C, 0, 1);
+    ASSERT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 4));
+    EXPECT_TRUE(m_sink.WaitFor(13)) << "and takes it back";
+    EXPECT_EQ(PSA(SwiPsaRigCallCount)("SWIPSA_Close"), 1u);
+}
+
+TEST_F(SierraCdmaModem, AnActivationWhoseCallIsRefusedEndsAndGivesTheCardBack)
+{
+    ASSERT_TRUE(Open());
+    CARD(SwiCdmaRigSetService)(0, 0);
+    EXPECT_FALSE(m_driver->InitiateIOTA());
+    EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 3));
+    EXPECT_TRUE(m_sink.WaitFor(13));
+}
+
+} // namespace
