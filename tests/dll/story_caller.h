@@ -88,6 +88,10 @@ public:
         Notice("PortBlocked");
     }
     void PendingDeviceRemove() override { Notice("PendingDeviceRemove"); }
+    void SmsEvent(DWORD code, void*) override
+    {
+        Notice(code == SMS_EVENT_STORAGE_READY ? "SmsStorageReady" : "SmsEvent");
+    }
 
 private:
     template <class F> void Note(F change)
