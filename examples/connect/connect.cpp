@@ -1,12 +1,14 @@
 // connect: the shortest whole life of a caller of VelnorWan.dll. It opens the library, waits for a
-// card, unlocks its SIM with the PIN it was given, waits for the network, dials with a packet-data
-// profile, shows the traffic, hangs up and closes, printing each step as the callbacks report it.
+// card, unlocks its SIM with the PIN it was given, waits for the network, reads the messages on the
+// card and, when asked to, sends one, dials with a packet-data profile, shows the traffic, hangs up
+// and closes, printing each step as the callbacks report it.
 //
-//   connect [--pin PIN] [--apn APN] [--seconds N] [--timeout N]
+//   connect [--pin PIN] [--apn APN] [--sms-to NUMBER] [--seconds N] [--timeout N]
 //
 // It exits 0 when every step happened, else with the number of the step that did not (see STEP).
 // The PIN comes from the command line only: a locked card without one ends the run, and a refused
-// PIN is never tried again, so that the card's attempts are not spent.
+// PIN is never tried again, so that the card's attempts are not spent. A message is sent only to a
+// number the command line gives: on a real card it costs money and reaches a person.
 //
 // Threads: the library calls back on its own event-processor thread (Initializing and Closed on this
 // one). The callbacks only print and record what happened; this thread decides what to do next, and
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -32,6 +35,8 @@ enum STEP : int
     STEP_PIN,
     STEP_REGISTERED,
     STEP_SIGNAL,
+    STEP_SMS_READ,
+    STEP_SMS_SENT,
     STEP_CONNECTED,
     STEP_BYTE_COUNTS,
     STEP_DISCONNECTED,
@@ -46,6 +51,7 @@ struct STEP_NAME
 constexpr STEP_NAME kStepNames[] = {
     {STEP_DETECTED, "detected"},         {STEP_PIN, "PIN"},
     {STEP_REGISTERED, "registered"},     {STEP_SIGNAL, "operator and signal"},
+    {STEP_SMS_READ, "SMS read"},         {STEP_SMS_SENT, "SMS sent"},
     {STEP_CONNECTED, "connected"},       {STEP_BYTE_COUNTS, "byte counts"},
     {STEP_DISCONNECTED, "disconnected"}, {STEP_CLOSED, "closed"},
 };
@@ -67,6 +73,7 @@ struct OPTIONS
 {
     std::string pin;
     std::string apn = "internet";
+    std::string smsTo;         // empty: no message is sent
     DWORD holdSeconds = 3;     // how long the connection stays up
     DWORD timeoutSeconds = 90; // how long one step may take: a real network can be slow to register
 };
@@ -80,6 +87,7 @@ public:
 
     bool detected = false, locked = false, unlocked = false, noSim = false, registered = false;
     bool signal = false, connected = false, dialFailed = false, disconnected = false, closed = false;
+    bool smsReady = false;
 
     void CardDetected(CString name) override { Set(detected, "detected: %s", name.GetString()); }
     void CardNotDetected() override { Print("no card yet: waiting for one"); }
@@ -103,6 +111,11 @@ public:
         // Without a card the library reports the floor of the scale (-110 dBm, 0 %): no signal at all.
         if (percent > 0)
             Set(signal, "signal: %d dBm (%d%%)", dBm, percent);
+    }
+    void SmsEvent(DWORD code, void*) override
+    {
+        if (code == SMS_EVENT_STORAGE_READY)
+            Set(smsReady, "SMS: the card's message storage is ready");
     }
     void Connecting() override { Print("connecting"); }
     void PPPStatus(DWORD error, tagRASCONNSTATE state) override
@@ -194,6 +207,8 @@ bool ParseOptions(int argc, char** argv, OPTIONS& options)
             options.pin = value;
         else if (std::strcmp(name, "--apn") == 0)
             options.apn = value;
+        else if (std::strcmp(name, "--sms-to") == 0)
+            options.smsTo = value;
         else if (std::strcmp(name, "--seconds") == 0)
             options.holdSeconds = std::strtoul(value, nullptr, 10);
         else if (std::strcmp(name, "--timeout") == 0)
@@ -202,6 +217,43 @@ bool ParseOptions(int argc, char** argv, OPTIONS& options)
             return false;
     }
     return options.timeoutSeconds > 0;
+}
+
+// Prints the messages on the card: a first call without buffers tells their sizes.
+bool ReadMessages(CWanImplementation& wan, Caller& caller)
+{
+    DWORD headerBytes = 0, count = 0, textBytes = 0;
+    const WAN_RESULT_ENUM sized = wan.ReadSms(&headerBytes, &count, nullptr, &textBytes, nullptr, nullptr);
+    if (sized == WAN_RESULT_NO_ENTRIES)
+        caller.Print("SMS: none on the card");
+    if (sized != WAN_RESULT_BUFFER_TOO_SMALL)
+        return sized == WAN_RESULT_NO_ENTRIES;
+    std::vector<BYTE> headers(headerBytes), texts(textBytes);
+    auto* header = reinterpret_cast<WAN_SMS_HEADER_STRUCT*>(headers.data());
+    header->dwVersion = wan.GetSmsInterfaceVersion();
+    header->dwSize = sizeof(WAN_SMS_HEADER_STRUCT);
+    if (wan.ReadSms(&headerBytes, &count, header, &textBytes, texts.data(), nullptr) != WAN_RESULT_OK)
+        return false;
+    for (DWORD i = 0; i < count; ++i)
+        caller.Print("SMS from %ls: %ls", header[i].pAddress, header[i].pText);
+    return true;
+}
+
+// Sends one message; the library splits a text too long for one itself.
+bool SendSms(CWanImplementation& wan, Caller& caller, const std::string& to)
+{
+    std::wstring number(to.begin(), to.end());
+    std::wstring text = L"Hello from the connect example";
+    WAN_SMS_HEADER_STRUCT message = {};
+    message.dwVersion = wan.GetSmsInterfaceVersion();
+    message.dwSize = sizeof message;
+    message.dwType = WAN_SMS_TYPE_SMS;
+    message.dwTextSize = DWORD((text.size() + 1) * sizeof(wchar_t));
+    message.pSecondAddress = number.data();
+    message.pText = text.data();
+    const WAN_RESULT_ENUM result = wan.SendSms(&message);
+    caller.Print("SMS to %s: %s", to.c_str(), result == WAN_RESULT_OK ? "sent" : "not sent");
+    return result == WAN_RESULT_OK;
 }
 
 // Runs the steps up to the connection's end; returns the step that did not happen, or 0.
@@ -244,6 +296,12 @@ int Run(CWanImplementation& wan, Caller& caller, const OPTIONS& options)
         return STEP_SIGNAL;
     caller.Print("operator: %s, signal %d dBm", wan.GetCarrierName().GetString(), wan.GetRssi());
 
+    // Messages go over the card's one port, which a dial-up connection then holds.
+    if (!caller.WaitUntil([&] { return caller.smsReady; }, timeoutMs) || !ReadMessages(wan, caller))
+        return STEP_SMS_READ;
+    if (!options.smsTo.empty() && !SendSms(wan, caller, options.smsTo))
+        return STEP_SMS_SENT;
+
     CUsrConnProfile profile;
     profile.m_bValid = true;
     profile.m_strEntryName = "Velnor WAN";
@@ -280,7 +338,8 @@ int main(int argc, char** argv)
     OPTIONS options;
     if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(stderr, "usage: connect [--pin PIN] [--apn APN] [--seconds N] [--timeout N]\n");
+        std::fprintf(stderr, "usage: connect [--pin PIN] [--apn APN] [--sms-to NUMBER] [--seconds N] "
+                             "[--timeout N]\n");
         return EXIT_USAGE;
     }
 

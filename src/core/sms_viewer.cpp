@@ -34,6 +34,9 @@ constexpr WPARAM kViewToFront = 10;
 constexpr char kViewToFrontKey[] = "SMS:ViewToFront";
 // What the viewer shows as the own number when the card does not know it.
 constexpr wchar_t kUnknownOwnNumber[] = L"---";
+// The wParam of the inbox state that a poll repeats: the state is the one the viewer posted last,
+// read when the report is delivered. The viewer's own reports carry 0.
+constexpr WPARAM kRepeatViewerStatus = 1;
 
 // The card's time stamps count years from 2000; anything outside these bounds is no time.
 constexpr int kTimeStampCentury = 2000;
@@ -229,10 +232,11 @@ LRESULT CGprsFsmImplementation::OnInboxMessageDelete(WPARAM, LPARAM message)
     return 0;
 }
 
-// Also run by the poll, on the event processor, with the status last posted.
-LRESULT CGprsFsmImplementation::OnSmsReqStatusChg(WPARAM, LPARAM status)
+// Also the poll's repetition of the state last posted, which it posts behind the viewer's reports.
+LRESULT CGprsFsmImplementation::OnSmsReqStatusChg(WPARAM repeat, LPARAM status)
 {
-    m_dwSmsViewerStatus = static_cast<DWORD>(status) & CMessageID::MESSAGE_STATUS_CHANGE_MASK;
+    if (repeat != kRepeatViewerStatus)
+        m_dwSmsViewerStatus = static_cast<DWORD>(status) & CMessageID::MESSAGE_STATUS_CHANGE_MASK;
     if (m_bSmsMailboxFull)
         return 0;
     CWanUiInterfaceInternal* ui = UiInternal();
@@ -288,7 +292,12 @@ void CGprsFsmImplementation::te_CheckSmsStatus()
         return;
     }
     m_bSmsMailboxFull = false;
-    OnSmsReqStatusChg(0, m_dwSmsViewerStatus);
+    // The viewer posts the change that this poll's messages made; reported from here, the state
+    // would be the one before it whenever the caller's thread had not yet taken that post, and the
+    // caller would hear of new messages once or twice as the threads happened to run. Queued behind
+    // the viewer's post, the repetition always reports the state after this poll.
+    if (!::PostMessageA(m_hWnd, WM_SMS_REQ_STATUSCHG, kRepeatViewerStatus, 0))
+        OnSmsReqStatusChg(kRepeatViewerStatus, 0);
 }
 
 CBaseMessage* CGprsFsmImplementation::CreateMessages(CSmsMessageArray& messages)

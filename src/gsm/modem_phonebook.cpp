@@ -226,8 +226,10 @@ bool GprsModemGeneric::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INF
         return false;
 
     bool result = SelectPbMemory(entry->dwStorage);
+    // Unlike a read, a write switches even into an empty storage: in the GSM alphabet a name beyond it
+    // would reach the card as question marks.
     CString restore;
-    if (result && (m_dwCardType & CARD_TYPE_PHONEBOOK_UCS2) && m_dwPhonebookUsed != 0 && m_bUcs2Offered)
+    if (result && (m_dwCardType & CARD_TYPE_PHONEBOOK_UCS2) && m_bUcs2Offered)
         restore = SwitchToUcs2();
 
     const INT_PTR numbers = result && entry->pNumbers ? entry->pNumbers->GetSize() : 0;

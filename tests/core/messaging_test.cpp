@@ -326,16 +326,16 @@ protected:
             ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(null)", 20000));
         Pump();
     }
-    // The last inbox state that the maker's interface heard of.
-    std::string InboxState()
+    // The inbox states that the maker's interface heard of, in order.
+    std::vector<std::string> InboxStates()
     {
-        std::string last;
+        std::vector<std::string> states;
         for (const std::string& name : caller.Names())
         {
             if (name == "HasNewSms" || name == "HasSms" || name == "NoSms")
-                last = name;
+                states.push_back(name);
         }
-        return last;
+        return states;
     }
     void Poll()
     {
@@ -388,7 +388,8 @@ TEST_F(Messaging, APollFeedsTheViewerAndAMessageOverTwoPollsShowsOnce)
     const int first = Find("Inbox", "Meet at");
     ASSERT_GE(first, 0);
     EXPECT_STREQ(Manager().SmsGetMessageAddress("Inbox", first), "+4930222");
-    EXPECT_EQ(InboxState(), "HasNewSms");
+    // The viewer's report of the change, then the poll's repetition of it: never the state before.
+    EXPECT_EQ(InboxStates(), (std::vector<std::string>{"HasNewSms", "HasNewSms"}));
 
     // The second part arrives: the driver joins it to the head and lists the message as changed.
     card.polls.push_back(
@@ -442,7 +443,7 @@ TEST_F(Messaging, AFullStorageIsReportedInsteadOfTheInboxState)
         });
     Poll();
     EXPECT_EQ(caller.Count("SmsMailboxFull"), 1u);
-    EXPECT_EQ(InboxState(), "");
+    EXPECT_TRUE(InboxStates().empty());
 }
 
 TEST_F(Messaging, ASendDuringADialUpThatForbidsItIsHeldAndLeavesAfterwards)

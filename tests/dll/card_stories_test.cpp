@@ -277,13 +277,7 @@ TEST_F(CardStory, AMessageOnTheSimIsReadAndOneTheCallerSendsReachesTheNetwork)
     EXPECT_TRUE(header->dwStatus == WAN_SMS_STATUS_UNREAD || header->dwStatus == WAN_SMS_STATUS_READ);
 
     const std::wstring text(161, L'x');
-    WAN_SMS_HEADER_STRUCT message = {};
-    message.dwVersion = wan->GetSmsInterfaceVersion();
-    message.dwSize = sizeof message;
-    message.dwType = WAN_SMS_TYPE_SMS;
-    message.dwTextSize = DWORD((text.size() + 1) * sizeof(wchar_t));
-    message.pSecondAddress = const_cast<wchar_t*>(L"+4930123456");
-    message.pText = const_cast<wchar_t*>(text.c_str());
+    WAN_SMS_HEADER_STRUCT message = OutgoingSms(L"+4930123456", text);
     ASSERT_EQ(wan->SendSms(&message), WAN_RESULT_OK);
     const std::vector<rig::CSmsEntry> sent = Card().State().sms.sent;
     ASSERT_EQ(sent.size(), 2u);

@@ -58,6 +58,18 @@ protected:
         ASSERT_TRUE(caller.WaitFor("Connected")) << caller.Story();
     }
     rig::CSimModem& Card() { return slot->Card(); }
+    // A message for SendSms; it points at the texts, which must outlive it.
+    WAN_SMS_HEADER_STRUCT OutgoingSms(const wchar_t* to, const std::wstring& text)
+    {
+        WAN_SMS_HEADER_STRUCT message = {};
+        message.dwVersion = wan->GetSmsInterfaceVersion();
+        message.dwSize = sizeof message;
+        message.dwType = WAN_SMS_TYPE_SMS;
+        message.dwTextSize = DWORD((text.size() + 1) * sizeof(wchar_t));
+        message.pSecondAddress = const_cast<wchar_t*>(to);
+        message.pText = const_cast<wchar_t*>(text.c_str());
+        return message;
+    }
 
     rig::CRasRig ras;
     StoryCaller caller;

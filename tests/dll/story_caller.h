@@ -8,6 +8,7 @@
 #include <wan/wan.h>
 
 #include <string>
+#include <vector>
 
 class StoryCaller : public RecordingCaller, public CWanUiInterfaceInternal
 {
@@ -22,6 +23,7 @@ public:
         std::string blockedPort;
         CWanImplementation::CONNECT_STATS_STRUCT stats{};
         bool roaming = false;
+        std::vector<std::string> ussd; // the network's USSD texts, in order
     };
 
     static constexpr int HOME_NETWORK = 1;
@@ -92,6 +94,21 @@ public:
     {
         Notice(code == SMS_EVENT_STORAGE_READY ? "SmsStorageReady" : "SmsEvent");
     }
+    void PhonebookEvent(DWORD code, void*) override
+    {
+        Notice(code == PHONEBOOK_EVENT_READY ? "PhonebookReady" : "PhonebookEvent");
+    }
+    void UssdMessage(WAN_USSD_STATUS_ENUM, const BYTE* text, int length, BYTE) override
+    {
+        // length counts the text's terminator.
+        Note([&](REPORTED& r)
+             { r.ussd.emplace_back(text && length > 0 ? reinterpret_cast<const char*>(text) : ""); });
+        Notice("UssdMessage");
+    }
+    // The inbox state of the message viewer.
+    void HasNewSms() override { Notice("HasNewSms"); }
+    void HasSms() override { Notice("HasSms"); }
+    void NoSms() override { Notice("NoSms"); }
 
 private:
     template <class F> void Note(F change)

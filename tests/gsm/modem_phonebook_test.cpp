@@ -135,6 +135,19 @@ TEST_F(PhonebookTest, AUcs2PhonebookIsReadAndWrittenAndTheCharacterSetRestored)
     EXPECT_EQ(state.phonebook.storages.at("SM").entries.at(1).number, "+8613912345678");
 }
 
+TEST_F(PhonebookTest, AUcs2NameWrittenIntoAnEmptyStorageArrivesWhole)
+{
+    m_features.CardType = CARD_TYPE_PHONEBOOK_UCS2;
+    Start();
+    PHONEBOOK_INFO info = {};
+    ASSERT_TRUE(m_device->GetPhonebookInfo(WAN_DEV_MEM_SM, &info));
+    ASSERT_TRUE(m_device->WritePhonebookEntry(&NewEntry(L"\u0396\u03c9\u03ae", {Number(L"0302")}), &info));
+    const rig::CSimCardState state = m_card.State();
+    EXPECT_EQ(state.characterSet, "GSM");
+    ASSERT_EQ(state.phonebook.storages.at("SM").entries.count(1), 1u);
+    EXPECT_EQ(state.phonebook.storages.at("SM").entries.at(1).text, u"\u0396\u03c9\u03ae");
+}
+
 TEST_F(PhonebookTest, TheKindOfANumberTravelsInTheTextSuffix)
 {
     m_features.CardType = CARD_TYPE_PHONEBOOK_SUFFIX;

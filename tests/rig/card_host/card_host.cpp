@@ -4,7 +4,9 @@
 //
 //   card_host --simulated PIN -- PROGRAM [ARGS...]
 //       a simulated GSM card whose SIM asks for PIN, on a null-modem cable, with a dial-up line that
-//       carries traffic (for the stand-in RasApi32.dll beside the program)
+//       carries traffic (for the stand-in RasApi32.dll beside the program). The network has delivered
+//       a message to the card; once the program has ended, the host also fails unless the program
+//       read that message and sent one.
 //   card_host --terminal DEVICE -- PROGRAM [ARGS...]
 //       the modem on the host's terminal DEVICE ("/dev/ttyUSB0"), on a COM name of the prefix
 //
@@ -32,8 +34,11 @@ constexpr UINT CARD_PORT = 7;
 constexpr int EXIT_USAGE = 64;
 constexpr int EXIT_NO_CARD = 65;
 constexpr int EXIT_NO_PROGRAM = 66;
+constexpr int EXIT_SMS_MISSED = 67;
 // What the simulated line carries each second: a page or so of browsing.
 constexpr char kLineTraffic[] = "1460,11680";
+// "hi there" from +491711234567, received 2007-12-20 14:35:20 +01:00 (SMS-DELIVER, GSM alphabet).
+constexpr char kDeliveredPdu[] = "00040C9194711132547600007021024153022308E834888E2ECBCB";
 
 struct OPTIONS
 {
@@ -97,7 +102,22 @@ int RunSimulated(const OPTIONS& options)
     slot.Card().WithState([&](rig::CSimCardState& state) { state.sim.codes.pin = options.simulatedPin; });
     // Inherited by the program, where the stand-in Remote Access reads it.
     SetEnvironmentVariableA(RASRIG_TRAFFIC_VARIABLE, kLineTraffic);
-    return RunProgram(options.program);
+    rig::CSmsEntry delivered;
+    delivered.pdu = kDeliveredPdu;
+    slot.Card().ReceiveSms(delivered);
+
+    const int status = RunProgram(options.program);
+    if (status != 0)
+        return status;
+    rig::CSimCardState card = slot.Card().State();
+    // The card marks a message read once it has listed it to the library.
+    bool read = false;
+    for (const auto& [name, storage] : card.sms.storages)
+        for (const auto& [location, entry] : storage.entries)
+            read = read || (entry.pdu == kDeliveredPdu && entry.stat == rig::SMS_REC_READ);
+    std::printf("card_host: the delivered message was %s; the network took %u message(s)\n",
+                read ? "read" : "not read", unsigned(card.sms.sent.size()));
+    return read && !card.sms.sent.empty() ? 0 : EXIT_SMS_MISSED;
 }
 
 int RunOnTerminal(const OPTIONS& options)
