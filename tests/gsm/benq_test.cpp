@@ -58,11 +58,7 @@ TEST_F(BenQTest, TheBandIsSetAndReadInTheCardsValues)
     m_card.Answer("AT%BAND?", "BAND:\nOK");
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(m_device->QueryGsmBand());
-    int logged = 0;
-    for (const CLogCapture::LINE& line : m_log.GetLines())
-        logged += line.line.find("GprsModemGeneric: Unexpected format in %BAND processing: BAND:") !=
-                  std::string::npos;
-    EXPECT_EQ(logged, 3);
+    EXPECT_EQ(LoggedCount("GprsModemGeneric: Unexpected format in %BAND processing: BAND:"), 3);
     EXPECT_EQ(m_device->m_eGsmBand, FREQ_BAND_NONE);
     // A refused band command changes nothing.
     m_card.Answer("AT%BAND=*", "ERROR");

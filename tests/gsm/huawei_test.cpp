@@ -93,10 +93,7 @@ TEST_F(HuaweiTest, ACardThatAnswersNeitherRegistrationQueryEndsTheRound)
     m_card.ClearReceived();
     // Each side asks the other once; the round ends with the failure.
     EXPECT_FALSE(m_device->QueryRegStatus());
-    int sysinfo = 0;
-    for (const std::string& line : m_card.Received())
-        sysinfo += line.find("AT^SYSINFO") != std::string::npos;
-    EXPECT_EQ(sysinfo, 1);
+    EXPECT_EQ(HeardCount("AT^SYSINFO"), 1);
     EXPECT_TRUE(m_device->QueryGprsRegStatus());
     EXPECT_EQ(m_device->m_dwGprsRegStatus, DWORD(REG_SEARCHING));
 }

@@ -175,11 +175,7 @@ TEST_F(OptionTest, AnUnknownHsupaValueIsAFormatErrorLoggedThreeTimesInARow)
     for (int i = 0; i < 4; ++i)
         m_device->GetConnectionStatistics();
     EXPECT_EQ(m_device->GetServiceTypeValue(), 0x12u);
-    int logged = 0;
-    for (const CLogCapture::LINE& line : m_log.GetLines())
-        logged +=
-            line.line.find("GprsModemGeneric: Unexpected format in OWCTI processing") != std::string::npos;
-    EXPECT_EQ(logged, 3);
+    EXPECT_EQ(LoggedCount("GprsModemGeneric: Unexpected format in OWCTI processing"), 3);
 }
 
 TEST_F(OptionTest, TheRadioSwitchHoldsThePowerLevelWithoutAskingTheRadio)

@@ -7,6 +7,9 @@
 
 #include "gsm/modem_internal.h"
 
+#include <algorithm>
+#include <string>
+
 namespace gsmtest
 {
 
@@ -40,6 +43,22 @@ protected:
         std::vector<std::string> heard = m_card.Received();
         m_card.ClearReceived();
         return heard;
+    }
+
+    // How many log lines, and how many commands the card heard, contain text.
+    int LoggedCount(const char* text)
+    {
+        const auto lines = m_log.GetLines();
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const CLogCapture::LINE& line)
+                                 { return line.line.find(text) != std::string::npos; }));
+    }
+    int HeardCount(const char* text)
+    {
+        const auto heard = m_card.Received();
+        return int(std::count_if(heard.begin(), heard.end(),
+                                 [&](const std::string& line)
+                                 { return line.find(text) != std::string::npos; }));
     }
 
     DEVICE_FEATURE_STRUCT m_features = {};
