@@ -5,6 +5,8 @@
 
 #include "gsm/modem_internal.h"
 
+#include "rig/outgoing_sms.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,17 +61,7 @@ rig::CSmsEntry Stored(const std::string& pdu, int stat = rig::SMS_REC_UNREAD)
     return entry;
 }
 
-WAN_SMS_HEADER_STRUCT OutgoingHeader(const wchar_t* destination, const wchar_t* text)
-{
-    WAN_SMS_HEADER_STRUCT header = {};
-    header.dwVersion = 2;
-    header.dwSize = sizeof header;
-    header.dwType = WAN_SMS_TYPE_SMS;
-    header.dwTextSize = DWORD((wcslen(text) + 1) * sizeof(wchar_t));
-    header.pSecondAddress = const_cast<wchar_t*>(destination);
-    header.pText = const_cast<wchar_t*>(text);
-    return header;
-}
+using rig::OutgoingSms;
 
 // The caller's listing: headers and texts in one go, the filter keeping the cache between polls.
 struct CListing
@@ -255,7 +247,7 @@ TEST_F(SmsTest, A161LetterTextGoesAsTwoPdusWithOneReference)
 {
     Start();
     const std::wstring text(161, L'x');
-    const WAN_SMS_HEADER_STRUCT header = OutgoingHeader(L"+4930123456", text.c_str());
+    const WAN_SMS_HEADER_STRUCT header = OutgoingSms(L"+4930123456", text.c_str());
     m_card.WithState([](rig::CSimCardState& s) { s.sim.smsCentre.clear(); });
     m_device->SetSmsCenterAddrValue(CString());
     ASSERT_EQ(m_device->SendSms(&header), WAN_RESULT_OK);
@@ -283,7 +275,7 @@ TEST_F(SmsTest, AnEscapedCharacterNeedsAThirdSegmentAndTheWholeTextIsSent)
 {
     Start();
     const std::wstring text = std::wstring(152, L'a') + L"[" + std::wstring(152, L'b');
-    const WAN_SMS_HEADER_STRUCT header = OutgoingHeader(L"+4930123456", text.c_str());
+    const WAN_SMS_HEADER_STRUCT header = OutgoingSms(L"+4930123456", text.c_str());
     ASSERT_EQ(m_device->SendSms(&header), WAN_RESULT_OK);
     EXPECT_EQ(Sent().size(), 3u);
 }
@@ -306,7 +298,7 @@ TEST_F(SmsTest, WhatCannotBeSentIsRefusedBeforeTheCardHearsIt)
     for (const CASE& c : cases)
     {
         m_card.ClearReceived();
-        WAN_SMS_HEADER_STRUCT header = OutgoingHeader(c.destination, L"hello");
+        WAN_SMS_HEADER_STRUCT header = OutgoingSms(c.destination, L"hello");
         header.dwCoding = c.coding;
         header.Validity.dwSeconds = c.validitySeconds;
         EXPECT_EQ(m_device->SendSms(&header), c.expected);
@@ -314,7 +306,7 @@ TEST_F(SmsTest, WhatCannotBeSentIsRefusedBeforeTheCardHearsIt)
     }
     // More than 255 segments of UCS2 text.
     const std::wstring tooLong(70 * 256, L'\x3A9');
-    const WAN_SMS_HEADER_STRUCT header = OutgoingHeader(L"+4930123456", tooLong.c_str());
+    const WAN_SMS_HEADER_STRUCT header = OutgoingSms(L"+4930123456", tooLong.c_str());
     EXPECT_EQ(m_device->SendSms(&header), WAN_RESULT_ENCODE_FAILED);
     EXPECT_FALSE(m_card.WasReceived("AT+CMGS"));
     EXPECT_TRUE(Sent().empty());
@@ -325,7 +317,7 @@ TEST_F(SmsTest, AStoredMessageThatCannotBeSentFromStorageIsDeletedAgain)
 {
     Start();
     m_card.WithState([](rig::CSimCardState& s) { s.sms.refuseSend = true; });
-    WAN_SMS_HEADER_STRUCT header = OutgoingHeader(L"+4930123456", L"stored then sent");
+    WAN_SMS_HEADER_STRUCT header = OutgoingSms(L"+4930123456", L"stored then sent");
     header.dwStatus = WAN_SMS_STATUS_SENT;
     EXPECT_EQ(m_device->SendSms(&header), WAN_RESULT_COMMAND_FAILED);
     EXPECT_TRUE(m_card.WasReceived("AT+CMSS=1"));

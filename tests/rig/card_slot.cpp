@@ -36,8 +36,10 @@ void PowerUp(CSimCardState& state, bool pinLocked)
 
 CCardSlot::CCardSlot(const CardSlotDescription& description)
     : m_description(description), m_cable(description.Port),
-      m_card(description.MakeCard ? description.MakeCard(description.Port)
-                                  : std::make_unique<CSimModem>(description.Port))
+      m_controlCable(description.ControlPort ? std::make_unique<CNullModemCable>(description.ControlPort)
+                                             : nullptr),
+      m_card(description.MakeCard ? description.MakeCard(description.Port, description.ControlPort)
+                                  : std::make_unique<CSimModem>(description.Port, description.ControlPort))
 {
     m_card->WithState([&](CSimCardState& state) { PowerUp(state, m_description.PinLocked); });
     PlugDevice();
@@ -55,14 +57,25 @@ void CCardSlot::PlugDevice()
     DeviceDescription device = ModemDescription(m_description.FriendlyName, PortName());
     device.InstanceName = L"WANRIG_MODEM";
     m_device = std::make_unique<CSimulatedDevice>(device);
+    if (!m_controlCable)
+        return;
+    DeviceDescription control;
+    control.Class = DeviceClass::Ports;
+    control.InstanceName = L"WANRIG_CONTROL";
+    control.Description = control.FriendlyName = m_description.ControlPortDescription;
+    control.PortName = ComName(m_description.ControlPort);
+    m_controlDevice = std::make_unique<CSimulatedDevice>(control);
 }
 
 void CCardSlot::Unplug()
 {
     if (!m_device)
         return;
+    m_controlDevice.reset();
     m_device.reset();
     m_cable.Unplug();
+    if (m_controlCable)
+        m_controlCable->Unplug();
     BroadcastPortChange(DBT_DEVICEREMOVECOMPLETE, PortName());
 }
 
@@ -72,6 +85,8 @@ void CCardSlot::Plug()
         return;
     m_card->WithState([&](CSimCardState& state) { PowerUp(state, m_description.PinLocked); });
     m_cable.Plug();
+    if (m_controlCable)
+        m_controlCable->Plug();
     PlugDevice();
     BroadcastPortChange(DBT_DEVICEARRIVAL, PortName());
 }

@@ -1,7 +1,8 @@
 // A simulated GSM card plugged into the PC where the library's detection looks for a real one: a
 // null-modem cable whose near end is COMn, a setup-class "Modem" device attached to COMn (what the
 // shipped device catalogue recognises, and the probe then opens as a generic GSM modem), and the
-// simulated card serving the far end.
+// simulated card serving the far end; for a card with a control port, a second cable and a serial
+// port device for it, on which the same card answers.
 //
 // Pulling the card removes the device from the device tree, pulls the cable (the library's open
 // handle fails from then on) and broadcasts what Windows would tell the process's top-level windows:
@@ -30,8 +31,13 @@ struct CardSlotDescription
     std::wstring FriendlyName = L"Velnor VT-3G Modem";
     // The SIM asks for its PIN (CSimCodes::pin) at power-up.
     bool PinLocked = false;
-    // Makes the card that answers on the port: a vendor's dialect; the generic card when empty.
-    std::function<std::unique_ptr<CSimModem>(UINT port)> MakeCard;
+    // A second port of the card, on which it answers too (0: none): a cable of its own and a device
+    // among the serial ports ("Ports") under this description, as a card's control port is listed.
+    UINT ControlPort = 0;
+    std::wstring ControlPortDescription;
+    // Makes the card that answers on the port and on the control port (0 when there is none): a
+    // vendor's dialect; the generic card when empty.
+    std::function<std::unique_ptr<CSimModem>(UINT port, UINT controlPort)> MakeCard;
 };
 
 class CCardSlot
@@ -60,7 +66,9 @@ private:
 
     CardSlotDescription m_description;
     CNullModemCable m_cable;
+    std::unique_ptr<CNullModemCable> m_controlCable;
     std::unique_ptr<CSimulatedDevice> m_device;
+    std::unique_ptr<CSimulatedDevice> m_controlDevice;
     std::unique_ptr<CSimModem> m_card;
 };
 
