@@ -338,14 +338,15 @@ bool GprsModemGeneric::SetRasDialParams(CString& entryName)
     {
         CDiagnostic::Logf(LOG_CATEGORY, "Bearer Service Type: %s",
                           profile.m_strBearerServiceType.GetString());
-        if (!CheckArgument(AtArgument::Decimal, profile.m_strBearerServiceType, "bearer service type",
-                           AtQuoting::Unquoted))
-            return false;
-        CString command;
-        command.Format("AT+CBST=%s,0,1", profile.m_strBearerServiceType.GetString());
+        // The bearer enters a command only where "UserInit" carries it; elsewhere it is never sent,
+        // so it cannot stop the dial.
         if (OpSysVersion >= OS_VERSION_FIRST_USER_INIT && OpSysVersion <= OS_VERSION_LAST_USER_INIT)
         {
-            command += "\r";
+            if (!CheckArgument(AtArgument::Decimal, profile.m_strBearerServiceType, "bearer service type",
+                               AtQuoting::Unquoted))
+                return false;
+            CString command;
+            command.Format("AT+CBST=%s,0,1\r", profile.m_strBearerServiceType.GetString());
             if (Send(command, BEARER_TIMEOUT_MS))
                 SetRegistryUserInitKey(command);
             else

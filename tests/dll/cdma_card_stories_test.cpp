@@ -56,7 +56,7 @@ protected:
         rig::CardSlotDescription description;
         description.Port = CARD_PORT;
         description.FriendlyName = GetParam().friendlyName;
-        description.MakeCard = GetParam().make;
+        description.MakeCard = [make = GetParam().make](UINT port, UINT) { return make(port); };
         slot = std::make_unique<rig::CCardSlot>(description);
         wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
         ASSERT_NE(wan, nullptr);

@@ -3,6 +3,7 @@
 #include "gsm_modem_fixture.h"
 
 #include "gsm/modem_internal.h"
+#include "support/pellum/os_version.h"
 #include "support/pellum/reg_entry.h"
 
 #include "ras_rig.h"
@@ -156,6 +157,50 @@ TEST_F(GsmDialTest, ProfileTextsThatWouldChangeTheCommandAreRefused)
         EXPECT_FALSE(m_device->SetRasDialParams(entry)) << c.apn << c.qos << c.address;
         EXPECT_FALSE(m_card.WasReceived(c.refused)) << c.apn << c.qos << c.address;
         EXPECT_FALSE(m_card.WasReceived("+CFUN"));
+        SetEvent(m_abort.get());
+        m_device.reset();
+        ResetEvent(m_abort.get());
+        m_card.ClearReceived();
+    }
+}
+
+// The bearer goes to the card only through "UserInit", which the NT systems have: only there can a
+// bearer that would change the command stop the dial.
+TEST_F(GsmDialTest, ACircuitBearerIsCheckedWhereItIsSentAndNowhereElse)
+{
+    struct CASE
+    {
+        int os;
+        const char* bearer;
+        bool dials;
+        const char* sent;
+    };
+    const CASE cases[] = {
+        {OS_VERSION_NT, "7", true, "AT+CBST=7,0,1"},
+        {OS_VERSION_NT, "7;+CFUN=0", false, nullptr},
+        {OS_VERSION_NT, "", false, nullptr},
+        {OS_VERSION_WIN9X, "", true, nullptr},
+        {OS_VERSION_WIN9X, "7;+CFUN=0", true, nullptr},
+    };
+    for (const CASE& c : cases)
+    {
+        SetOSVersionOverride(c.os);
+        CUsrConnProfile profile;
+        profile.m_bValid = true;
+        profile.m_strEntryName = "Velnor CSD";
+        profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_CIRCUIT;
+        profile.m_strDialNumber = "0570123456";
+        profile.m_strBearerServiceType = c.bearer;
+        Prepare(profile);
+        CString entry;
+        EXPECT_EQ(m_device->SetRasDialParams(entry), c.dials) << c.os << " " << c.bearer;
+        EXPECT_EQ(m_card.WasReceived("AT+CBST"), c.sent != nullptr) << c.os << " " << c.bearer;
+        if (c.sent)
+        {
+            EXPECT_TRUE(m_card.WasReceived(c.sent));
+        }
+        EXPECT_FALSE(m_card.WasReceived("+CFUN"));
+        SetOSVersionOverride(0);
         SetEvent(m_abort.get());
         m_device.reset();
         ResetEvent(m_abort.get());
