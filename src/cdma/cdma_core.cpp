@@ -3,6 +3,8 @@
 // pass-through operations and the synchronous exchange.
 #include "cdma/cdma_internal.h"
 
+#include "device/comm/at_port_open.h"
+
 #include <codec/at_mask.h>
 
 #include <cstring>
@@ -14,10 +16,6 @@ namespace
 {
 
 constexpr DWORD INITIAL_CAPABILITIES = 0x45;
-constexpr int OPEN_ATTEMPTS = 2;
-constexpr DWORD BYTE_SIZE = 8;
-constexpr DWORD NO_PARITY = 0;
-constexpr DWORD ONE_STOP_BIT = 1;
 constexpr DWORD FALLBACK_BAUD = 9600;
 constexpr DWORD FINAL_BAUD = 115200;
 
@@ -282,40 +280,24 @@ bool CdmaModemGeneric::OpenDevice(const char* port, long baud)
     SetDeviceOpenErrorCode(OPEN_DEV_NO_ERROR);
     m_dwIdleServiceType = m_dwServiceType;
 
-    const char* secondary =
-        m_Features.SecondaryPort && m_Features.SecondaryPort[0] ? m_Features.SecondaryPort : nullptr;
-    if (secondary)
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemGeneric:: Secondary port specified %s, opening this port",
-                          secondary);
-    bool onSecondary = secondary != nullptr;
-    auto open = [&](const char* name, DWORD rate) {
-        return m_pModemComm->OpenComm(name, m_Features.PolledIo != 0, rate, BYTE_SIZE, NO_PARITY,
-                                      ONE_STOP_BIT);
-    };
+    static constexpr AT_PORT_OPEN_TEXTS OPEN_TEXTS = {
+        LOG_CATEGORY, "CdmaModemGeneric:: Secondary port specified %s, opening this port",
+        "CdmaModemGeneric:: Failed to open device using Secondary port, attempting opening primary port",
+        "ERROR : m_pModemComm connect(%ld)\n"};
+    auto open = [&](const char* name, DWORD rate)
+    { return OpenAtPortAt(*m_pModemComm, name, m_Features.PolledIo != 0, rate); };
     auto failOpen = [&]
     {
         m_dwPortError = m_pModemComm->GetLastError();
         return false;
     };
-
-    DWORD result = ERROR_OPEN_FAILED;
-    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt)
+    const AT_PORT_OPEN_RESULT opened = OpenAtPort(*m_pModemComm, port, m_Features.SecondaryPort,
+                                                  m_Features.PolledIo != 0, DWORD(baud), OPEN_TEXTS);
+    const bool onSecondary = opened.bOnSecondary;
+    if (opened.dwError != ERROR_SUCCESS)
     {
-        result = open(onSecondary ? secondary : port, DWORD(baud));
-        if (result == ERROR_SUCCESS)
-            break;
-        if (onSecondary)
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemGeneric:: Failed to open device using Secondary port, "
-                                           "attempting opening primary port");
-            onSecondary = false;
-        }
-    }
-    if (result != ERROR_SUCCESS)
-    {
-        if (result == ERROR_ACCESS_DENIED || result == ERROR_SHARING_VIOLATION)
+        if (IsPortBusyError(opened.dwError))
             SetDeviceOpenErrorCode(OPEN_DEV_PORT_BUSY);
-        CDiagnostic::Logf(LOG_CATEGORY, "ERROR : m_pModemComm connect(%ld)\n", long(result));
         return failOpen();
     }
     if (onSecondary)

@@ -136,10 +136,10 @@ bool CdmaModemGeneric::Ras_HangUp(bool reopen)
 
 bool CdmaModemGeneric::VoiceConnect(CString number)
 {
-    m_InVoiceConnect = true;
     if (!CheckArgument(wan::codec::AtArgument::PhoneNumber, number, "the voice number",
                        wan::codec::AtQuoting::Unquoted))
         return false;
+    m_InVoiceConnect = true;
     CString exchange;
     exchange.Format("AT+CDV%s", number.GetString());
     QueryAt(exchange, IsATResponseCompleteGeneral, VOICE_DIAL_TIMEOUT_MS);

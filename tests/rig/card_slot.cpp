@@ -36,7 +36,8 @@ void PowerUp(CSimCardState& state, bool pinLocked)
 
 CCardSlot::CCardSlot(const CardSlotDescription& description)
     : m_description(description), m_cable(description.Port),
-      m_card(std::make_unique<CSimModem>(description.Port))
+      m_card(description.MakeCard ? description.MakeCard(description.Port)
+                                  : std::make_unique<CSimModem>(description.Port))
 {
     m_card->WithState([&](CSimCardState& state) { PowerUp(state, m_description.PinLocked); });
     PlugDevice();

@@ -17,6 +17,7 @@
 #include "rig/setup_device.h"
 #include "sim_modem/sim_modem.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ struct CardSlotDescription
     std::wstring FriendlyName = L"Velnor VT-3G Modem";
     // The SIM asks for its PIN (CSimCodes::pin) at power-up.
     bool PinLocked = false;
+    // Makes the card that serves the far end of the cable; empty: the 3GPP card.
+    std::function<std::unique_ptr<CSimModem>(UINT port)> MakeCard;
 };
 
 class CCardSlot

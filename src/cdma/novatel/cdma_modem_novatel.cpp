@@ -31,6 +31,7 @@ constexpr int RESET_MODE = 2;
 constexpr int CHECKSUM_VALUE = 1;
 constexpr int SIGNAL_PERCENT_PER_LEVEL = 20;
 constexpr int SNAPSHOT_SIZE = 127;
+constexpr DWORD CARD_INFO_MAX_RETRIES = 5;
 constexpr size_t NAM_TEXT_CHARS = 10;
 constexpr size_t NAM_BUFFER_SIZE = NAM_TEXT_CHARS + 1;
 // Fields of the status snapshot, counted from 1.
@@ -400,7 +401,7 @@ bool CdmaModemNovatel::QueryCardInfo(bool reset)
         SetMSIDValue(msid);
         incomplete = imsi.IsEmpty() && msid.IsEmpty();
     }
-    if (m_dwCardInfoRetries >= 5)
+    if (m_dwCardInfoRetries >= CARD_INFO_MAX_RETRIES)
         incomplete = false; // five incomplete rounds: the identity counts as read
     const DWORD retries = reset ? 0 : m_dwCardInfoRetries;
     CdmaModemGeneric::QueryCardInfo(reset);
