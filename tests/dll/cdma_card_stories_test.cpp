@@ -5,6 +5,7 @@
 
 #include "rasapi32/ras_rig.h"
 #include "rig/card_slot.h"
+#include "rig/kept_library.h"
 #include "sim_cdma/sim_growell_cdma.h"
 #include "sim_cdma/sim_novatel_cdma.h"
 #include "sim_cdma/sim_positional_cdma.h"
@@ -31,26 +32,27 @@ template <class CARD> std::unique_ptr<rig::CSimModem> Make(UINT port)
     return std::make_unique<CARD>(port);
 }
 
-// The Novatel card has a program of its own: its library is loaded while detection probes the card,
-// and that load did not return when another card's story had run before it in the same process.
-#ifdef WAN_CDMA_NOVATEL_STORY
-const CDMA_CARD CARDS[] = {
-    {"Novatel", L"Velnor Novatel CDMA Modem", Make<rig::CSimNovatelCdmaModem>},
-};
-#else
 const CDMA_CARD CARDS[] = {
     {"Generic", L"Velnor CDMA 1x Modem", Make<rig::CSimCdmaModem>},
+    {"Novatel", L"Velnor Novatel CDMA Modem", Make<rig::CSimNovatelCdmaModem>},
     {"SierraSms", L"Velnor Sierra CDMA Modem", Make<rig::CSimSierraCdmaModem>},
     {"Growell", L"Velnor Growell CDMA Modem", Make<rig::CSimGrowellCdmaModem>},
     {"Type20", L"Velnor CDMA Type 20 Modem", Make<rig::CSimPositionalCdmaModem>},
     {"Type62", L"Velnor CDMA Type 62 Modem", Make<rig::CSimPositionalCdmaModem>},
     {"Type63", L"Velnor CDMA Type 63 Modem", Make<rig::CSimPositionalCdmaModem>},
 };
-#endif
 
 class CdmaCardStory : public ::testing::TestWithParam<CDMA_CARD>
 {
 protected:
+    // The Novatel driver loads its diagnostic library while detection probes the card, after the
+    // stories before it have used their ports (see kept_library.h).
+    static void SetUpTestSuite()
+    {
+        static const rig::CKeptLibrary novatelDiagnostics(L"nwtcdmaloader.dll");
+        ASSERT_TRUE(novatelDiagnostics.IsLoaded());
+    }
+
     void SetUp() override
     {
         rig::CardSlotDescription description;
