@@ -83,22 +83,6 @@ AT_PARSER_RESULT_ENUM CollectSyncAnswer(const char* text, AT_RESPONSE_ENUM respo
 namespace cdma
 {
 
-std::vector<std::string> SplitTokens(std::string_view text, const char* separators)
-{
-    std::vector<std::string> tokens;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find_first_of(separators, start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            tokens.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return tokens;
-}
-
 std::string AnswerBody(std::string_view answer)
 {
     const size_t end = answer.find_last_not_of("\r\n");
@@ -125,15 +109,6 @@ AT_PARSER_RESULT_ENUM FormatError(const char* format, const char* answer)
     // A malformed answer may still carry a secret: it is logged as the transport logs answers.
     CDiagnostic::Logf(LOG_CATEGORY, format, wan::codec::LoggableAtText(answer ? answer : "").c_str());
     return AT_PARSER_ERROR;
-}
-
-bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,
-                   wan::codec::AtQuoting quoting)
-{
-    if (wan::codec::IsSafeAtArgument(kind, std::string_view(value.GetString(), value.GetLength()), quoting))
-        return true;
-    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemGeneric: refused %s, nothing sent", what);
-    return false;
 }
 
 } // namespace cdma

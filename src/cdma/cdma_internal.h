@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cdma/cdma_modem_generic.h"
+#include "device/comm/at_text.h"
 
 #include "device/action_ids.h"
 #include "device/generic_requests.h"
@@ -56,8 +57,7 @@ enum IOTA_STATUS : DWORD
 constexpr DWORD SIM_STATUS_NO_SIM = 0x4001; // ready, PIN check state not known: the card has no SIM
 constexpr const char* NO_SID = "99999";
 
-// The text split at any of the separators, empty pieces dropped.
-std::vector<std::string> SplitTokens(std::string_view text, const char* separators);
+using wan::at::SplitTokens;
 // The answer that a parser is given at the final OK, without that final result line.
 std::string AnswerBody(std::string_view answer);
 // The text upper-cased.
@@ -66,7 +66,10 @@ std::string UpperCase(std::string_view text);
 AT_PARSER_RESULT_ENUM FormatError(const char* format, const char* answer);
 // Whether a caller's or a profile's text may become an argument of kind; logs what was refused (never
 // the value, which may be a secret) when not.
-bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,
-                   wan::codec::AtQuoting quoting = wan::codec::AtQuoting::Quoted);
+inline bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,
+                          wan::codec::AtQuoting quoting = wan::codec::AtQuoting::Quoted)
+{
+    return wan::at::CheckArgument(LOG_CATEGORY, "CdmaModemGeneric", kind, value, what, quoting);
+}
 
 } // namespace cdma

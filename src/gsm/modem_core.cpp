@@ -69,30 +69,6 @@ int CompletionTest(BYTE* text, std::initializer_list<const char*> done)
 namespace gsm
 {
 
-std::vector<std::string> SplitKeepEmpty(std::string_view text, const char* separators)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true)
-    {
-        const size_t end = text.find_first_of(separators, start);
-        pieces.emplace_back(
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return pieces;
-        start = end + 1;
-    }
-}
-
-std::vector<std::string> SplitTokens(std::string_view text, const char* separators)
-{
-    std::vector<std::string> pieces;
-    for (std::string& piece : SplitKeepEmpty(text, separators))
-        if (!piece.empty())
-            pieces.push_back(std::move(piece));
-    return pieces;
-}
-
 wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(std::string_view text,
                                                                         std::string_view prefix)
 {
@@ -106,16 +82,6 @@ bool IsTestAnswer(std::string_view text, std::string_view prefix)
 {
     const auto body = wan::codec::FindAtResponse(text, prefix);
     return body && body->starts_with("(");
-}
-
-bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,
-                   wan::codec::AtQuoting quoting)
-{
-    if (wan::codec::IsSafeAtArgument(kind, std::string_view(value.GetString(), value.GetLength()), quoting))
-        return true;
-    // The value itself stays out of the log: it may be a code.
-    CDiagnostic::Logf(LOG_CATEGORY, "GprsModemGeneric: refused %s, nothing sent", what);
-    return false;
 }
 
 } // namespace gsm

@@ -2,6 +2,7 @@
 // device events it reports and small text helpers over the codec's field reader.
 #pragma once
 
+#include "device/comm/at_text.h"
 #include "gsm/gprs_modem_generic.h"
 
 #include <codec/at_argument.h>
@@ -80,10 +81,8 @@ inline std::string_view FirstLine(std::string_view text)
     return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
-// The text split at any of the separators, empty pieces kept (as a card's empty fields are).
-std::vector<std::string> SplitKeepEmpty(std::string_view text, const char* separators);
-// The same with empty pieces dropped.
-std::vector<std::string> SplitTokens(std::string_view text, const char* separators);
+using wan::at::SplitKeepEmpty;
+using wan::at::SplitTokens;
 
 // The fields of the first line that begins with prefix and a colon; Malformed when there is none.
 wan::codec::Result<std::vector<wan::codec::AtField>> ReadResponseFields(std::string_view text,
@@ -143,7 +142,10 @@ std::string_view TextAfter(std::string_view text, std::string_view marker);
 CString GroupInFours(const CString& number);
 
 // Whether a caller's text may go into a command as the given kind; logs which kind was refused.
-bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,
-                   wan::codec::AtQuoting quoting = wan::codec::AtQuoting::Quoted);
+inline bool CheckArgument(wan::codec::AtArgument kind, const CString& value, const char* what,
+                          wan::codec::AtQuoting quoting = wan::codec::AtQuoting::Quoted)
+{
+    return wan::at::CheckArgument(LOG_CATEGORY, "GprsModemGeneric", kind, value, what, quoting);
+}
 
 } // namespace gsm
