@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,39 @@ protected:
         description.PinLocked = true;
         return description;
     }
+};
+
+// A story of a card named in the story's own catalogue, one per test parameter: Plug puts the card
+// that make builds on COM7 under friendlyName and creates the library for the caller.
+template <class PARAM> class CataloguedCardStory : public ::testing::TestWithParam<PARAM>
+{
+protected:
+    void Plug(const wchar_t* friendlyName, std::function<std::unique_ptr<rig::CSimModem>(UINT port)> make)
+    {
+        rig::CardSlotDescription description;
+        description.Port = CARD_PORT;
+        description.FriendlyName = friendlyName;
+        description.MakeCard = std::move(make);
+        slot = std::make_unique<rig::CCardSlot>(description);
+        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
+        ASSERT_NE(wan, nullptr);
+        static_cast<CWanImpInternal*>(wan)->SetInternalCallback(&caller);
+    }
+    // Closes the library, then pulls the card, before any part of the rig a story adds goes.
+    void TearDown() override
+    {
+        if (wan)
+        {
+            wan->Close();
+            DestroyWanInterface(wan);
+        }
+        slot.reset();
+    }
+
+    rig::CRasRig ras;
+    StoryCaller caller;
+    std::unique_ptr<rig::CCardSlot> slot;
+    CWanImplementation* wan = nullptr;
 };
 
 // The caller's profile for a packet connection on an APN.

@@ -1,10 +1,8 @@
 // A CDMA card of each AT-driven device type in the PC, as a caller lives with it: found by detection,
 // registered on its SID, dialled up through Remote Access and hung up.
-#include "story_caller.h"
+#include "card_story.h"
 #include "story_log.h"
 
-#include "rasapi32/ras_rig.h"
-#include "rig/card_slot.h"
 #include "sim_cdma/sim_growell_cdma.h"
 #include "sim_cdma/sim_novatel_cdma.h"
 #include "sim_cdma/sim_positional_cdma.h"
@@ -16,8 +14,6 @@
 
 namespace
 {
-
-constexpr UINT CARD_PORT = 7;
 
 struct CDMA_CARD
 {
@@ -48,33 +44,10 @@ const CDMA_CARD CARDS[] = {
 };
 #endif
 
-class CdmaCardStory : public ::testing::TestWithParam<CDMA_CARD>
+class CdmaCardStory : public CataloguedCardStory<CDMA_CARD>
 {
 protected:
-    void SetUp() override
-    {
-        rig::CardSlotDescription description;
-        description.Port = CARD_PORT;
-        description.FriendlyName = GetParam().friendlyName;
-        description.MakeCard = GetParam().make;
-        slot = std::make_unique<rig::CCardSlot>(description);
-        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
-        ASSERT_NE(wan, nullptr);
-        static_cast<CWanImpInternal*>(wan)->SetInternalCallback(&caller);
-    }
-    void TearDown() override
-    {
-        if (wan)
-        {
-            wan->Close();
-            DestroyWanInterface(wan);
-        }
-    }
-
-    rig::CRasRig ras;
-    StoryCaller caller;
-    std::unique_ptr<rig::CCardSlot> slot;
-    CWanImplementation* wan = nullptr;
+    void SetUp() override { Plug(GetParam().friendlyName, GetParam().make); }
 };
 
 TEST_P(CdmaCardStory, IsFoundRegistersDialsUpAndHangsUp)

@@ -1,9 +1,7 @@
 // Each vendor's card in the PC, as a caller meets it: detection finds the card by its catalogue entry,
 // the library builds that vendor's driver, opens the card and reports it registered.
-#include "story_caller.h"
+#include "card_story.h"
 
-#include "rasapi32/ras_rig.h"
-#include "rig/card_slot.h"
 #include "sim_modem/dialects/benq_card.h"
 #include "sim_modem/dialects/foma_card.h"
 #include "sim_modem/dialects/huawei_card.h"
@@ -17,8 +15,6 @@
 
 namespace
 {
-
-constexpr UINT CARD_PORT = 7;
 
 template <class CARD> std::unique_ptr<rig::CSimModem> Make(UINT port)
 {
@@ -49,33 +45,10 @@ const VENDOR_CARD kCards[] = {
     {"Htc", L"Velnor Test HTC Modem", &Make<rig::CSimModem>, nullptr},
 };
 
-class VendorStory : public ::testing::TestWithParam<VENDOR_CARD>
+class VendorStory : public CataloguedCardStory<VENDOR_CARD>
 {
 protected:
-    void SetUp() override
-    {
-        rig::CardSlotDescription description;
-        description.Port = CARD_PORT;
-        description.FriendlyName = GetParam().friendlyName;
-        description.MakeCard = GetParam().make;
-        slot = std::make_unique<rig::CCardSlot>(description);
-        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
-        ASSERT_NE(wan, nullptr);
-        static_cast<CWanImpInternal*>(wan)->SetInternalCallback(&caller);
-    }
-    void TearDown() override
-    {
-        if (wan)
-        {
-            wan->Close();
-            DestroyWanInterface(wan);
-        }
-    }
-
-    rig::CRasRig ras;
-    StoryCaller caller;
-    std::unique_ptr<rig::CCardSlot> slot;
-    CWanImplementation* wan = nullptr;
+    void SetUp() override { Plug(GetParam().friendlyName, GetParam().make); }
 };
 
 TEST_P(VendorStory, TheCardIsDetectedOpenedByItsDriverAndRegistered)
