@@ -324,15 +324,25 @@ extern "C"
     {
         STATE& state = State();
         HWND hWnd = nullptr;
+        UINT message = 0;
         {
             std::lock_guard guard(state.lock);
             ++state.calls["NwtRasDial_DLL"];
             state.lastDialEntry = entryName ? entryName : "";
             hWnd = state.hDialWnd;
+            message = state.nDialMessage;
             ::ResetEvent(state.hCancelDial);
         }
+        // A dial that fails before Remote Access has begun it is reported by the gateway itself, to the
+        // window its caller named, as Remote Access reports one that fails later.
+        const auto refused = [&](DWORD error)
+        {
+            if (hWnd && message)
+                ::PostMessageW(hWnd, message, RASCS_Disconnected, error);
+            return error;
+        };
         if (!entryName || !Switch(NWTRIG_DIAL_CONNECTS))
-            return ERROR_NO_CARRIER;
+            return refused(ERROR_NO_CARRIER);
         const auto dial = RasEntry<RAS_DIAL>("RasDialW");
         if (!dial)
             return ERROR_DLL_INIT_FAILED;
@@ -346,7 +356,7 @@ extern "C"
             state.hConn = hConn;
         }
         if (error != ERROR_SUCCESS)
-            return error;
+            return refused(error);
         for (DWORD waited = 0; waited < kDialLimitMs; waited += kDialPollMs)
         {
             const RASCONNSTATE now = ConnectionState(hConn, &error);
