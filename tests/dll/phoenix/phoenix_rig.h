@@ -30,6 +30,8 @@ public:
     // How often the server answered a call: "17" for the client's DISPID 17, "Blaze3" for a Blaze
     // method, "Regserver" for a registration.
     DWORD Calls(const std::wstring& name) const { return Read(phoenix_rig::kCallsKey, name.c_str()); }
+    // A value the server wrote, such as "putQoS3", the last number written to the QoS object's DISPID 3.
+    DWORD Value(const wchar_t* name) const { return Read(phoenix_rig::kRigKey, name); }
     DWORD ServerProcess() const { return Read(phoenix_rig::kRigKey, phoenix_rig::kProcessId); }
     // Whether the server's process has ended (or never ran).
     bool ServerEnded() const

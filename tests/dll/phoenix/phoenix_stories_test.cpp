@@ -35,6 +35,7 @@ TEST_P(PhoenixStory, IsFoundTheServerRegisteredAndTheCardOpenedAndClosed)
     const StoryLog log;
     wan->Open();
     ASSERT_TRUE(caller.WaitFor("CardDetected")) << caller.Story() << log.Since();
+    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story() << log.Since();
     EXPECT_EQ(server.Calls(L"Regserver"), 1u) << "the server is registered once, by the library";
     EXPECT_GE(server.Calls(L"17"), 1u) << "the device state is read";
     EXPECT_TRUE(log.Contains("GprsModemNwtPhoenix::registered phoenix exe")) << log.Since();
@@ -47,6 +48,43 @@ TEST_P(PhoenixStory, IsFoundTheServerRegisteredAndTheCardOpenedAndClosed)
     wan = nullptr;
     EXPECT_TRUE(caller.WaitUntil([&] { return server.ServerEnded(); }))
         << "the server ends with its last client";
+}
+
+// A card whose SIM asks for its PIN: the caller hears it is locked, a wrong PIN is refused, the right
+// one unlocks it, and the card registers on the network the server reports.
+TEST_P(PhoenixStory, ALockedCardIsUnlockedAndRegisters)
+{
+    server.Set(phoenix_rig::kPinLocked, 1);
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardLocked")) << caller.Story();
+    EXPECT_FALSE(wan->SetPin(CString("9731"), CString()));
+    EXPECT_TRUE(wan->SetPin(CString("1234"), CString())) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+    EXPECT_EQ(server.Calls(L"21"), 2u) << "both PINs reached the server";
+    // After the wrong PIN the card says again that it is locked.
+    EXPECT_EQ(Only(caller.Names(), {"CardDetected", "CardLocked", "CardUnlocked", "NetworkAvailable"}),
+              (std::vector<std::string>{"CardDetected", "CardLocked", "CardLocked", "CardUnlocked",
+                                        "NetworkAvailable"}));
+}
+
+// The server dials: its connection states reach the caller inside the dial, the caller hears it is
+// connected, and when the card falls idle the caller hears the line dropped (668).
+TEST_P(PhoenixStory, ConnectsThroughTheServerAndHearsTheDrop)
+{
+    OpenUntilRegistered();
+    CUsrConnProfile profile = PacketProfile("internet", "*99***1#");
+    profile.m_strEntryName = "3G Connection";
+    ASSERT_TRUE(wan->SetUsrConnProfile(profile));
+    ASSERT_TRUE(wan->Connect()) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("Connected")) << caller.Story();
+    EXPECT_EQ(server.Calls(L"5"), 1u);
+    EXPECT_EQ(server.Value(L"putQoS3"), 84u) << "rate class 2 asks for 84 first";
+    EXPECT_EQ(server.Value(L"putQoS2"), 384u);
+
+    wan->Disconnect();
+    ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
+    EXPECT_FALSE(wan->IsConnected());
+    EXPECT_GE(server.Calls(L"6"), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, PhoenixStory, ::testing::Values(kGenericCard),

@@ -16,11 +16,14 @@ inline constexpr wchar_t kInitialState[] = L"InitialState"; // device state once
 inline constexpr wchar_t kPinLocked[] = L"PinLocked";       // the SIM asks for its PIN {0}
 inline constexpr wchar_t kRoaming[] = L"Roaming";           // {0}
 inline constexpr wchar_t kRssi[] = L"Rssi";                 // 0-5 {4}
+// The device state that a dial ends in {9, connected}; 6 (idle) leaves the card idle.
+inline constexpr wchar_t kConnectEndState[] = L"ConnectEndState";
 // A call to this DISPID ends the server at once, or blocks it for good without answering {0, none}.
 inline constexpr wchar_t kDieOn[] = L"DieOn";
 inline constexpr wchar_t kHangOn[] = L"HangOn";
 // A call to this DISPID returns status 1 {0, none}.
 inline constexpr wchar_t kFailOn[] = L"FailOn";
+// Each property written to an object, by family and DISPID ("putQoS3"), with its value as a number.
 // The server's process id, written when it serves.
 inline constexpr wchar_t kProcessId[] = L"ProcessId";
 // Strings: the PIN {"1234"}, and the texts of the SMS parts the card sent, one value a part ("Sent0"...).

@@ -78,6 +78,12 @@ void WriteDword(const wchar_t* key, const wchar_t* name, DWORD value)
     ::RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_DWORD, &value, sizeof value);
 }
 
+void WriteText(const wchar_t* name, const std::wstring& text)
+{
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kRigKey, name, REG_SZ, text.c_str(),
+                      static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
 void CountCall(const wchar_t* name)
 {
     DWORD count = 0;
@@ -281,13 +287,17 @@ HRESULT CAutomation::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS*
     std::wstring name = Family() + std::to_wstring(dispid);
     if (flags & DISPATCH_PROPERTYPUT)
     {
-        CountCall((L"put" + name).c_str());
+
         VARIANT copy;
         ::VariantInit(&copy);
         if (VARIANT* value = args.At(0))
             ::VariantCopy(&copy, value);
         ::VariantClear(&m_properties[dispid]);
         m_properties[dispid] = copy;
+        VARIANT number;
+        ::VariantInit(&number);
+        if (SUCCEEDED(::VariantChangeType(&number, &copy, 0, VT_I4)))
+            WriteDword(kRigKey, (L"put" + name).c_str(), static_cast<DWORD>(number.lVal));
         return S_OK;
     }
     CountCall(name.c_str());
@@ -329,6 +339,7 @@ struct CARD
     long rssi = 4;
     bool roaming = false;
     bool connected = false;
+    long powerMode = 5;
 };
 
 CARD g_card;
@@ -501,8 +512,40 @@ public:
         m_methods[4] = [](const CArgs&, VARIANT* r) { SetLong(r, g_card.rssi); };
         m_methods[6] = [](const CArgs&, VARIANT* r)
         {
+            const bool was = g_card.connected;
             g_card.connected = false;
-            SetState(g_card.readyState);
+            if (was)
+                SetState(g_card.readyState);
+            SetLong(r, 0);
+        };
+        // The dial: the card goes through its connection states while the caller still waits for the
+        // call, so that their events reach it inside the call.
+        m_methods[5] = [](const CArgs& a, VARIANT* r)
+        {
+            WriteText(L"LastDial", a.Text(2));
+            if (ReadDword(kConnectEndState, STATE_CONNECTED) == STATE_IDLE)
+            {
+                SetLong(r, 0);
+                return;
+            }
+            SetState(STATE_CONNECTING);
+            SetState(STATE_AUTHENTICATING);
+            g_card.connected = true;
+            SetState(static_cast<long>(ReadDword(kConnectEndState, STATE_CONNECTED)));
+            SetLong(r, 0);
+        };
+        m_methods[8] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, g_card.connected ? 1L : 0L);
+            a.Out(1, 0L);
+            a.Out(2, 2000L);
+            a.Out(3, 1000L);
+            a.Out(4, 0L);
+            SetLong(r, 0);
+        };
+        m_methods[79] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(1, 236800L);
             SetLong(r, 0);
         };
         m_methods[10] = [](const CArgs&, VARIANT* r) { SetText(r, L" 1.2.3 "); };
@@ -518,6 +561,106 @@ public:
             SetLong(r, 0);
         };
         m_methods[82] = [](const CArgs&, VARIANT* r) { SetLong(r, 0); };
+        m_methods[3] = [](const CArgs&, VARIANT* r)
+        { SetText(r, g_card.state >= STATE_SEARCHING ? L"GPRS" : L""); };
+        m_methods[13] = [](const CArgs&, VARIANT* r) { SetText(r, L"+15551230000"); };
+        m_methods[27] = [](const CArgs&, VARIANT* r) { SetText(r, L"Rig Phoenix Adapter"); };
+        m_methods[49] = [](const CArgs&, VARIANT* r) { SetText(r, L"Rig Net"); };
+        m_methods[102] = [](const CArgs&, VARIANT* r) { SetText(r, L"Rig Wireless"); };
+        m_methods[26] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, std::wstring(
+                         L"+COPS: (2,\"Rig "
+                         L"Net\",\"Rig\",\"26201\",0),(1,\"Other\",\"Oth\",\"310410\",2),,(0,1,2),(0,1,2)"));
+            SetLong(r, 0);
+        };
+        m_methods[25] = [](const CArgs& a, VARIANT* r)
+        {
+            WriteText(L"LastOperator", a.Text(2));
+            SetLong(r, 0);
+        };
+        m_methods[70] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, std::wstring(L"262011234567890"));
+            a.Out(1, std::wstring(L"8949000000000000001"));
+            SetLong(r, 0);
+        };
+        // The lock value is 2 (PIN) + 1 while the SIM waits for its PIN; 0 once it is open.
+        m_methods[23] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, g_card.pinLocked ? 1L : 0L);
+            a.Out(1, g_card.pinEnabled ? 1L : 0L);
+            SetLong(r, 0);
+        };
+        m_methods[21] = [](const CArgs& a, VARIANT* r)
+        {
+            if (a.Text(1) != g_card.pin)
+            {
+                SetLong(r, 12);
+                return;
+            }
+            g_card.pinLocked = false;
+            SetLong(r, 0);
+            SetState(g_card.readyState);
+        };
+        m_methods[22] = [](const CArgs& a, VARIANT* r)
+        {
+            if (a.Text(1) != g_card.pin)
+            {
+                SetLong(r, 12);
+                return;
+            }
+            g_card.pinEnabled = a.Long(0) != 0;
+            SetLong(r, 0);
+        };
+        m_methods[24] = [](const CArgs& a, VARIANT* r)
+        {
+            if (a.Text(0) != g_card.pin)
+            {
+                SetLong(r, 12);
+                return;
+            }
+            g_card.pin = a.Text(1);
+            SetLong(r, 0);
+        };
+        m_methods[66] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, g_card.powerMode);
+            a.Out(1, 0L);
+            SetLong(r, 0);
+        };
+        m_methods[62] = [](const CArgs& a, VARIANT* r)
+        {
+            g_card.powerMode = a.Long(0) == 6 ? 4 : 5;
+            SetLong(r, 0);
+        };
+        m_methods[57] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, 0xFFFFL);
+            SetLong(r, 0);
+        };
+        m_methods[80] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, 1L);
+            SetLong(r, 0);
+        };
+        m_methods[71] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, std::wstring(L"+491710760000"));
+            SetLong(r, 0);
+        };
+        // The card's AT port: the numeric operator and its format.
+        m_methods[87] = [](const CArgs& a, VARIANT* r)
+        {
+            const std::wstring command = a.Text(0);
+            if (command.rfind(L"AT+COPS=3,2", 0) == 0)
+                a.Out(1, std::wstring(L"OK\r\n"));
+            else if (command.rfind(L"AT+COPS?", 0) == 0)
+                a.Out(1, std::wstring(L"\r\n+COPS: 0,2,\"26201\",2\r\nOK\r\n"));
+            else
+                a.Out(1, std::wstring(L"ERROR\r\n"));
+            SetLong(r, 0);
+        };
     }
 };
 
@@ -527,6 +670,21 @@ public:
     CProfileManager()
     {
         m_methods[2] = [](const CArgs&, VARIANT* r) { SetLong(r, 0); };
+        m_methods[4] = [](const CArgs&, VARIANT* r) { SetText(r, L"Rig Profile"); };
+        m_methods[6] = [](const CArgs& a, VARIANT* r)
+        {
+            // The stored profile: rate class 2, and its name on the card.
+            if (IDispatch* profile = a.Dispatch(2))
+            {
+                VARIANT value;
+                value.vt = VT_I4;
+                value.lVal = 2;
+                DISPID put = DISPID_PROPERTYPUT;
+                DISPPARAMS params{&value, &put, 1, 1};
+                profile->Invoke(9, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+            }
+            SetLong(r, 0);
+        };
     }
 
 protected:
