@@ -15,7 +15,8 @@ namespace
 
 constexpr UINT kRawBytes = 500;
 constexpr DWORD kHeaderVersion = 2;
-constexpr DWORD kHeaderSize = 104;
+// 104 bytes at the width that ships.
+constexpr DWORD kHeaderSize = sizeof(WAN_SMS_HEADER_STRUCT);
 constexpr DWORD kKindSending = 2;
 constexpr DWORD kMemSim = 0x1;
 constexpr DWORD kMemDevice = 0x2;

@@ -32,6 +32,21 @@ public:
     DWORD Calls(const std::wstring& name) const { return Read(phoenix_rig::kCallsKey, name.c_str()); }
     // A value the server wrote, such as "putQoS3", the last number written to the QoS object's DISPID 3.
     DWORD Value(const wchar_t* name) const { return Read(phoenix_rig::kRigKey, name); }
+    // A text the server wrote, such as "Contact0", the name in the SIM's first slot.
+    std::wstring Text(const wchar_t* name) const
+    {
+        wchar_t text[256] = {};
+        DWORD size = sizeof text - sizeof(wchar_t);
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, phoenix_rig::kRigKey, 0, KEY_QUERY_VALUE, &key) !=
+            ERROR_SUCCESS)
+            return {};
+        if (::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) !=
+            ERROR_SUCCESS)
+            text[0] = 0;
+        ::RegCloseKey(key);
+        return text;
+    }
     DWORD ServerProcess() const { return Read(phoenix_rig::kRigKey, phoenix_rig::kProcessId); }
     // Whether the server's process has ended (or never ran).
     bool ServerEnded() const

@@ -16,6 +16,24 @@ struct PHOENIX_CARD
     const wchar_t* friendlyName; // as the story catalogue lists it
 };
 
+// The caller's phonebook entry with a name and one number.
+struct PhoenixContact
+{
+    PhoenixContact(const wchar_t* nameText, const wchar_t* numberText)
+        : name(nameText),
+          number(numberText), fields{{WAN_PB_FIELD_NAME, DWORD((name.size() + 1) * sizeof(wchar_t)),
+                                      name.c_str(), 0},
+                                     {WAN_PB_FIELD_NUMBER, DWORD((number.size() + 1) * sizeof(wchar_t)),
+                                      number.c_str(), 0}}
+    {
+        header = {4, sizeof(WAN_PB_ENTRY_STRUCT), 0, 0, 2, fields};
+    }
+    std::wstring name;
+    std::wstring number;
+    WAN_PB_FIELD_STRUCT fields[2];
+    WAN_PB_ENTRY_STRUCT header;
+};
+
 const PHOENIX_CARD kGenericCard{"Type20", L"Velnor Test Phoenix 20 Modem"};
 
 class PhoenixStory : public CardStory, public ::testing::WithParamInterface<PHOENIX_CARD>
@@ -85,6 +103,34 @@ TEST_P(PhoenixStory, ConnectsThroughTheServerAndHearsTheDrop)
     ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
     EXPECT_FALSE(wan->IsConnected());
     EXPECT_GE(server.Calls(L"6"), 1u);
+}
+
+// A long message goes out in parts cut as the network counts septets.
+TEST_P(PhoenixStory, ALongMessageGoesInTwoParts)
+{
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
+    const std::wstring text(300, L'a');
+    const WAN_SMS_HEADER_STRUCT message = OutgoingSms(L"+491701234567", text);
+    ASSERT_EQ(wan->SendSms(&message), WAN_RESULT_OK);
+    EXPECT_EQ(server.Calls(L"37"), 2u);
+    EXPECT_EQ(server.Value(L"Sent0"), 153u);
+    EXPECT_EQ(server.Value(L"Sent1"), 147u);
+}
+
+// New contacts go to free slots: the one in slot 0 stays, and a name outside the ANSI page arrives
+// whole.
+TEST_P(PhoenixStory, NewContactsLeaveTheFirstSlotAlone)
+{
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
+    PhoenixContact first(L"\u0141ukasz", L"+48221234");
+    PhoenixContact second(L"Bob", L"+4930222");
+    ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &first.header), WAN_RESULT_OK);
+    ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &second.header), WAN_RESULT_OK);
+    EXPECT_EQ(server.Text(L"Contact0"), L"Alice");
+    EXPECT_EQ(server.Text(L"Contact1"), L"\u0141ukasz");
+    EXPECT_EQ(server.Text(L"Contact2"), L"Bob");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, PhoenixStory, ::testing::Values(kGenericCard),

@@ -340,7 +340,31 @@ struct CARD
     bool roaming = false;
     bool connected = false;
     long powerMode = 5;
+    // Raw SMS records by storage, and the SIM's contacts by slot (name, number).
+    std::map<long, std::vector<std::string>> messages;
+    std::map<long, std::pair<std::wstring, std::wstring>> contacts{{0, {L"Alice", L"+4930111"}}};
+    long sentParts = 0;
 };
+
+constexpr long kContactSlots = 10;
+
+// The text length of a part the card sends, read through the codec that wrote it: the server itself
+// only stores raw records.
+long SentPartLength(const std::string& raw)
+{
+    using DECODE = int(WINAPI*)(const BYTE*, BYTE*, int*, int*, int);
+    static HMODULE codec = ::LoadLibraryW(L"NwtPhoenixSMSCodecWrapper.dll");
+    const auto decode = codec ? reinterpret_cast<DECODE>(reinterpret_cast<void (*)()>(
+                                    ::GetProcAddress(codec, "DecodeToFormatedData")))
+                              : nullptr;
+    if (!decode || raw.size() < 500)
+        return -1;
+    BYTE formatted[816] = {};
+    int part = 0;
+    int total = 0;
+    decode(reinterpret_cast<const BYTE*>(raw.data()), formatted, &part, &total, 0);
+    return static_cast<long>(wcsnlen(reinterpret_cast<const wchar_t*>(formatted + 144), 161));
+}
 
 CARD g_card;
 
@@ -649,6 +673,77 @@ public:
             a.Out(0, std::wstring(L"+491710760000"));
             SetLong(r, 0);
         };
+        m_methods[36] = [](const CArgs& a, VARIANT* r)
+        { SetLong(r, static_cast<long>(g_card.messages[a.Long(0)].size())); };
+        m_methods[32] = [](const CArgs& a, VARIANT* r)
+        {
+            const auto& stored = g_card.messages[a.Long(0)];
+            const long index = a.Long(1);
+            if (index < 0 || index >= static_cast<long>(stored.size()))
+            {
+                SetLong(r, 1);
+                return;
+            }
+            a.Out(2, 0xEA61L);
+            a.OutBytes(3, stored[static_cast<size_t>(index)]);
+            SetLong(r, 0);
+        };
+        m_methods[33] = [](const CArgs& a, VARIANT* r)
+        {
+            auto& stored = g_card.messages[a.Long(0)];
+            const long index = a.Long(1);
+            if (index < 0 || index >= static_cast<long>(stored.size()))
+            {
+                SetLong(r, 1);
+                return;
+            }
+            stored.erase(stored.begin() + index);
+            SetLong(r, 0);
+        };
+        // Each part sent is kept as "Sent<n>", its text length.
+        m_methods[37] = [](const CArgs& a, VARIANT* r)
+        {
+            const long length = SentPartLength(a.Bytes(0));
+            WriteDword(kRigKey, (std::wstring(kSentPrefix) + std::to_wstring(g_card.sentParts++)).c_str(),
+                       static_cast<DWORD>(length));
+            SetLong(r, 0);
+        };
+        m_methods[39] = [](const CArgs& a, VARIANT* r)
+        {
+            a.Out(0, kContactSlots);
+            a.Out(1, 14L);
+            a.Out(2, 40L);
+            SetLong(r, 0);
+        };
+        m_methods[40] = [](const CArgs& a, VARIANT* r)
+        {
+            const long slot = a.Long(0);
+            if (slot < 0 || slot >= kContactSlots)
+            {
+                SetLong(r, 1);
+                return;
+            }
+            const auto contact = g_card.contacts.find(slot);
+            a.Out(1, contact == g_card.contacts.end() ? std::wstring() : contact->second.first);
+            a.Out(2, contact == g_card.contacts.end() ? std::wstring() : contact->second.second);
+            SetLong(r, 0);
+        };
+        // Contacts are kept as "Contact<slot>", the name.
+        m_methods[41] = [](const CArgs& a, VARIANT* r)
+        {
+            const long slot = a.Long(0);
+            if (slot < 0 || slot >= kContactSlots)
+            {
+                SetLong(r, 1);
+                return;
+            }
+            if (a.Text(1).empty())
+                g_card.contacts.erase(slot);
+            else
+                g_card.contacts[slot] = {a.Text(1), a.Text(2)};
+            WriteText((L"Contact" + std::to_wstring(slot)).c_str(), a.Text(1));
+            SetLong(r, 0);
+        };
         // The card's AT port: the numeric operator and its format.
         m_methods[87] = [](const CArgs& a, VARIANT* r)
         {
@@ -819,6 +914,7 @@ int Serve()
     g_card.roaming = ReadDword(kRoaming, 0) != 0;
     g_card.rssi = static_cast<long>(ReadDword(kRssi, 4));
     g_card.pin = ReadText(kPin, L"1234");
+    WriteText(L"Contact0", g_card.contacts[0].first);
     WriteDword(kRigKey, kProcessId, ::GetCurrentProcessId());
 
     std::vector<CFactory*> factories;
