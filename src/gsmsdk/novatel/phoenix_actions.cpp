@@ -203,9 +203,11 @@ bool GprsModemNwtPhoenix::PostAction(DWORD actionId, PHOENIX_ACTION_PARAM* param
     {
         if (action->bStarted)
         {
+            // The action runs: it is given its time-out once more, but a server that never answers must
+            // not hold the caller for good.
             m_hActionQueueMutex.Unlock();
-            ::WaitForSingleObject(action->hDoneEvent, INFINITE);
-            ok = action->dwResult == ACTION_RESULT_OK;
+            ok = ::WaitForSingleObject(action->hDoneEvent, action->dwTimeoutMs) == WAIT_OBJECT_0 &&
+                 action->dwResult == ACTION_RESULT_OK;
         }
         else
         {

@@ -14,6 +14,7 @@ struct PHOENIX_CARD
 {
     const char* name;
     const wchar_t* friendlyName; // as the story catalogue lists it
+    bool preinstalled;           // the embedded card's installer registered the server and controls
 };
 
 // The caller's phonebook entry with a name and one number.
@@ -34,11 +35,49 @@ struct PhoenixContact
     WAN_PB_ENTRY_STRUCT header;
 };
 
-const PHOENIX_CARD kGenericCard{"Type20", L"Velnor Test Phoenix 20 Modem"};
+const PHOENIX_CARD kCards[] = {
+    {"Type20", L"Velnor Test Phoenix 20 Modem", false},
+    {"Type15", L"Velnor Test Phoenix 15 Modem", false},
+    {"Type10", L"Velnor Test Phoenix 10 Modem", true},
+};
+
+// What the embedded card's installer does: the server and the controls beside the program register.
+void InstallServer()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, folder, MAX_PATH);
+    *wcsrchr(folder, L'\\') = 0;
+    std::wstring command = L"\"" + std::wstring(folder) + L"\\Phoenix.exe\" /Regserver";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (const wchar_t* control : {L"Blaze.ocx", L"prflMngr.ocx"})
+    {
+        HMODULE module = LoadLibraryW((std::wstring(folder) + L"\\" + control).c_str());
+        ASSERT_NE(module, nullptr) << "the stand-in control is beside the program";
+        using REGISTER = HRESULT(WINAPI*)();
+        auto entry = reinterpret_cast<REGISTER>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry(), S_OK);
+        FreeLibrary(module);
+    }
+}
 
 class PhoenixStory : public CardStory, public ::testing::WithParamInterface<PHOENIX_CARD>
 {
 protected:
+    void SetUp() override
+    {
+        if (GetParam().preinstalled)
+            InstallServer();
+        CardStory::SetUp();
+    }
     rig::CardSlotDescription Description() override
     {
         rig::CardSlotDescription description = CardStory::Description();
@@ -56,7 +95,9 @@ TEST_P(PhoenixStory, IsFoundTheServerRegisteredAndTheCardOpenedAndClosed)
     ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story() << log.Since();
     EXPECT_EQ(server.Calls(L"Regserver"), 1u) << "the server is registered once, by the library";
     EXPECT_GE(server.Calls(L"17"), 1u) << "the device state is read";
-    EXPECT_TRUE(log.Contains("GprsModemNwtPhoenix::registered phoenix exe")) << log.Since();
+    // The embedded card's installer registered the server; the library does so for the others.
+    EXPECT_EQ(log.Contains("GprsModemNwtPhoenix::registered phoenix exe"), !GetParam().preinstalled)
+        << log.Since();
     EXPECT_TRUE(log.Contains("GprsModemNwtPhoenix :: SoftwareVersion 1.2.3")) << log.Since();
 
     const DWORD start = GetTickCount();
@@ -133,7 +174,64 @@ TEST_P(PhoenixStory, NewContactsLeaveTheFirstSlotAlone)
     EXPECT_EQ(server.Text(L"Contact2"), L"Bob");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, PhoenixStory, ::testing::Values(kGenericCard),
+// A server that ends in the middle of a call: the call fails at once, and the library still closes.
+TEST_P(PhoenixStory, AServerThatDiesGivesAnErrorAndCloseReturns)
+{
+    OpenUntilRegistered();
+    server.Set(phoenix_rig::kDieOn, 5); // the dial
+    CUsrConnProfile profile = PacketProfile("internet", "*99***1#");
+    ASSERT_TRUE(wan->SetUsrConnProfile(profile));
+    const StoryLog log;
+    const DWORD start = GetTickCount();
+    wan->Connect();
+    // The dial fails inside the dial's time-out, and the caller never hears it connected.
+    EXPECT_TRUE(caller.WaitUntil(
+        [&] { return log.Contains("GprsModemNwtPhoenix: Connect had exception scode"); }, 30000))
+        << log.Since();
+    EXPECT_LT(GetTickCount() - start, 30000u);
+    EXPECT_TRUE(caller.WaitUntil([&] { return server.ServerEnded(); }));
+    EXPECT_EQ(caller.Count("Connected"), 0u) << caller.Story();
+
+    const DWORD closing = GetTickCount();
+    wan->Close();
+    EXPECT_LT(GetTickCount() - closing, 60000u) << "Close returns";
+    DestroyWanInterface(wan);
+    wan = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, PhoenixStory, ::testing::ValuesIn(kCards),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A server that never answers a call: the caller hears an error once the action's time has run out
+// twice, and Close still returns; the hung server is ended by the story. The story comes last in the
+// program: COM may still name the ended server for a while, so no card opens after it.
+class PhoenixHangStory : public PhoenixStory
+{
+};
+
+TEST_P(PhoenixHangStory, AServerThatHangsGivesAnErrorAndCloseReturns)
+{
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
+    server.Set(phoenix_rig::kHangOn, 37); // sending a part
+    const WAN_SMS_HEADER_STRUCT message = OutgoingSms(L"+491701234567", L"hello");
+    DWORD start = GetTickCount();
+    EXPECT_NE(wan->SendSms(&message), WAN_RESULT_OK);
+    EXPECT_LT(GetTickCount() - start, 2 * 10000u + 5000u) << "within twice the send's time-out";
+
+    start = GetTickCount();
+    wan->Close();
+    EXPECT_LT(GetTickCount() - start, 120000u) << "Close returns";
+    DestroyWanInterface(wan);
+    wan = nullptr;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, server.ServerProcess());
+    ASSERT_NE(process, nullptr);
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, PhoenixHangStory, ::testing::Values(kCards[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
