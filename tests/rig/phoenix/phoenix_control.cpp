@@ -2,6 +2,8 @@
 // Each is an in-process, apartment-threaded control that stands in front of its object in the local
 // server: calls are passed on to it, and the Blaze control raises the server's events to its own
 // container, from the container's thread, as a hosted control does.
+#include "rig_com.h"
+
 #include <windows.h>
 
 #include <ocidl.h>
@@ -9,6 +11,9 @@
 
 #include <map>
 #include <string>
+
+using phoenix_rig::CSinkList;
+using phoenix_rig::TRigDispatch;
 
 namespace
 {
@@ -31,7 +36,7 @@ LONG g_objects = 0;
 // Passes the server object's events on to the control's own listeners.
 class CControl;
 
-class CRelay final : public IDispatch
+class CRelay final : public TRigDispatch<IDispatch>
 {
 public:
     explicit CRelay(CControl* control) : m_control(control) {}
@@ -47,34 +52,15 @@ public:
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ::InterlockedIncrement(&m_refs); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG refs = ::InterlockedDecrement(&m_refs);
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                                      EXCEPINFO*, UINT*) override;
     void Detach() { m_control = nullptr; }
 
 private:
     CControl* m_control;
-    LONG m_refs = 1;
 };
 
-class CControl final : public IDispatch,
+class CControl final : public TRigDispatch<IDispatch>,
                        public IProvideClassInfo2,
                        public IConnectionPointContainer,
                        public IConnectionPoint
@@ -101,7 +87,7 @@ public:
             }
         }
     }
-    ~CControl()
+    ~CControl() override
     {
         if (m_serverPoint)
         {
@@ -113,8 +99,6 @@ public:
             m_relay->Detach();
             m_relay->Release();
         }
-        for (auto& [cookie, sink] : m_sinks)
-            sink->Release();
         if (m_server)
             m_server->Release();
         ::InterlockedDecrement(&g_objects);
@@ -136,26 +120,10 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ::InterlockedIncrement(&m_refs); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG refs = ::InterlockedDecrement(&m_refs);
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return TRigDispatch::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return TRigDispatch::Release(); }
 
     // IDispatch: every method is the server object's.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* info, UINT* argError) override
     {
@@ -202,39 +170,19 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override
     {
-        IDispatch* dispatch = nullptr;
-        if (!sink || FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
-            return CONNECT_E_CANNOTCONNECT;
-        m_sinks[++m_lastCookie] = dispatch;
-        *cookie = m_lastCookie;
-        return S_OK;
+        return m_sinks.Advise(sink, cookie);
     }
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override
-    {
-        const auto sink = m_sinks.find(cookie);
-        if (sink == m_sinks.end())
-            return CONNECT_E_NOCONNECTION;
-        sink->second->Release();
-        m_sinks.erase(sink);
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override { return m_sinks.Unadvise(cookie); }
     HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
 
-    void Raise(DISPID dispid, DISPPARAMS* params)
-    {
-        const std::map<DWORD, IDispatch*> sinks = m_sinks;
-        for (auto& [cookie, sink] : sinks)
-            sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, params, nullptr, nullptr, nullptr);
-    }
+    void Raise(DISPID dispid, DISPPARAMS* params) { m_sinks.Fire(dispid, params); }
 
 private:
-    LONG m_refs = 1;
     IDispatch* m_server = nullptr;
     IConnectionPoint* m_serverPoint = nullptr;
     DWORD m_serverCookie = 0;
     CRelay* m_relay = nullptr;
-    std::map<DWORD, IDispatch*> m_sinks;
-    DWORD m_lastCookie = 0;
+    CSinkList m_sinks;
 };
 
 HRESULT CRelay::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)

@@ -7,6 +7,7 @@
 // connection comes up) and from the server's timer, so that they re-enter the caller while it waits.
 // The server runs on one apartment thread; every call and every event is made on it.
 #include "phoenix_rig_keys.h"
+#include "rig_com.h"
 
 #include <windows.h>
 
@@ -207,13 +208,13 @@ void ObjectGone()
 }
 
 // One automation object: IDispatch over a table of methods by DISPID.
-class CAutomation : public IDispatch
+class CAutomation : public TRigDispatch<IDispatch>
 {
 public:
     using METHOD = std::function<void(const CArgs&, VARIANT* result)>;
 
     CAutomation() { ::InterlockedIncrement(&g_objects); }
-    virtual ~CAutomation() { ObjectGone(); }
+    ~CAutomation() override { ObjectGone(); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
@@ -229,24 +230,6 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ::InterlockedIncrement(&m_refs); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG refs = ::InterlockedDecrement(&m_refs);
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO*, UINT*) override;
 
@@ -257,9 +240,6 @@ protected:
 
     std::map<DISPID, METHOD> m_methods;
     std::map<DISPID, VARIANT> m_properties;
-
-private:
-    LONG m_refs = 1;
 };
 
 void SetLong(VARIANT* result, long value)
@@ -411,57 +391,29 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override
     {
-        IDispatch* dispatch = nullptr;
-        if (!sink || FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
-            return CONNECT_E_CANNOTCONNECT;
-        m_sinks[++m_lastCookie] = dispatch;
-        *cookie = m_lastCookie;
         CountCall(L"Advise");
-        return S_OK;
+        return m_sinks.Advise(sink, cookie);
     }
     HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override
     {
-        const auto sink = m_sinks.find(cookie);
-        if (sink == m_sinks.end())
-            return CONNECT_E_NOCONNECTION;
-        IDispatch* dispatch = sink->second;
-        m_sinks.erase(sink);
-        dispatch->Release();
         CountCall(L"Unadvise");
-        return S_OK;
+        return m_sinks.Unadvise(cookie);
     }
     HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
 
     void Fire(DISPID dispid, long value)
     {
-        // A sink may go while an event is out; call a copy.
-        std::vector<IDispatch*> sinks;
-        for (auto& [cookie, sink] : m_sinks)
-        {
-            sink->AddRef();
-            sinks.push_back(sink);
-        }
-        for (IDispatch* sink : sinks)
-        {
-            VARIANT arg;
-            arg.vt = VT_I4;
-            arg.lVal = value;
-            DISPPARAMS params{&arg, nullptr, 1, 0};
-            sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-            sink->Release();
-        }
+        VARIANT arg;
+        arg.vt = VT_I4;
+        arg.lVal = value;
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        m_sinks.Fire(dispid, &params);
     }
-    void DropAll()
-    {
-        for (auto& [cookie, sink] : m_sinks)
-            sink->Release();
-        m_sinks.clear();
-    }
+    void DropAll() { m_sinks.DropAll(); }
 
 private:
     IConnectionPointContainer* m_container;
-    std::map<DWORD, IDispatch*> m_sinks;
-    DWORD m_lastCookie = 0;
+    CSinkList m_sinks;
 };
 
 // The Blaze object: the source of the card's events.
