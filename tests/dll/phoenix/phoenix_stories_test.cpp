@@ -174,6 +174,22 @@ TEST_P(PhoenixStory, NewContactsLeaveTheFirstSlotAlone)
     EXPECT_EQ(server.Text(L"Contact2"), L"Bob");
 }
 
+// A dial that the server takes but the card never follows: the card stays idle, and the caller hears
+// the dial end instead of waiting for a connection that never comes.
+TEST_P(PhoenixStory, ADialThatStaysIdleEnds)
+{
+    OpenUntilRegistered();
+    server.Set(phoenix_rig::kConnectEndState, 6);
+    CUsrConnProfile profile = PacketProfile("internet", "*99***1#");
+    ASSERT_TRUE(wan->SetUsrConnProfile(profile));
+    const StoryLog log;
+    wan->Connect();
+    ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story() << log.Since();
+    EXPECT_TRUE(log.Contains("GprsModemNwtPhoenix: state is still IDLE, returning false")) << log.Since();
+    EXPECT_EQ(caller.Count("Connected"), 0u) << caller.Story();
+    EXPECT_FALSE(wan->IsConnected());
+}
+
 // A server that ends in the middle of a call: the call fails at once, and the library still closes.
 TEST_P(PhoenixStory, AServerThatDiesGivesAnErrorAndCloseReturns)
 {
