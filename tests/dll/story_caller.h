@@ -7,6 +7,7 @@
 
 #include <wan/wan.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ public:
         Notice("PortBlocked");
     }
     void PendingDeviceRemove() override { Notice("PendingDeviceRemove"); }
+    void IotaStatus(IOTA_STATUS status) override
+    {
+        static const char* const kNames[] = {"IotaStatus(off)", "IotaStatus(idle)", "IotaStatus(started)",
+                                             "IotaStatus(failed)", "IotaStatus(succeeded)"};
+        Notice(status < std::size(kNames) ? kNames[status] : "IotaStatus");
+    }
     void SmsEvent(DWORD code, void*) override
     {
         Notice(code == SMS_EVENT_STORAGE_READY ? "SmsStorageReady" : "SmsEvent");

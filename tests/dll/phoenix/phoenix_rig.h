@@ -6,9 +6,11 @@
 
 #include <windows.h>
 
+#include <objbase.h>
 #include <shlwapi.h>
 
 #include <string>
+#include <thread>
 
 class PhoenixRig
 {
@@ -46,6 +48,36 @@ public:
             text[0] = 0;
         ::RegCloseKey(key);
         return text;
+    }
+    // How many of its clients' threads have called the server.
+    DWORD CallingThreads() const { return Read(phoenix_rig::kRigKey, phoenix_rig::kCallingThreads); }
+    // Reads the device state from a thread of the test's own, a client thread the server has not seen.
+    static bool CallFromAnotherThread()
+    {
+        bool called = false;
+        std::thread caller(
+            [&called]
+            {
+                if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+                    return;
+                CLSID clsid = {};
+                IDispatch* client = nullptr;
+                if (SUCCEEDED(::CLSIDFromProgID(L"Phoenix.Generic.Client", &clsid)) &&
+                    SUCCEEDED(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                                 reinterpret_cast<void**>(&client))))
+                {
+                    DISPPARAMS none = {};
+                    VARIANT state;
+                    ::VariantInit(&state);
+                    called = SUCCEEDED(
+                        client->Invoke(17, IID_NULL, 0, DISPATCH_METHOD, &none, &state, nullptr, nullptr));
+                    ::VariantClear(&state);
+                    client->Release();
+                }
+                ::CoUninitialize();
+            });
+        caller.join();
+        return called;
     }
     DWORD ServerProcess() const { return Read(phoenix_rig::kRigKey, phoenix_rig::kProcessId); }
     // Whether the server's process has ended (or never ran).

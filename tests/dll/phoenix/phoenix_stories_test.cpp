@@ -146,6 +146,63 @@ TEST_P(PhoenixStory, ConnectsThroughTheServerAndHearsTheDrop)
     EXPECT_GE(server.Calls(L"6"), 1u);
 }
 
+// A card that comes up activating: the caller hears the activation start from the device state and
+// succeed from the server's activation status, each once and in that order.
+TEST_P(PhoenixStory, AnActivationTheCardRunsIsReported)
+{
+    server.Set(phoenix_rig::kInitialState, 11);
+    const StoryLog log;
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(succeeded)")) << caller.Story() << log.Since();
+    const std::vector<std::string> reports =
+        Only(caller.Names(), {"IotaStatus(off)", "IotaStatus(idle)", "IotaStatus(started)",
+                              "IotaStatus(failed)", "IotaStatus(succeeded)"});
+    EXPECT_EQ(reports, (std::vector<std::string>{"IotaStatus(started)", "IotaStatus(succeeded)"}))
+        << caller.Story();
+}
+
+// A CDMA card: it registers as a CDMA network, the caller reads the card's own profile with its Mobile
+// IP identity, a new identity is written to the card, and the card dials the CDMA packet number.
+TEST_P(PhoenixStory, ACdmaCardRegistersAndConnects)
+{
+    server.Set(phoenix_rig::kTechnology, 4);
+    const StoryLog log;
+    OpenUntilRegistered();
+    EXPECT_EQ(caller.Reported().serviceType & 0x106u, 0x106u) << "a CDMA network";
+    CUsrConnProfile profile;
+    ASSERT_TRUE(wan->GetUsrConnProfile(profile)) << log.Since();
+    EXPECT_EQ(std::string(profile.m_strMipNai.GetString()), "rig@velnor.invalid");
+    profile.m_strMipNai = "caller@velnor.invalid";
+    profile.m_dwMipNaiFlags |= 0x1; // in use
+    EXPECT_EQ(std::string(profile.m_strDialNumber.GetString()), "#777");
+    ASSERT_TRUE(wan->SetUsrConnProfile(profile)) << log.Since();
+    EXPECT_EQ(server.Text(L"Nai"), L"caller@velnor.invalid");
+    ASSERT_TRUE(wan->Connect()) << caller.Story() << log.Since();
+    ASSERT_TRUE(caller.WaitFor("Connected")) << caller.Story();
+    EXPECT_EQ(server.Text(L"LastDial"), L"#777");
+    wan->Disconnect();
+    ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
+}
+
+// The server's objects live in the driver's apartment: whatever thread of the caller's asks, every
+// call the server answers comes from one thread of the library's. A second thread is told apart.
+TEST_P(PhoenixStory, EveryServerCallComesFromOneThread)
+{
+    OpenUntilRegistered();
+    ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
+    const WAN_SMS_HEADER_STRUCT message = OutgoingSms(L"+491701234567", L"hello");
+    EXPECT_EQ(wan->SendSms(&message), WAN_RESULT_OK);
+    CUsrConnProfile profile = PacketProfile("internet", "*99***1#");
+    profile.m_strEntryName = "3G Connection";
+    ConnectWith(profile);
+    wan->Disconnect();
+    ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
+    EXPECT_EQ(server.CallingThreads(), 1u);
+
+    ASSERT_TRUE(PhoenixRig::CallFromAnotherThread());
+    EXPECT_EQ(server.CallingThreads(), 2u) << "a call from another thread counts apart";
+}
+
 // A long message goes out in parts cut as the network counts septets.
 TEST_P(PhoenixStory, ALongMessageGoesInTwoParts)
 {

@@ -11,11 +11,13 @@ inline constexpr wchar_t kRigKey[] = L"Software\\VelnorRig\\Phoenix";
 inline constexpr wchar_t kCallsKey[] = L"Software\\VelnorRig\\Phoenix\\Calls";
 
 // DWORD values of the card, read when the server starts (absent values take the defaults in braces).
-inline constexpr wchar_t kTechnology[] = L"Technology";     // device technology code {5, GSM}
-inline constexpr wchar_t kInitialState[] = L"InitialState"; // device state once initialised {6, idle}
-inline constexpr wchar_t kPinLocked[] = L"PinLocked";       // the SIM asks for its PIN {0}
-inline constexpr wchar_t kRoaming[] = L"Roaming";           // {0}
-inline constexpr wchar_t kRssi[] = L"Rssi";                 // 0-5 {4}
+inline constexpr wchar_t kTechnology[] = L"Technology"; // device technology code {5, GSM}
+// The device state once initialised {6, idle}; 11 (activation) succeeds and falls idle once the client
+// has started to follow the card.
+inline constexpr wchar_t kInitialState[] = L"InitialState";
+inline constexpr wchar_t kPinLocked[] = L"PinLocked"; // the SIM asks for its PIN {0}
+inline constexpr wchar_t kRoaming[] = L"Roaming";     // {0}
+inline constexpr wchar_t kRssi[] = L"Rssi";           // 0-5 {4}
 // The device state that a dial ends in {9, connected}; 6 (idle) leaves the card idle.
 inline constexpr wchar_t kConnectEndState[] = L"ConnectEndState";
 // A call to this DISPID ends the server at once, or blocks it for good without answering {0, none}.
@@ -24,6 +26,8 @@ inline constexpr wchar_t kHangOn[] = L"HangOn";
 // A call to this DISPID returns status 1 {0, none}.
 inline constexpr wchar_t kFailOn[] = L"FailOn";
 // Each property written to an object, by family and DISPID ("putQoS3"), with its value as a number.
+// How many threads of its clients have called the server's objects, counted as COM names them.
+inline constexpr wchar_t kCallingThreads[] = L"CallingThreads";
 // The server's process id, written when it serves.
 inline constexpr wchar_t kProcessId[] = L"ProcessId";
 // Strings: the PIN {"1234"}, and the texts of the SMS parts the card sent, one value a part ("Sent0"...).

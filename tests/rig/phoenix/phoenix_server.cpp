@@ -47,10 +47,16 @@ enum STATE : long
     STATE_CONNECTING = 7,
     STATE_AUTHENTICATING = 8,
     STATE_CONNECTED = 9,
+    STATE_ACTIVATION = 11,
 };
+
+// Activation statuses that the Blaze object reports.
+constexpr long kActivationSucceeded = 14;
 
 constexpr UINT_PTR kInitialiseTimer = 1;
 constexpr UINT kInitialiseMs = 300;
+// A card that comes up activating finishes a moment after its client has started to follow it.
+constexpr UINT kActivationMs = 300;
 
 // --- the registry channel ---------------------------------------------------------------------------
 
@@ -201,6 +207,25 @@ LONG g_objects = 0;
 LONG g_locks = 0;
 DWORD g_mainThread = 0;
 
+// Which of the clients' threads made the calls: COM carries the calling thread's logical id with each
+// call. A call nested in one of the server's own events carries the server's id, and is left out.
+GUID g_ownLogicalThread = {};
+std::vector<GUID> g_callingThreads;
+
+void NoteCallingThread()
+{
+    GUID caller = {};
+    if (FAILED(::CoGetCurrentLogicalThreadId(&caller)) || IsEqualGUID(caller, g_ownLogicalThread))
+        return;
+    for (const GUID& known : g_callingThreads)
+    {
+        if (IsEqualGUID(known, caller))
+            return;
+    }
+    g_callingThreads.push_back(caller);
+    WriteDword(kRigKey, kCallingThreads, static_cast<DWORD>(g_callingThreads.size()));
+}
+
 void ObjectGone()
 {
     if (::InterlockedDecrement(&g_objects) == 0 && g_locks == 0)
@@ -263,6 +288,7 @@ void SetText(VARIANT* result, const std::wstring& text)
 HRESULT CAutomation::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                             EXCEPINFO*, UINT*)
 {
+    NoteCallingThread();
     const CArgs args(params);
     std::wstring name = Family() + std::to_wstring(dispid);
     if (flags & DISPATCH_PROPERTYPUT)
@@ -324,6 +350,7 @@ struct CARD
     std::map<long, std::vector<std::string>> messages;
     std::map<long, std::pair<std::wstring, std::wstring>> contacts{{0, {L"Alice", L"+4930111"}}};
     long sentParts = 0;
+    bool activationEnding = false;
 };
 
 constexpr long kContactSlots = 10;
@@ -478,6 +505,15 @@ void CALLBACK OnInitialised(HWND, UINT, UINT_PTR id, DWORD)
     FireEvent(EVENT_ROAMING, g_card.roaming ? 1 : 0);
 }
 
+// The activation the card came up in succeeds, and the card falls idle.
+void CALLBACK OnActivated(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    g_card.readyState = STATE_IDLE;
+    FireEvent(EVENT_ACTIVATION, kActivationSucceeded);
+    SetState(STATE_IDLE);
+}
+
 // The client object: the card's methods.
 class CClient : public CAutomation
 {
@@ -530,13 +566,45 @@ public:
         m_methods[14] = [](const CArgs&, VARIANT* r) { SetText(r, L"351234567890123"); };
         m_methods[17] = [](const CArgs&, VARIANT* r) { SetLong(r, g_card.state); };
         m_methods[19] = [](const CArgs&, VARIANT* r) { SetLong(r, g_card.roaming ? 1 : 0); };
-        m_methods[20] = [](const CArgs&, VARIANT* r) { SetLong(r, 0); };
+        // The dormancy is the last value a client reads as it starts to follow the card; an activation
+        // the card came up in ends only after that, so that the client has seen it running.
+        m_methods[20] = [](const CArgs&, VARIANT* r)
+        {
+            if (g_card.state == STATE_ACTIVATION && !g_card.activationEnding)
+            {
+                g_card.activationEnding = true;
+                ::SetTimer(nullptr, 0, kActivationMs, &OnActivated);
+            }
+            SetLong(r, 0);
+        };
         m_methods[53] = [](const CArgs& a, VARIANT* r)
         {
             a.Out(0, g_card.connected ? 2L : 0L);
             SetLong(r, 0);
         };
         m_methods[82] = [](const CArgs&, VARIANT* r) { SetLong(r, 0); };
+        // The CDMA card's stored profile, as comma-separated fields: the own number (6), the name
+        // servers (20, 21) and the dial number (22).
+        m_methods[48] = [](const CArgs& a, VARIANT* r)
+        {
+            std::wstring fields;
+            for (int i = 0; i < 27; ++i)
+            {
+                static const std::map<int, const wchar_t*> kFields = {
+                    {6, L"5551230000"}, {20, L"10.0.0.1"}, {21, L"10.0.0.2"}, {22, L"#777"}};
+                const auto field = kFields.find(i);
+                fields += (i ? L"," : L"") + std::wstring(field == kFields.end() ? L"" : field->second);
+            }
+            a.Out(0, fields);
+            SetLong(r, 0);
+        };
+        // The Mobile IP identity of the CDMA card's profile, read and written.
+        m_methods[75] = [](const CArgs&, VARIANT* r) { SetText(r, ReadText(L"Nai", L"rig@velnor.invalid")); };
+        m_methods[76] = [](const CArgs& a, VARIANT* r)
+        {
+            WriteText(L"Nai", a.Text(1));
+            SetLong(r, 0);
+        };
         m_methods[3] = [](const CArgs&, VARIANT* r)
         { SetText(r, g_card.state >= STATE_SEARCHING ? L"GPRS" : L""); };
         m_methods[13] = [](const CArgs&, VARIANT* r) { SetText(r, L"+15551230000"); };
@@ -860,6 +928,7 @@ int Serve()
     g_mainThread = ::GetCurrentThreadId();
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
+    ::CoGetCurrentLogicalThreadId(&g_ownLogicalThread);
     g_card.technology = static_cast<long>(ReadDword(kTechnology, 5));
     g_card.readyState = static_cast<long>(ReadDword(kInitialState, STATE_IDLE));
     g_card.pinLocked = ReadDword(kPinLocked, 0) != 0;
