@@ -1,0 +1,235 @@
+// The automation-server driver's operations against a small in-process client object: what the card's
+// answers become, and which requests never reach the card.
+#include "gsmsdk/novatel/gprs_modem_nwt_phoenix.h"
+#include "gsmsdk/novatel/phoenix_internal.h"
+#include "recording_sink.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <oleauto.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using sdktest::RecordingSink;
+
+// The card's client object: each DISPID answers from the test's table with a status, and may fill the
+// caller's by-reference variants. Arguments are handed over in the method's own order.
+class CFakeClient final : public IDispatch
+{
+public:
+    using METHOD = std::function<long(const std::vector<VARIANT*>& args)>;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch))
+        {
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    // The test owns the object; it outlives the driver.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO*, UINT*) override
+    {
+        calls.push_back(dispid);
+        std::vector<VARIANT*> args;
+        for (UINT i = params ? params->cArgs : 0; i > 0; --i)
+            args.push_back(&params->rgvarg[i - 1]);
+        const auto method = methods.find(dispid);
+        const long status = method == methods.end() ? 0 : method->second(args);
+        if (result)
+        {
+            ::VariantInit(result);
+            result->vt = VT_I4;
+            result->lVal = status;
+        }
+        return S_OK;
+    }
+
+    static void SetText(VARIANT* slot, const wchar_t* text)
+    {
+        VARIANT* target = slot->vt == (VT_BYREF | VT_VARIANT) ? slot->pvarVal : slot;
+        ::VariantClear(target);
+        target->vt = VT_BSTR;
+        target->bstrVal = ::SysAllocString(text);
+    }
+    size_t Count(DISPID dispid) const
+    {
+        return static_cast<size_t>(std::count(calls.begin(), calls.end(), dispid));
+    }
+
+    std::map<DISPID, METHOD> methods;
+    std::vector<DISPID> calls;
+};
+
+class TestablePhoenix : public GprsModemNwtPhoenix
+{
+public:
+    using GprsModemNwtPhoenix::DoChgPin;
+    using GprsModemNwtPhoenix::GprsModemNwtPhoenix;
+    using GprsModemNwtPhoenix::ReadOperatorList;
+
+    void UseClient(IDispatch* client, int technology)
+    {
+        m_pClient = std::make_unique<CDispatchDriver>();
+        m_pClient->AttachDispatch(client);
+        m_nDeviceTechnology = technology;
+    }
+};
+
+constexpr int kGsm = 5;
+constexpr int kCdma = 4;
+
+class PhoenixOperations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        m_features.CardType = 99; // no server identifiers: only the test's client answers
+        m_driver = new TestablePhoenix(m_hWnd, &m_features);
+        m_driver->OpenDevice("", &m_sink, 0);
+    }
+    void TearDown() override
+    {
+        CBaseDevice::DeleteDevice(m_driver);
+        ::DestroyWindow(m_hWnd);
+    }
+
+    CFakeClient m_client;
+    HWND m_hWnd = nullptr;
+    DEVICE_FEATURE_STRUCT m_features = {};
+    RecordingSink m_sink;
+    TestablePhoenix* m_driver = nullptr;
+};
+
+struct OPERATOR_SEEN
+{
+    DWORD status;
+    std::string longName;
+    DWORD id;
+    int act;
+    bool operator==(const OPERATOR_SEEN&) const = default;
+};
+
+void PrintTo(const OPERATOR_SEEN& o, std::ostream* os)
+{
+    *os << "{" << o.status << ", " << o.longName << ", " << o.id << ", " << o.act << "}";
+}
+
+struct OPERATOR_LIST_CASE
+{
+    const char* name;
+    const wchar_t* answer;
+    std::vector<OPERATOR_SEEN> expected;
+};
+
+// Ids of five digits (two-digit network codes) gain a digit so that every id the caller gets has six;
+// entries with fewer than four fields are left out; the empty entry before the mode lists ends the list.
+TEST_F(PhoenixOperations, TheOperatorListBecomesSixDigitIds)
+{
+    const OPERATOR_LIST_CASE cases[] = {
+        {"two networks, then the mode lists",
+         L"+COPS: (2,\"Rig Net\",\"Rig\",\"26201\",0),(1,\"Other\",\"Oth\",\"310410\",2),,(0,1,2),(0,1,2)",
+         {{2, "Rig Net", 262010, 0}, {1, "Other", 310410, 2}}},
+        {"a short entry and one without technology",
+         L"+COPS: (2,\"A\",\"A\"),(3,\"Barred\",\"B\",\"23415\")\r\n",
+         {{3, "Barred", 234150, OP_INFO_ACT_NONE}}},
+        {"a second answer after the first one's end",
+         L"+COPS: (1,\"One\",\"O\",\"20801\",0),,(0,1),(0,2)\r\n+COPS: (1,\"Two\",\"T\",\"208150\",2),,",
+         {{1, "One", 208010, 0}, {1, "Two", 208150, 2}}},
+        {"no networks", L"+COPS: ,,(0,1,2),(0,1,2)", {}},
+    };
+    m_driver->UseClient(&m_client, kGsm);
+    for (const OPERATOR_LIST_CASE& c : cases)
+    {
+        m_client.methods[26] = [&](const std::vector<VARIANT*>& args)
+        {
+            CFakeClient::SetText(args.at(0), c.answer);
+            return 0L;
+        };
+        COperatorInfoArray operators;
+        EXPECT_TRUE(m_driver->ReadOperatorList(operators)) << c.name;
+        std::vector<OPERATOR_SEEN> seen;
+        for (INT_PTR i = 0; i < operators.GetSize(); ++i)
+            seen.push_back({operators[i].nStatus, operators[i].strLongName.GetString(),
+                            operators[i].dwOperatorId, static_cast<int>(operators[i].AcT)});
+        EXPECT_EQ(seen, c.expected) << c.name;
+    }
+
+    m_client.methods[26] = [](const std::vector<VARIANT*>&) { return 5L; };
+    COperatorInfoArray operators;
+    EXPECT_FALSE(m_driver->ReadOperatorList(operators)) << "a refused list";
+    EXPECT_EQ(operators.GetSize(), 0);
+}
+
+struct CHANGE_PIN_CASE
+{
+    const char* name;
+    int technology;
+    const char* newPin;
+    DWORD which;
+    long status;  // the card's answer
+    bool reaches; // the request reaches the card
+    bool result;
+};
+
+// A PIN change goes to the card only for the PIN it may change and with PINs short enough for the
+// card's technology; the card's refusal is the caller's false.
+TEST_F(PhoenixOperations, APinChangeReachesTheCardOnlyWithinItsLimits)
+{
+    constexpr DWORD kPin = 0x4;
+    const CHANGE_PIN_CASE cases[] = {
+        {"GSM, eight digits", kGsm, "12345678", kPin, 0, true, true},
+        {"GSM, nine digits", kGsm, "123456789", kPin, 0, false, false},
+        {"CDMA, four digits", kCdma, "1234", kPin, 0, true, true},
+        {"CDMA, five digits", kCdma, "12345", kPin, 0, false, false},
+        {"another code than the PIN", kGsm, "1234", 0x2, 0, false, false},
+        {"the card refuses", kGsm, "1234", kPin, 12, true, false},
+    };
+    for (const CHANGE_PIN_CASE& c : cases)
+    {
+        m_driver->UseClient(&m_client, c.technology);
+        m_client.calls.clear();
+        std::wstring newSent;
+        std::wstring oldSent;
+        m_client.methods[24] = [&](const std::vector<VARIANT*>& args)
+        {
+            oldSent = args.at(0)->bstrVal;
+            newSent = args.at(1)->bstrVal;
+            return c.status;
+        };
+        PHOENIX_TWO_STRINGS_PARAM pins;
+        pins.first = c.newPin;
+        pins.second = "0000";
+        pins.number = c.which;
+        EXPECT_EQ(m_driver->DoChgPin(&pins), c.result) << c.name;
+        EXPECT_EQ(m_client.Count(24), c.reaches ? 1u : 0u) << c.name;
+        if (c.reaches)
+        {
+            EXPECT_EQ(oldSent, L"0000") << c.name;
+            EXPECT_EQ(newSent, std::wstring(CStringW(c.newPin).GetString())) << c.name;
+        }
+    }
+}
+
+} // namespace
