@@ -19,8 +19,6 @@ constexpr long CSS_TIMEOUT_MS = 1000;
 constexpr int AT_PORT_BAUD = 115200;
 constexpr int REOPEN_ATTEMPTS = 3;
 constexpr DWORD REOPEN_PAUSE_MS = 2000;
-constexpr DWORD MENU_RELEASE_PAUSE_MS = 1000;
-constexpr DWORD CARD_INFO_MAX_RETRIES = 5;
 constexpr int PHONE_BUFFER_SIZE = 20;
 constexpr int MSID_BUFFER_SIZE = 128;
 constexpr size_t NAM_TEXT_CHARS = 10;
@@ -34,11 +32,6 @@ constexpr DWORD SERVICE_NO_SERVICE_BIT = 0x1;
 // The signal value: 47 and below is full signal, 110 and above none, linear between.
 constexpr int SIGNAL_FULL = 47;
 constexpr int SIGNAL_SPAN = 63;
-
-// The engineering-menu application's requests in wParam, and the answer posted back.
-constexpr UINT MENU_WANTS_PORT = 1;
-constexpr UINT MENU_RELEASED_PORT = 2;
-constexpr WPARAM MENU_PORT_RELEASED_ANSWER = 13;
 
 // The text of a NAM read, at most ten characters.
 CString NamText(const char* buffer, size_t size)
@@ -59,12 +52,9 @@ CdmaModemNwtEvdo::CdmaModemNwtEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
     StoreServiceType(SERVICE_NO_SERVICE);
     // RAS never closes the AT port by itself: Connect and Disconnect close and reopen it.
     m_bReleasePortForDial = 0;
-    m_uMsgFromEngMenu = RegisterWindowMessageA("DevEngineeringMenuToClient");
-    m_uMsgToEngMenu = RegisterWindowMessageA("ClientToDevEngineeringMenu");
-    if (m_uMsgFromEngMenu == 0 || m_uMsgToEngMenu == 0)
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNwtEvdo: Failed to register some messages");
-    else
-        m_bMessagesRegistered = true;
+    m_bMessagesRegistered =
+        RegisterPortLendingMessages("DevEngineeringMenuToClient", "ClientToDevEngineeringMenu",
+                                    m_uMsgFromEngMenu, m_uMsgToEngMenu, "CdmaModemNwtEvdo");
     // The +CSS parser of the generic driver reaches this class's override already.
     if (m_pModemComm)
         m_pModemComm->RegisterParser("+IOTA", ParseIOTATrampoline, this, &m_codeIOTA);
@@ -129,17 +119,10 @@ bool CdmaModemNwtEvdo::OpenDevice(const char* port, long baud)
     }
     if (!CdmaModemGeneric::OpenDevice(port, baud))
         return initFailed();
-    if (m_pModemComm)
+    if (!WakeFromDataMode(WAKE_TIMEOUT_MS))
     {
-        // Out of any data mode the card was left in.
-        Send("+++\r", WAKE_TIMEOUT_MS);
-        if (!Send("+++AT\r", WAKE_TIMEOUT_MS) && !Send("AT\r", WAKE_TIMEOUT_MS))
-            Send("AT\r", WAKE_TIMEOUT_MS);
-        if (!Send("ATE0\r", WAKE_TIMEOUT_MS))
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNwtEvdo: Error with ATE0");
-            return initFailed();
-        }
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNwtEvdo: Error with ATE0");
+        return initFailed();
     }
     ReportIotaAtOpen();
     GetLastMipError();
@@ -320,32 +303,7 @@ bool CdmaModemNwtEvdo::QuerySubNumber()
 
 bool CdmaModemNwtEvdo::QueryCardInfo(bool reset)
 {
-    if (reset)
-        SetIMSIValue("");
-    bool incomplete = false;
-    if (GetIMSIValue().IsEmpty())
-    {
-        const CString imsi = GetIMSI();
-        const CString msid = GetMSID();
-        SetIMSIValue(imsi);
-        SetMSIDValue(msid);
-        incomplete = imsi.IsEmpty() && msid.IsEmpty();
-    }
-    DWORD retries = reset ? 0 : m_dwCardInfoRetries;
-    if (incomplete)
-    {
-        if (retries >= CARD_INFO_MAX_RETRIES)
-            incomplete = false; // five incomplete rounds: the identity counts as read
-        else
-            ++retries;
-    }
-    CdmaModemGeneric::QueryCardInfo(reset);
-    if (m_bDevInfoValid && incomplete)
-    {
-        m_dwCardInfoRetries = retries;
-        m_bDevInfoValid = 0;
-    }
-    return true;
+    return QueryCardInfoByMsid(reset);
 }
 
 bool CdmaModemNwtEvdo::GetStatus()
@@ -377,58 +335,22 @@ bool CdmaModemNwtEvdo::Connect(HWND hWnd)
         return false;
     }
     // The AT port goes to RAS; the library's second port stays open.
-    CdmaModemGeneric::CloseDevice();
-    const bool connected = CdmaModemGeneric::Connect(hWnd);
-    if (!connected)
-        CdmaModemGeneric::OpenDevice(GetComPortValue(), AT_PORT_BAUD);
-    return connected;
+    return ConnectOverAtPort(hWnd, AT_PORT_BAUD);
 }
 
 bool CdmaModemNwtEvdo::Disconnect(HWND hWnd, bool reopen)
 {
-    // The generic hang-up puts the idle service type back first.
+    // The generic hang-up puts the idle service type back first. A port that cannot be opened again
+    // leaves the driver closed; the hang-up still reports its own result.
     const bool result = CdmaModemGeneric::Disconnect(hWnd, reopen);
-    // The hang-up marks the port open, but Connect gave it to RAS: it is shut until opened again.
-    m_bPortOpen = 0;
-    const CString port = GetComPortValue();
-    for (int attempt = 0; attempt < REOPEN_ATTEMPTS; ++attempt)
-    {
-        if (!SafeSleep(REOPEN_PAUSE_MS))
-            break;
-        if (CdmaModemGeneric::OpenDevice(port, AT_PORT_BAUD))
-            break;
-    }
+    ReopenAtPortAfterCall(REOPEN_ATTEMPTS, REOPEN_PAUSE_MS, AT_PORT_BAUD);
     return result;
 }
 
 long CdmaModemNwtEvdo::DriverWindowProc(UINT message, UINT wParam, long)
 {
-    if (!m_bMessagesRegistered || message != m_uMsgFromEngMenu)
-        return 0;
-    if (wParam == MENU_WANTS_PORT)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNwtEvdo: Request to release port");
-        if (m_bDeviceReady)
-        {
-            CloseDevice(); // the second port with it
-            m_bDeviceReady = 0;
-        }
-        NotifyEvent(ACTION_DETACH);
-        SafeSleep(MENU_RELEASE_PAUSE_MS);
-        PostMessageA(HWND_BROADCAST, m_uMsgToEngMenu, MENU_PORT_RELEASED_ANSWER, 0);
-    }
-    else if (wParam == MENU_RELEASED_PORT)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNwtEvdo: port is released");
-        if (!m_bDeviceReady && !m_bInRasConnect)
-        {
-            if (OpenDevice(GetComPortValue(), long(m_dwBaudRate)))
-                NotifyEvent(ACTION_ATTACH);
-            else
-                CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNwtEvdo: Open device failed.");
-            m_dwRegStatus = REG_STATUS_NOT_REGISTERED;
-            m_dwGprsRegStatus = REG_STATUS_NOT_REGISTERED;
-        }
-    }
+    // The second port goes with the AT port: CloseDevice closes both, OpenDevice opens both.
+    if (m_bMessagesRegistered && message == m_uMsgFromEngMenu)
+        LendPortToMenu(wParam, m_uMsgToEngMenu, "CdmaModemNwtEvdo");
     return 0;
 }
