@@ -105,6 +105,8 @@ public:
              { r.ussd.emplace_back(text && length > 0 ? reinterpret_cast<const char*>(text) : ""); });
         Notice("UssdMessage");
     }
+    // A CDMA card's over-the-air activation: "Iota0" (turned on) to "Iota4" (succeeded).
+    void IotaStatus(IOTA_STATUS status) override { Notice(("Iota" + std::to_string(int(status))).c_str()); }
     // The inbox state of the message viewer.
     void HasNewSms() override { Notice("HasNewSms"); }
     void HasSms() override { Notice("HasSms"); }

@@ -8,20 +8,12 @@
 #include "rig/kept_library.h"
 #include "sim_cdma/sim_nwt_evdo_cdma.h"
 
-#include <wan/wan_callbacks.h>
-
 namespace
 {
 
 constexpr const char* SPC = "000000";
 
-class EvdoCaller : public StoryCaller
-{
-public:
-    void IotaStatus(IOTA_STATUS status) override { Notice(("Iota" + std::to_string(int(status))).c_str()); }
-};
-
-class NovatelEvdoStory : public ::testing::Test
+class NovatelEvdoStory : public CardStory
 {
 protected:
     // The library of the card is loaded before any port is (see kept_library.h), and the service query
@@ -33,46 +25,23 @@ protected:
         static rig::CTimeoutValues timeouts;
         timeouts.Set(HKEY_CURRENT_USER, "GetNetworkServiceInfo", "1000");
     }
-
-    void SetUp() override
+    rig::CardSlotDescription Description() override
     {
-        rig::CardSlotDescription description;
-        description.Port = CARD_PORT;
+        rig::CardSlotDescription description = CardStory::Description();
         description.FriendlyName = L"Novatel Wireless CDMA EV-DO Modem";
         description.MakeCard = [](UINT port, UINT)
         { return std::make_unique<rig::CSimNwtEvdoCdmaModem>(port); };
-        slot = std::make_unique<rig::CCardSlot>(description);
-        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
-        ASSERT_NE(wan, nullptr);
-        static_cast<CWanImpInternal*>(wan)->SetInternalCallback(&caller);
-    }
-    void TearDown() override
-    {
-        if (wan)
-        {
-            wan->Close();
-            DestroyWanInterface(wan);
-        }
+        return description;
     }
 
     rig::CSimNwtEvdoCdmaModem& Card() { return static_cast<rig::CSimNwtEvdoCdmaModem&>(slot->Card()); }
-    void OpenUntilRegistered()
-    {
-        wan->Open();
-        ASSERT_TRUE(caller.WaitFor("CardDetected")) << caller.Story();
-        ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
-    }
-
     rig::CNwvRig nwv;
-    rig::CRasRig ras;
-    EvdoCaller caller;
-    std::unique_ptr<rig::CCardSlot> slot;
-    CWanImplementation* wan = nullptr;
 };
 
 TEST_F(NovatelEvdoStory, IsFoundRegistersDialsUpAndHangsUp)
 {
     OpenUntilRegistered();
+    EXPECT_TRUE(caller.WaitFor("CardDetected")) << caller.Story();
     // The card had activation off: the driver turned it on and said so.
     EXPECT_TRUE(caller.WaitFor("Iota0")) << caller.Story();
     EXPECT_TRUE(Card().WasReceived("AT+IOTA=1"));
