@@ -176,7 +176,9 @@ TEST_F(SmsStory, AMessageInTwoPartsOverTwoPollsShowsOnceAndLeavesTheCardWithBoth
     ASSERT_GT(second, 0);
     ASSERT_TRUE(caller.WaitUntil(
         [&] { return std::string(Internal()->SmsGetMessageText("Inbox", 0).GetString()) == "Meet at noon"; }))
-        << caller.Story();
+        << caller.Story() << "\nthe viewer shows: " << Internal()->SmsGetMessageText("Inbox", 0).GetString()
+        << "\n"
+        << CardCommands();
     EXPECT_EQ(Internal()->SmsGetNumberMessages("Inbox"), 1);
 
     // The caller sees one message too.
