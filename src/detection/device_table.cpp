@@ -20,6 +20,7 @@ CBaseDevice* CreateDynamicDevice(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
 CBaseDevice* CreateGprsOptionDev(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemEricsson(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemOption(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemHuaweiGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -52,6 +53,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_CDMA_TYPE63, &CreateCdmaModemType63, false, false},
     {WAN_DEV_GPRS_OPTION_DEV, &CreateGprsOptionDev, false, false},
     {WAN_DEV_GPRS_BENQ, &CreateGprsModemBenQ, false, false},
+    {WAN_DEV_GPRS_ERICSSON, &CreateGprsModemEricsson, false, false},
     {WAN_DEV_GPRS_SEIKO, &CreateGprsModemSeiko, false, false},
     {WAN_DEV_GPRS_OPTION, &CreateGprsModemOption, false, false},
     {WAN_DEV_PHS_GENERIC, &CreateCPhsGeneric, false, false},
