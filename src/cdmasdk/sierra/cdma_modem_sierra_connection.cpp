@@ -12,51 +12,17 @@
 using namespace VelnorFsmGprs;
 
 using namespace sierra_cdma;
+using namespace sierra_sdk;
 
 namespace
 {
 
-constexpr DWORD kDataCallType = 0x101;
 constexpr DWORD kDigitalService = 2;
 constexpr char kAdapterDescription[] = "Sierra Wireless AirCard";
 constexpr DWORD kLibraryProfileProps = 1;
 // Connection types that a profile of the card may name: none, or Mobile IP.
 constexpr DWORD CONN_TYPE_DEFAULT = 0;
 constexpr DWORD CONN_TYPE_MOBILE_IP = 1;
-
-// RAS states and errors of the dial events.
-constexpr int kRasConnected = 0x2000;
-constexpr int kRasDisconnected = 0x2001;
-constexpr int kRasPortOpened = 1;
-constexpr int kRasAuthenticated = 14;
-constexpr int kRasLogonNetwork = 21;
-constexpr DWORD kErrorCancelled = 631;
-constexpr DWORD kErrorRemoteDisconnection = 651;
-constexpr DWORD kErrorReason2 = 679;
-constexpr DWORD kErrorNoAddress = 718;
-constexpr DWORD kErrorReason17 = 756;
-
-// PPP states of notification 48.
-constexpr LONG_PTR kPppPortOpened = 4;
-constexpr LONG_PTR kPppAuthenticated = 5;
-constexpr LONG_PTR kPppLogon = 7;
-constexpr LONG_PTR kPppRunning = 8;
-
-struct DISCONNECT_REASON_ROW
-{
-    DWORD dwReason;
-    DWORD dwError;
-};
-constexpr DISCONNECT_REASON_ROW kDisconnectReasons[] = {{2, kErrorReason2},
-                                                        {3, kErrorRemoteDisconnection},
-                                                        {18, kErrorRemoteDisconnection},
-                                                        {17, kErrorReason17}};
-
-bool IsRunning(CWinThread& thread)
-{
-    DWORD exitCode = 0;
-    return !::GetExitCodeThread(thread, &exitCode) || exitCode == STILL_ACTIVE;
-}
 
 } // namespace
 
@@ -149,7 +115,7 @@ bool CdmaModemSierra::PrepareConnectionThread()
 {
     if (m_pConnectionThread)
     {
-        if (IsRunning(*m_pConnectionThread))
+        if (IsThreadRunning(*m_pConnectionThread))
         {
             CancelConnect();
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: WARNING, a connect thread may already be "
@@ -251,18 +217,13 @@ void CdmaModemSierra::OnPppStatus(LONG_PTR p)
         CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Ignored PPP status %d", static_cast<int>(p));
         return;
     }
-    switch (p)
+    int rasState = 0;
+    if (PppProgressState(p, rasState))
     {
-    case kPppPortOpened:
-        PostRasDialEvent(ACTION_CONNECTED, kRasPortOpened, 0);
-        break;
-    case kPppAuthenticated:
-        PostRasDialEvent(ACTION_CONNECTED, kRasAuthenticated, 0);
-        break;
-    case kPppLogon:
-        PostRasDialEvent(ACTION_CONNECTED, kRasLogonNetwork, 0);
-        break;
-    case kPppRunning:
+        PostRasDialEvent(ACTION_CONNECTED, rasState, 0);
+    }
+    else if (p == kPppRunning)
+    {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_TYPE_Running");
         if (m_bConnectionThreadActive)
         {
@@ -274,10 +235,10 @@ void CdmaModemSierra::OnPppStatus(LONG_PTR p)
             m_bConnected = true;
             PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
         }
-        break;
-    default:
+    }
+    else
+    {
         CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Ignored PPP status (%d)", static_cast<int>(p));
-        break;
     }
 }
 
@@ -289,12 +250,7 @@ void CdmaModemSierra::OnCallDisconnected(const DWORD* words)
                       static_cast<int>(reason), static_cast<int>(state));
     if (m_bIotaActive)
         TerminateIota();
-    DWORD error = m_bCancelConnect ? 0 : kErrorRemoteDisconnection;
-    for (const DISCONNECT_REASON_ROW& row : kDisconnectReasons)
-    {
-        if (row.dwReason == reason)
-            error = row.dwError;
-    }
+    const DWORD error = CallEndError(reason, m_bCancelConnect);
     PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, error);
     m_bConnected = false;
     if (m_bConnectionThreadActive)
@@ -330,7 +286,7 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
         bResult = CdmaModemGeneric::Disconnect(hWnd, reopen);
         m_bPortOpen = 0;
         ReopenPort(3, 2000);
-        if (!m_pConnectionThread || !IsRunning(*m_pConnectionThread))
+        if (!m_pConnectionThread || !IsThreadRunning(*m_pConnectionThread))
             return bResult;
         bResult = false;
     }
@@ -339,7 +295,7 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
         m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
     if (m_pConnectionThread && !bOnConnectionThread)
     {
-        if (IsRunning(*m_pConnectionThread))
+        if (IsThreadRunning(*m_pConnectionThread))
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Attempting to stop connection thread...");
             CancelConnect();
