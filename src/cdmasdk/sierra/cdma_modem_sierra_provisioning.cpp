@@ -85,7 +85,7 @@ bool CdmaModemSierra::SetDeviceLock(const char* code)
 {
     if (!s_pSierraCdmaApi)
         return false;
-    if (code)
+    if (!sierra_sdk::IsProvisioningCommit(code))
     {
         DWORD value = 0;
         if (!ParseMsl(code, value))

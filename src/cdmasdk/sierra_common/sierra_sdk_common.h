@@ -112,6 +112,13 @@ bool PppProgressState(LONG_PTR pppState, int& rasState);
 // or one that is no decimal number, which must not reach the card as 0.
 bool ParseMsl(const char* msl, DWORD& value);
 
+// Whether SetDeviceLock is asked to commit: the connection manager hands a caller's null code on as an
+// empty text, and no MSL is empty, so both mean the commit.
+inline bool IsProvisioningCommit(const char* code)
+{
+    return !code || !*code;
+}
+
 // Service type changes of the notifications (and the queries that read the same values).
 DWORD ServiceAfterIndication(DWORD serviceType, LONG_PTR indication);
 DWORD ServiceAfterProtocolRevision(DWORD serviceType, DWORD revision);

@@ -62,7 +62,7 @@ bool CdmaModemSierraEvdo::SetDeviceLock(const char* code)
     if (!s_pSierraEvdoApi)
         return false;
     CSierraEvdoApi& api = *s_pSierraEvdoApi;
-    if (code)
+    if (!sierra_sdk::IsProvisioningCommit(code))
     {
         DWORD value = 0;
         if (!ParseMsl(code, value))
