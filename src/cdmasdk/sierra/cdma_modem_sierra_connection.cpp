@@ -19,7 +19,6 @@ namespace
 
 constexpr DWORD kDigitalService = 2;
 constexpr char kAdapterDescription[] = "Sierra Wireless AirCard";
-constexpr DWORD kLibraryProfileProps = 1;
 // Connection types that a profile of the card may name: none, or Mobile IP.
 constexpr DWORD CONN_TYPE_DEFAULT = 0;
 constexpr DWORD CONN_TYPE_MOBILE_IP = 1;
@@ -402,31 +401,5 @@ bool CdmaModemSierra::GetUSrConnProfile(int number, CUsrConnProfile& out)
 {
     if (m_bEvdoWrapper)
         return CdmaModemGeneric::GetUSrConnProfile(number, out);
-    auto fail = [&](const char* log)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, log);
-        out.m_bValid = false;
-        return false;
-    };
-    if (number >= 0 && static_cast<size_t>(number) >= m_Profiles.size())
-        return fail("GetUsrConnProfile failed, invalid profile num");
-    if (number < 0)
-    {
-        number = GetActiveProfile();
-        if (number < 0)
-            return fail("GetUsrConnProfile failed, no active profile");
-        if (static_cast<size_t>(number) >= m_Profiles.size())
-            return fail("GetUsrConnProfile failed, invalid profile num");
-    }
-    out = m_Profiles[static_cast<size_t>(number)];
-    out.m_strEntryName.Empty();
-    out.m_dwProps = kLibraryProfileProps;
-    out.m_dwConnType = CONN_TYPE_MOBILE_IP;
-    out.m_bRasEntryValid = false;
-    // The four fields that a RAS profile takes from the device's defaults.
-    out.m_dwSupportedDataCompression = 1;
-    out.m_dwSupportedHeaderCompression = 1;
-    out.m_dwSupportedPdpTypes = 22;
-    out.m_dwSupportedSecurity = 5;
-    return true;
+    return CopyLibraryProfile(m_Profiles, number, out, [this] { return GetActiveProfile(); });
 }

@@ -155,52 +155,17 @@ void CdmaModemSierra::OnSignal(int magnitude)
 
 void CdmaModemSierra::OnServiceIndication(LONG_PTR p)
 {
-    const DWORD oldState = m_dwServiceState;
-    if (p == 0)
-    {
-        m_dwRegStatus = REG_SEARCHING;
-        m_dwServiceState = SERVICE_STATE_NONE;
-    }
-    else if (p == 1 || p == 2)
-    {
-        m_dwServiceState = SERVICE_STATE_PACKET;
-    }
-    else
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra::HandleEvent Unknown service indication (%d)",
-                          static_cast<int>(p));
-    }
-    m_dwServiceType = ServiceAfterIndication(m_dwServiceType, p);
-    m_dwIdleServiceType = m_dwServiceType;
-    m_dwGprsRegStatus = m_dwRegStatus;
-    if (m_dwServiceState != oldState)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_ServiceIndication changed (%d)",
-                          static_cast<int>(p));
+    const SIERRA_REGISTRATION registration{m_dwRegStatus, m_dwGprsRegStatus, m_dwServiceState,
+                                           m_dwServiceType, m_dwIdleServiceType};
+    if (ApplyServiceIndication(registration, p, "CdmaModemSierra"))
         NotifyEvent(ACTION_ROAMING_CHANGED);
-    }
 }
 
 void CdmaModemSierra::OnRoamingStatus(LONG_PTR p)
 {
-    const DWORD oldStatus = m_dwRegStatus;
-    if (p == 0)
-    {
-        if (m_dwServiceState == SERVICE_STATE_PACKET)
-            m_dwRegStatus = REG_HOME;
-    }
-    else if (p == 1 || p == 2)
-    {
-        m_dwRegStatus = REG_ROAMING;
-    }
-    else
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra::HandleEvent Unknown roaming status (%d)",
-                          static_cast<int>(p));
-    }
-    if (m_dwRegStatus != oldStatus)
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_RoamingStatus changed");
-    m_dwGprsRegStatus = m_dwRegStatus;
+    ApplyRoamingStatus(
+        {m_dwRegStatus, m_dwGprsRegStatus, m_dwServiceState, m_dwServiceType, m_dwIdleServiceType}, p,
+        "CdmaModemSierra");
 }
 
 void CdmaModemSierra::OnCallConnecting(LONG_PTR callType)

@@ -1,6 +1,7 @@
 // The shared rules of the Sierra Wireless CDMA drivers: tables and service-bit changes.
 #include "cdmasdk/sierra_common/sierra_sdk_common.h"
 
+#include "cdma/cdma_internal.h"
 #include "support/sondrel/diagnostic.h"
 
 #include <cerrno>
@@ -86,6 +87,9 @@ struct PPP_ROW
 };
 constexpr PPP_ROW kPppProgress[] = {
     {kPppPortOpened, kRasPortOpened}, {kPppAuthenticated, kRasAuthenticated}, {kPppLogon, kRasLogonNetwork}};
+
+constexpr DWORD kLibraryProfileProps = 1;
+constexpr DWORD kLibraryConnType = 1; // Mobile IP
 
 } // namespace
 
@@ -205,6 +209,87 @@ DWORD ServiceWithoutStaleDigital(DWORD serviceType)
     if (!(serviceType & (BITS::SERVICE_1XRTT | BITS::SERVICE_EVDO)))
         serviceType &= ~BITS::SERVICE_DIGITAL;
     return serviceType;
+}
+
+bool ApplyServiceIndication(const SIERRA_REGISTRATION& r, LONG_PTR indication, const char* pszDriver)
+{
+    const DWORD oldState = r.dwServiceState;
+    if (indication == 0)
+    {
+        r.dwRegStatus = cdma::REG_STATUS_NOT_REGISTERED;
+        r.dwServiceState = GprsDevice::SERVICE_STATE_NONE;
+    }
+    else if (indication == 1 || indication == 2)
+    {
+        r.dwServiceState = GprsDevice::SERVICE_STATE_PACKET;
+    }
+    else
+    {
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s::HandleEvent Unknown service indication (%d)", pszDriver,
+                          static_cast<int>(indication));
+    }
+    r.dwServiceType = ServiceAfterIndication(r.dwServiceType, indication);
+    r.dwSavedServiceType = r.dwServiceType;
+    r.dwPacketRegStatus = r.dwRegStatus;
+    if (r.dwServiceState == oldState)
+        return false;
+    CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s: SWI_NOTIFY_ServiceIndication changed (%d)", pszDriver,
+                      static_cast<int>(indication));
+    return true;
+}
+
+void ApplyRoamingStatus(const SIERRA_REGISTRATION& r, LONG_PTR roaming, const char* pszDriver)
+{
+    const DWORD oldStatus = r.dwRegStatus;
+    if (roaming == 0)
+    {
+        if (r.dwServiceState == GprsDevice::SERVICE_STATE_PACKET)
+            r.dwRegStatus = cdma::REG_STATUS_HOME;
+    }
+    else if (roaming == 1 || roaming == 2)
+    {
+        r.dwRegStatus = cdma::REG_STATUS_ROAMING;
+    }
+    else
+    {
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s::HandleEvent Unknown roaming status (%d)", pszDriver,
+                          static_cast<int>(roaming));
+    }
+    if (r.dwRegStatus != oldStatus)
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s: SWI_NOTIFY_RoamingStatus changed", pszDriver);
+    r.dwPacketRegStatus = r.dwRegStatus;
+}
+
+bool CopyLibraryProfile(const std::vector<CUsrConnProfile>& profiles, int number, CUsrConnProfile& out,
+                        const std::function<int()>& activeProfile)
+{
+    auto fail = [&](const char* log)
+    {
+        CDiagnostic::Log(cdma::LOG_CATEGORY, log);
+        out.m_bValid = false;
+        return false;
+    };
+    if (number >= 0 && static_cast<size_t>(number) >= profiles.size())
+        return fail("GetUsrConnProfile failed, invalid profile num");
+    if (number < 0)
+    {
+        number = activeProfile();
+        if (number < 0)
+            return fail("GetUsrConnProfile failed, no active profile");
+        if (static_cast<size_t>(number) >= profiles.size())
+            return fail("GetUsrConnProfile failed, invalid profile num");
+    }
+    out = profiles[static_cast<size_t>(number)];
+    out.m_strEntryName.Empty();
+    out.m_dwProps = kLibraryProfileProps;
+    out.m_dwConnType = kLibraryConnType;
+    out.m_bRasEntryValid = false;
+    // The four fields that a RAS profile takes from the device's defaults.
+    out.m_dwSupportedDataCompression = 1;
+    out.m_dwSupportedHeaderCompression = 1;
+    out.m_dwSupportedPdpTypes = 22;
+    out.m_dwSupportedSecurity = 5;
+    return true;
 }
 
 bool IsThreadRunning(HANDLE hThread)

@@ -7,12 +7,15 @@
 // caller's thread and waits for the connection thread.
 #pragma once
 
+#include <wan/wan_profile.h>
 #include <wan/wan_string.h>
 #include "platform/thread.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 // One queued notification of either library: its id, and its value or the copy of its words that param
 // points to.
@@ -125,6 +128,28 @@ DWORD ServiceAfterProtocolRevision(DWORD serviceType, DWORD revision);
 DWORD ServiceAfterHdrState(DWORD serviceType, bool bEvdo);
 // Clears the digital bit when neither 1xRTT nor EV-DO service is left.
 DWORD ServiceWithoutStaleDigital(DWORD serviceType);
+
+// The registration and service words that the service and roaming notifications change, as the
+// driver keeps them.
+struct SIERRA_REGISTRATION
+{
+    DWORD& dwRegStatus;
+    DWORD& dwPacketRegStatus;
+    DWORD& dwServiceState; // GprsDevice's SERVICE_STATE_ENUM
+    DWORD& dwServiceType;
+    DWORD& dwSavedServiceType;
+};
+// A service indication (0 none, 1 service, 2 digital service); true when the service state changed,
+// which the driver reports. pszDriver starts the log lines.
+bool ApplyServiceIndication(const SIERRA_REGISTRATION& r, LONG_PTR indication, const char* pszDriver);
+// A roaming status (0 home, 1 and 2 roaming).
+void ApplyRoamingStatus(const SIERRA_REGISTRATION& r, LONG_PTR roaming, const char* pszDriver);
+
+// The caller's copy of a profile of the card (number < 0: the active one, which activeProfile()
+// reads): a profile of the library, so never a RAS entry. False, with out marked not valid, for a
+// number that names no profile of the cache.
+bool CopyLibraryProfile(const std::vector<CUsrConnProfile>& profiles, int number, CUsrConnProfile& out,
+                        const std::function<int()>& activeProfile);
 
 // Whether the thread still runs, or its state cannot be read.
 bool IsThreadRunning(HANDLE hThread);

@@ -124,6 +124,8 @@ protected:
     void OnCallDisconnected(const DWORD* copy);
     void OnPppStatus(LONG_PTR p);
     void OnIotaStatus(const DWORD* copy);
+    // The words that the service and roaming notifications change.
+    sierra_sdk::SIERRA_REGISTRATION Registration();
     // Sets the service type and its saved copy; true when the value changed.
     bool ChangeServiceType(DWORD serviceType);
     // Rebuilds the service bits from the base station and the EV-DO state.

@@ -166,54 +166,20 @@ void CdmaModemSierraEvdo::OnSignal(int magnitude)
     NotifyEvent(ACTION_UPDATE_SIGNAL);
 }
 
+SIERRA_REGISTRATION CdmaModemSierraEvdo::Registration()
+{
+    return {m_dwRegStatus, m_dwGprsRegStatus, m_dwServiceState, m_dwServiceType, m_dwIdleServiceType};
+}
+
 void CdmaModemSierraEvdo::OnServiceIndication(LONG_PTR p)
 {
-    const DWORD oldState = m_dwServiceState;
-    if (p == 0)
-    {
-        m_dwServiceState = SERVICE_STATE_NONE;
-        m_dwRegStatus = REG_STATUS_NOT_REGISTERED;
-    }
-    else if (p == 1 || p == 2)
-    {
-        m_dwServiceState = SERVICE_STATE_PACKET;
-    }
-    else
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo::HandleEvent Unknown service indication (%d)",
-                          static_cast<int>(p));
-    }
-    m_dwServiceType = ServiceAfterIndication(m_dwServiceType, p);
-    m_dwIdleServiceType = m_dwServiceType;
-    m_dwGprsRegStatus = m_dwRegStatus;
-    if (m_dwServiceState != oldState)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: SWI_NOTIFY_ServiceIndication changed (%d)",
-                          static_cast<int>(p));
+    if (ApplyServiceIndication(Registration(), p, "CdmaModemSierraEvdo"))
         NotifyEvent(ACTION_ROAMING_CHANGED);
-    }
 }
 
 void CdmaModemSierraEvdo::OnRoamingStatus(LONG_PTR p)
 {
-    const DWORD oldStatus = m_dwRegStatus;
-    if (p == 0)
-    {
-        if (m_dwServiceState == SERVICE_STATE_PACKET)
-            m_dwRegStatus = REG_STATUS_HOME;
-    }
-    else if (p == 1 || p == 2)
-    {
-        m_dwRegStatus = REG_STATUS_ROAMING;
-    }
-    else
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo::HandleEvent Unknown roaming status (%d)",
-                          static_cast<int>(p));
-    }
-    if (m_dwRegStatus != oldStatus)
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: SWI_NOTIFY_RoamingStatus changed");
-    m_dwGprsRegStatus = m_dwRegStatus;
+    ApplyRoamingStatus(Registration(), p, "CdmaModemSierraEvdo");
 }
 
 void CdmaModemSierraEvdo::OnCallConnecting(LONG_PTR callType)

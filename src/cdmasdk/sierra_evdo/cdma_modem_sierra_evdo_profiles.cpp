@@ -197,32 +197,7 @@ bool CdmaModemSierraEvdo::ReadProfile(int n)
 
 bool CdmaModemSierraEvdo::GetUSrConnProfile(int number, CUsrConnProfile& out)
 {
-    auto fail = [&](const char* log)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, log);
-        out.m_bValid = false;
-        return false;
-    };
-    if (number >= 0 && static_cast<size_t>(number) >= m_Profiles.size())
-        return fail("GetUsrConnProfile failed, invalid profile num");
-    if (number < 0)
-    {
-        number = GetActiveProfile();
-        if (number < 0)
-            return fail("GetUsrConnProfile failed, no active profile");
-        if (static_cast<size_t>(number) >= m_Profiles.size())
-            return fail("GetUsrConnProfile failed, invalid profile num");
-    }
-    out = m_Profiles[static_cast<size_t>(number)];
-    out.m_strEntryName.Empty();
-    out.m_dwProps = kProfileProps;
-    out.m_dwConnType = kConnTypeMobileIp;
-    out.m_bRasEntryValid = false;
-    out.m_dwSupportedDataCompression = 1;
-    out.m_dwSupportedHeaderCompression = 1;
-    out.m_dwSupportedPdpTypes = 22;
-    out.m_dwSupportedSecurity = 5;
-    return true;
+    return sierra_sdk::CopyLibraryProfile(m_Profiles, number, out, [this] { return GetActiveProfile(); });
 }
 
 bool CdmaModemSierraEvdo::SetUsrConnProfile(CUsrConnProfile* p)
