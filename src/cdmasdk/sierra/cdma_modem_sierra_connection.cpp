@@ -189,15 +189,16 @@ bool CdmaModemSierra::RunConnection()
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connection attempt timed out (IP).");
             if (s_pSierraCdmaApi)
                 s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd();
-            PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
+            // The call is over before the manager hears so, so that it never sees a call that is not there.
             m_bInRasConnect = 0;
+            PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
         }
     }
     if (!bResult && !m_bIotaActive && m_bCancelConnect)
     {
+        m_bInRasConnect = 0;
         if (!m_bDisconnectReported)
             PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);
-        m_bInRasConnect = 0;
     }
     if (m_bCancelConnect)
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connection attempt canceled");

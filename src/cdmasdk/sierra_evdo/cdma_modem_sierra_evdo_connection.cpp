@@ -95,8 +95,14 @@ bool CdmaModemSierraEvdo::Connect(HWND hWnd)
         const bool bDialled = CdmaModemGeneric::Connect(hWnd);
         if (!bDialled)
             m_bInRasConnect = 0;
-        if (!m_bIotaActive || !bDialled)
+        if (!m_bIotaActive)
             return bDialled;
+        if (!bDialled)
+        {
+            // A session whose call never started is ended, so that it is not reported as running.
+            TerminateIota();
+            return false;
+        }
         // The thread runs the provisioning session once the dial-up call is up.
         return StartConnectionThread();
     }
@@ -249,16 +255,18 @@ UINT CdmaModemSierraEvdo::RunConnection()
                 s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
             if (!m_bCancelConnect)
             {
-                PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
+                // The call is over before the manager hears so, so that it never sees a call that is not
+                // there.
                 m_bInRasConnect = 0;
+                PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
             }
         }
         if (result == 0 && m_bCancelConnect)
         {
+            m_bInRasConnect = 0;
             if (!m_bDisconnectReported)
                 PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);
             m_bDisconnectReported = false;
-            m_bInRasConnect = 0;
         }
     }
     if (m_bCancelConnect)
