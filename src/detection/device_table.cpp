@@ -34,6 +34,7 @@ CBaseDevice* CreateGprsModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
 CBaseDevice* CreateGprsModemHuawei(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemNwtEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateCdmaModemSierraEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -70,6 +71,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_RIM, &CreateGprsModemRim, false, false},
     {WAN_DEV_CDMA_SIERRA, &CreateCdmaModemSierra, false, false},
     {WAN_DEV_CDMA_NWT_EVDO, &CreateCdmaModemNwtEvdo, false, false},
+    {WAN_DEV_CDMA_SIERRA_EVDO, &CreateCdmaModemSierraEvdo, false, false},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
