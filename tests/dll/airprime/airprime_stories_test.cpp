@@ -84,6 +84,12 @@ protected:
         return result;
     }
 
+    void TearDown() override
+    {
+        CardStory::TearDown();
+        CloseHandle(ready);
+    }
+
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ACCESS_APP_READY_EVENT);
 };
 
