@@ -32,6 +32,7 @@ public:
     using CdmaModemAirPrime::m_dwLastMipError;
     using CdmaModemAirPrime::m_dwRegStatus;
     using CdmaModemAirPrime::m_dwServiceType;
+    using CdmaModemAirPrime::SetDeviceNameValue;
 };
 
 UINT Message(const char* name)
@@ -270,4 +271,24 @@ TEST_F(AirPrimeTest, TheFirmwareVersionIsTheRevisionUpToItsComma)
     ASSERT_TRUE(OpenCard());
     EXPECT_TRUE(m_device->QueryRevisionNumber());
     EXPECT_EQ(std::string(m_device->GetFwVersionValue().GetString()), "VR1X-2.14");
+}
+
+TEST_F(AirPrimeTest, DeletingTheDeviceDuringACallEndsTheCall)
+{
+    rig::CRasDialWindow window;
+    m_hWnd = window.Handle();
+    ASSERT_TRUE(OpenCard());
+    ASSERT_TRUE(m_device->StartNotification(true));
+    m_device->SetDeviceNameValue(PortName(CARD_PORT));
+    CUsrConnProfile profile;
+    ASSERT_TRUE(m_device->GetUSrConnProfile(0, profile));
+    ASSERT_TRUE(m_device->SetUsrConnProfile(&profile));
+    ASSERT_TRUE(m_device->Connect(window.Handle()));
+    ASSERT_TRUE(window.WaitForState(RASCS_Connected, EVENT_TIMEOUT_MS));
+
+    m_device->PreDelete();
+    EXPECT_FALSE(m_device->IsInRasConnect());
+    EXPECT_EQ(m_ras.Status().dwConnections, 0u);
+    // The application was never started, so it is not told to quit.
+    EXPECT_FALSE(m_log.Contains("CdmaModemAirPrime: Quitting AAL"));
 }
