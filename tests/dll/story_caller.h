@@ -105,8 +105,17 @@ public:
              { r.ussd.emplace_back(text && length > 0 ? reinterpret_cast<const char*>(text) : ""); });
         Notice("UssdMessage");
     }
-    // A CDMA card's over-the-air activation: "Iota0" (turned on) to "Iota4" (succeeded).
-    void IotaStatus(IOTA_STATUS status) override { Notice(("Iota" + std::to_string(int(status))).c_str()); }
+    // The provisioning progress, as "IotaStatus(2)".
+    void IotaStatus(IOTA_STATUS status) override
+    {
+        Notice(("IotaStatus(" + std::to_string(status) + ")").c_str());
+    }
+    // A dial's failure, as "PPPStatus(633)"; the progress without an error is not noted.
+    void PPPStatus(DWORD error, tagRASCONNSTATE) override
+    {
+        if (error != 0)
+            Notice(("PPPStatus(" + std::to_string(error) + ")").c_str());
+    }
     // The inbox state of the message viewer.
     void HasNewSms() override { Notice("HasNewSms"); }
     void HasSms() override { Notice("HasSms"); }

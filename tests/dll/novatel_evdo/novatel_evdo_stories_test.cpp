@@ -43,7 +43,7 @@ TEST_F(NovatelEvdoStory, IsFoundRegistersDialsUpAndHangsUp)
     OpenUntilRegistered();
     EXPECT_TRUE(caller.WaitFor("CardDetected")) << caller.Story();
     // The card had activation off: the driver turned it on and said so.
-    EXPECT_TRUE(caller.WaitFor("Iota0")) << caller.Story();
+    EXPECT_TRUE(caller.WaitFor("IotaStatus(0)")) << caller.Story();
     EXPECT_TRUE(Card().WasReceived("AT+IOTA=1"));
     // EV-DO data service at home.
     EXPECT_EQ(caller.Reported().serviceType, 0x906u);
@@ -86,20 +86,20 @@ TEST_F(NovatelEvdoStory, TheNumberAndMsidAreProgrammedOnlyOnceTheCodeUnlockedThe
 TEST_F(NovatelEvdoStory, ActivationIsReportedAsItStartsSucceedsAndFails)
 {
     OpenUntilRegistered();
-    ASSERT_TRUE(caller.WaitFor("Iota0")) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(0)")) << caller.Story();
     ASSERT_TRUE(wan->InitiateIOTA()) << caller.Story();
-    ASSERT_TRUE(caller.WaitFor("Iota2")) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(2)")) << caller.Story();
     Card().EndActivation(true);
-    ASSERT_TRUE(caller.WaitFor("Iota4")) << caller.Story();
-    ASSERT_TRUE(caller.WaitFor("Iota1")) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(4)")) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(1)")) << caller.Story();
 
     caller.Clear();
     ASSERT_TRUE(wan->InitiateIOTA()) << caller.Story();
-    ASSERT_TRUE(caller.WaitFor("Iota2")) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(2)")) << caller.Story();
     Card().EndActivation(false);
-    ASSERT_TRUE(caller.WaitFor("Iota1")) << caller.Story();
-    EXPECT_EQ(Only(caller.Names(), {"Iota1", "Iota2", "Iota3", "Iota4"}),
-              (std::vector<std::string>{"Iota2", "Iota3", "Iota1"}));
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(1)")) << caller.Story();
+    EXPECT_EQ(Only(caller.Names(), {"IotaStatus(1)", "IotaStatus(2)", "IotaStatus(3)", "IotaStatus(4)"}),
+              (std::vector<std::string>{"IotaStatus(2)", "IotaStatus(3)", "IotaStatus(1)"}));
 }
 
 TEST_F(NovatelEvdoStory, AHungLibraryCallIsGivenUpOnOnce)

@@ -32,19 +32,10 @@ template <typename FN> FN Control(const char* name)
 }
 #define CARD(name) Control<decltype(&name)>(#name)
 
-// The caller also notes the dial results, the activation's progress and the position it is given.
+// The caller also notes the position it is given.
 class EvdoCaller : public StoryCaller
 {
 public:
-    void PPPStatus(DWORD error, tagRASCONNSTATE) override
-    {
-        if (error)
-            Notice(("PPPStatus(" + std::to_string(error) + ")").c_str());
-    }
-    void IotaStatus(IOTA_STATUS status) override
-    {
-        Notice(("IotaStatus(" + std::to_string(status) + ")").c_str());
-    }
     void GpsInfo(WAN_DEV_GPS_DATA* data) override
     {
         if (data)
