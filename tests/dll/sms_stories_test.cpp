@@ -3,6 +3,7 @@
 // travels to the message viewer's address book and back, the network's USSD answers, and a message
 // on the SIM that is cut short.
 #include "card_story.h"
+#include "caller_entry.h"
 
 #include "rig/window_messages.h"
 
@@ -39,24 +40,6 @@ struct READ_MESSAGE
     std::wstring text;
     std::wstring address;
     DWORD number;
-};
-
-// The caller's phonebook entry with a name and one number.
-struct CALLER_ENTRY
-{
-    CALLER_ENTRY(const wchar_t* name, const wchar_t* number)
-        : name(name),
-          number(number), fields{{WAN_PB_FIELD_NAME, DWORD((this->name.size() + 1) * sizeof(wchar_t)),
-                                  this->name.c_str(), 0},
-                                 {WAN_PB_FIELD_NUMBER, DWORD((this->number.size() + 1) * sizeof(wchar_t)),
-                                  this->number.c_str(), 0}}
-    {
-        header = {4, sizeof(WAN_PB_ENTRY_STRUCT), 0, 0, 2, fields};
-    }
-    std::wstring name;
-    std::wstring number;
-    WAN_PB_FIELD_STRUCT fields[2];
-    WAN_PB_ENTRY_STRUCT header;
 };
 
 class SmsStory : public CardStory

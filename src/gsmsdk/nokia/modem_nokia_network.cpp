@@ -183,9 +183,11 @@ bool GprsModemNokia::QueryAvailableOperators(COperatorInfoArray& operators)
         return false;
     DWORD mode = 0;
     if (const WWAN_RESULT code = s_pApi->m_WwanGetOperatorSelectionMode(&mode))
+    {
         LogSdkError("GprsModemNokia: WwanGetOperatorSelectionMode ", code);
-    else
-        SetLocked(m_bOprSelectionMode, static_cast<BYTE>(mode != kSelectionAutomatic ? 1 : 0));
+        return false;
+    }
+    SetLocked(m_bOprSelectionMode, static_cast<BYTE>(mode != kSelectionAutomatic ? 1 : 0));
 
     StopWorker(m_pScanThread, "GprsModemNokia: Proper scan thread terminate failed");
     ::ResetEvent(m_hScanEvent);
