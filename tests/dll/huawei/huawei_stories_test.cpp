@@ -3,7 +3,7 @@
 // often it is polled, reads and writes the card's phonebook, and goes on reporting after a settings
 // page's probe built a second driver for the card's other port.
 #include "sdk_card_story.h"
-#include "caller_entry.h"
+#include "caller_phonebook.h"
 
 #include "rig/huawei_hostapi/host_rig_control.h"
 
@@ -52,23 +52,6 @@ protected:
         wan->Open();
         ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
     }
-    std::vector<std::wstring> PhonebookNames()
-    {
-        DWORD bytes = 0;
-        DWORD count = 0;
-        if (wan->ReadPhonebook(WAN_DEV_MEM_SM, &bytes, &count, nullptr) != WAN_RESULT_BUFFER_TOO_SMALL)
-            return {};
-        std::vector<BYTE> buffer(bytes);
-        auto* entries = reinterpret_cast<WAN_PB_ENTRY_STRUCT*>(buffer.data());
-        entries[0] = {4, sizeof(WAN_PB_ENTRY_STRUCT), DWORD(WAN_DEV_MEM_SM), 0, 0, nullptr};
-        EXPECT_EQ(wan->ReadPhonebook(WAN_DEV_MEM_SM, &bytes, &count, entries), WAN_RESULT_OK);
-        std::vector<std::wstring> names;
-        for (DWORD i = 0; i < count; ++i)
-            for (DWORD f = 0; f < entries[i].dwFieldCount; ++f)
-                if (entries[i].pFields[f].dwFieldType == WAN_PB_FIELD_NAME)
-                    names.push_back(entries[i].pFields[f].pText);
-        return names;
-    }
 };
 
 TEST_F(HuaweiStory, DialsUpOnTheCardAndHangsUp)
@@ -113,14 +96,14 @@ TEST_F(HuaweiStory, ReadsAndWritesTheCardsPhonebook)
 {
     OpenUntilRegistered();
     ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
-    EXPECT_TRUE(PhonebookNames().empty());
+    EXPECT_TRUE(PhonebookNames(wan, WAN_DEV_MEM_SM).empty());
 
     CALLER_ENTRY anna(L"Anna", L"+4917012345");
     ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &anna.header), WAN_RESULT_OK);
     CALLER_ENTRY bert(L"Bert", L"030123456");
     ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &bert.header), WAN_RESULT_OK);
     EXPECT_EQ(HOST(HostRigStoredCount)(kPhonebookStorage), 2u);
-    EXPECT_EQ(PhonebookNames(), (std::vector<std::wstring>{L"Anna", L"Bert"}));
+    EXPECT_EQ(PhonebookNames(wan, WAN_DEV_MEM_SM), (std::vector<std::wstring>{L"Anna", L"Bert"}));
 }
 
 TEST_F(HuaweiStory, TheCardStillReportsAfterAProbeBuiltASecondDriverForIt)
