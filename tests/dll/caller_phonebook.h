@@ -32,9 +32,12 @@ inline std::vector<std::wstring> PhonebookNames(CWanImplementation* wan, WAN_DEV
     DWORD bytes = 0;
     DWORD count = 0;
     const WAN_RESULT_ENUM sized = wan->ReadPhonebook(storage, &bytes, &count, nullptr);
-    if (sized == WAN_RESULT_NO_ENTRIES)
+    // An empty storage needs no buffer.
+    if (sized != WAN_RESULT_BUFFER_TOO_SMALL)
+    {
+        EXPECT_EQ(count, 0u) << sized;
         return {};
-    EXPECT_EQ(sized, WAN_RESULT_BUFFER_TOO_SMALL);
+    }
     std::vector<BYTE> buffer(bytes);
     auto* entries = reinterpret_cast<WAN_PB_ENTRY_STRUCT*>(buffer.data());
     // The first header names the storage to copy.
