@@ -3,6 +3,7 @@
 // travels to the message viewer's address book and back, the network's USSD answers, and a message
 // on the SIM that is cut short.
 #include "card_story.h"
+#include "caller_phonebook.h"
 
 #include "rig/window_messages.h"
 
@@ -39,24 +40,6 @@ struct READ_MESSAGE
     std::wstring text;
     std::wstring address;
     DWORD number;
-};
-
-// The caller's phonebook entry with a name and one number.
-struct CALLER_ENTRY
-{
-    CALLER_ENTRY(const wchar_t* name, const wchar_t* number)
-        : name(name),
-          number(number), fields{{WAN_PB_FIELD_NAME, DWORD((this->name.size() + 1) * sizeof(wchar_t)),
-                                  this->name.c_str(), 0},
-                                 {WAN_PB_FIELD_NUMBER, DWORD((this->number.size() + 1) * sizeof(wchar_t)),
-                                  this->number.c_str(), 0}}
-    {
-        header = {4, sizeof(WAN_PB_ENTRY_STRUCT), 0, 0, 2, fields};
-    }
-    std::wstring name;
-    std::wstring number;
-    WAN_PB_FIELD_STRUCT fields[2];
-    WAN_PB_ENTRY_STRUCT header;
 };
 
 class SmsStory : public CardStory
@@ -102,25 +85,6 @@ protected:
             messages.push_back({header[i].pText ? header[i].pText : L"",
                                 header[i].pAddress ? header[i].pAddress : L"", header[i].dwMessageId});
         return messages;
-    }
-
-    // The names of a phonebook storage, read as a caller does.
-    std::vector<std::wstring> PhonebookNames(WAN_DEV_MEM_ENUM storage)
-    {
-        DWORD bytes = 0;
-        DWORD count = 0;
-        EXPECT_EQ(wan->ReadPhonebook(storage, &bytes, &count, nullptr), WAN_RESULT_BUFFER_TOO_SMALL);
-        std::vector<BYTE> buffer(bytes);
-        auto* entries = reinterpret_cast<WAN_PB_ENTRY_STRUCT*>(buffer.data());
-        // The first header names the storage to copy.
-        entries[0] = {4, sizeof(WAN_PB_ENTRY_STRUCT), DWORD(storage), 0, 0, nullptr};
-        EXPECT_EQ(wan->ReadPhonebook(storage, &bytes, &count, entries), WAN_RESULT_OK);
-        std::vector<std::wstring> names;
-        for (DWORD i = 0; i < count; ++i)
-            for (DWORD f = 0; f < entries[i].dwFieldCount; ++f)
-                if (entries[i].pFields[f].dwFieldType == WAN_PB_FIELD_NAME)
-                    names.push_back(entries[i].pFields[f].pText);
-        return names;
     }
 
     // The names that a storage of the card holds.
@@ -339,7 +303,7 @@ TEST_F(Ucs2CardStory, APhonebookInUcs2IsReadWrittenAndTravelsToTheAddressBookAnd
         });
     wan->Open();
     ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
-    EXPECT_EQ(PhonebookNames(WAN_DEV_MEM_SM),
+    EXPECT_EQ(PhonebookNames(wan, WAN_DEV_MEM_SM),
               (std::vector<std::wstring>{L"J\u00fcrgen", L"\u0396\u03c9\u03ae"}));
 
     CALLER_ENTRY added(L"\u0141ukasz", L"+48221234");

@@ -3,6 +3,8 @@
 // through the generic modem's dial-up.
 #include "gsmsdk/sierra/modem_sierra_internal.h"
 
+#include "device/sdk/adapter_profile.h"
+
 #include "support/pellum/os_version.h"
 #include "support/pellum/tokenize_string.h"
 
@@ -140,22 +142,8 @@ bool GprsModemSierra::IsCircuitProfile()
 
 bool GprsModemSierra::SetUsrConnProfile(CUsrConnProfile* profile)
 {
-    const char* refusal = nullptr;
-    if (!profile)
-        refusal = "GprsModemSierra::SetUsrConnProfile NULL pointer.";
-    else if (!profile->m_bValid)
-        refusal = "GprsModemSierra::SetUsrConnProfile profile is not valid.";
-    else if (profile->m_dwConnType != 0 && profile->m_dwConnType != 1)
-        refusal = "GprsModemSierra::SetUsrConnProfile invalid properties.";
-    else if (profile->m_bRasEntryValid)
-        refusal = "RAS entry not supported.";
-    else if (!profile->m_strEntryName.IsEmpty())
-        refusal = "GprsModemSierra::SetUsrConnProfile RAS entry name not supported.";
-    if (refusal)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, refusal);
+    if (!AcceptAdapterProfile(profile, "GprsModemSierra", LOG_CATEGORY))
         return false;
-    }
     if ((Is3GCard() ? WriteProfile3G(*profile) : WriteProfile(*profile)) < 0)
         return false;
     m_pActiveProfile = profile;
