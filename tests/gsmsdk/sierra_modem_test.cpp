@@ -7,6 +7,7 @@
 #include "../rig/swi_gsm/swi_rig_access.h"
 
 #include "recording_sink.h"
+#include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <cstring>
 #include <cwchar>
+#include <thread>
 #include <vector>
 
 namespace
@@ -221,6 +223,54 @@ TEST_F(SierraModem, ConnectsOverAnActiveProfileIntoTheFirstWritableOne)
     m_sink.Clear();
     EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
     EXPECT_EQ(SWI(SwiRigActiveProfile)(), 0u);
+}
+
+// A log that a test can wait on, for what a driver's own thread has done.
+class WaitingLog : public CLogCapture
+{
+public:
+    void OnLogLine(const char* category, const char* text, const char* line) override
+    {
+        CLogCapture::OnLogLine(category, text, line);
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_changed.notify_all();
+    }
+    bool WaitFor(const char* text)
+    {
+        std::unique_lock<std::mutex> lock(m_waitLock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
+                                  [&] { return Contains(text); });
+    }
+
+private:
+    std::mutex m_waitLock;
+    std::condition_variable m_changed;
+};
+
+// The card may report the session up before its activation call returns. The caller still hears the
+// device connect first and the connection up after it.
+TEST_F(SierraModem, ASessionUpReportThatOvertakesTheActivationFollowsIt)
+{
+    WaitingLog log;
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    CUsrConnProfile profile = InternetProfile();
+    ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
+    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+    m_sink.Clear();
+
+    SWI(SwiRigHoldActivation)(TRUE);
+    bool connected = false;
+    std::thread dialler([&] { connected = m_driver->Connect(m_hWnd); });
+    // The activation is still running when the driver's thread has handled the card's report.
+    EXPECT_TRUE(SWI(SwiRigWaitActivationHeld)(kEventWaitMs));
+    EXPECT_TRUE(log.WaitFor("SWI_NOTIFY_PktSessionCall received: (Active 1, 0)"));
+    EXPECT_TRUE(m_sink.Dials().empty()) << "nothing is reported before the activation returns";
+    SWI(SwiRigHoldActivation)(FALSE);
+    dialler.join();
+
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(m_sink.Dials(), (std::vector<RecordingSink::DIAL>{{32, 2, 0}, {32, 0x2000, 0}}));
 }
 
 TEST_F(SierraModem, DisconnectWithoutASessionReturnsAtOnce)
@@ -478,6 +528,8 @@ TEST(SierraBinding, TheFirstUsersChoiceHoldsAndEveryUseIsCounted)
 {
     CSierraGsmApi* first = CSierraGsmApi::GetInstance(true, nullptr);
     ASSERT_NE(first, nullptr);
+    // The library stays loaded once its thread ran, with the calls of the tests before.
+    SWI(SwiRigReset)();
     EXPECT_TRUE(first->m_bPowerApiReady);
     CSierraGsmApi* second = CSierraGsmApi::GetInstance(false, nullptr);
     EXPECT_EQ(second, first);

@@ -361,7 +361,14 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
                       active ? 1 : 0, static_cast<int>(cause));
     if (active)
     {
-        PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
+        bool held = false;
+        {
+            CSingleLock lock(&m_csDevice, TRUE);
+            held = m_bSessionUpHeld = m_bActivating;
+        }
+        // Connect sends the report once its activation has been reported.
+        if (!held)
+            PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
         SetLocked(m_dwGatewayAddress, DWORD(0));
         SetLocked(m_bInRasConnect, BYTE(1));
         if (OpSysVersion == OS_VERSION_WIN9X)
