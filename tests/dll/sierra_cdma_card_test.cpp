@@ -3,6 +3,7 @@
 // stand-in CDMA SDK beside the program, and the caller hears that the card is there and in service.
 #include "recording_caller.h"
 
+#include "rig/program_folder.h"
 #include "rig/setup_device.h"
 #include "rig/swi_cdma/swi_cdma_control.h"
 
@@ -11,19 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace
 {
-
-std::string ExeDir()
-{
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    return dir.substr(0, dir.find_last_of('\\'));
-}
 
 // The card's catalogue entry: device type 13 on the 1x library.
 constexpr char kCatalogue[] = R"(<devices version="1.1">
@@ -50,10 +42,7 @@ template <typename FN> FN Control(const char* name)
 
 TEST(SierraCdmaCard, IsFoundOpenedThroughItsLibraryAndReportsItsService)
 {
-    FILE* file = std::fopen((ExeDir() + "\\DeviceManager.xml").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs(kCatalogue, file);
-    std::fclose(file);
+    ASSERT_TRUE(rig::WriteBesideProgram("DeviceManager.xml", kCatalogue));
     // Held for the whole program: the card's own thread runs in the library.
     const HMODULE hSdk = ::LoadLibraryA("Swi_Cdma1x.dll");
     ASSERT_NE(hSdk, nullptr);

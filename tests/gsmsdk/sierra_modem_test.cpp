@@ -47,11 +47,7 @@ class SierraModem : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_hSwi = ::LoadLibraryA("Swi32_ac710.dll");
-        m_hPower = ::LoadLibraryA("SwiHpAux.dll");
-        ASSERT_TRUE(m_hSwi && m_hPower);
-        SWI(SwiRigReset)();
-        POWER(SwiRigPowerReset)(1);
+        ASSERT_TRUE(m_standIns.Loaded());
         m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         m_features.CardType = 5;
     }
@@ -59,8 +55,6 @@ protected:
     {
         Delete(m_driver);
         ::DestroyWindow(m_hWnd);
-        ::FreeLibrary(m_hPower);
-        ::FreeLibrary(m_hSwi);
     }
     static void Delete(TestableSierra*& driver)
     {
@@ -69,9 +63,18 @@ protected:
     }
     TestableSierra* Make() { return new TestableSierra(m_hWnd, &m_features); }
     bool Open(TestableSierra* driver) { return driver->OpenDevice("COM9", &m_sink, 115200); }
+    // Opens a driver and hands it the profile, which it keeps; what the card reported until then is
+    // delivered and forgotten.
+    void OpenWithProfile(CUsrConnProfile& profile)
+    {
+        m_driver = Make();
+        ASSERT_TRUE(Open(m_driver));
+        ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
+        ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+        m_sink.Clear();
+    }
 
-    HMODULE m_hSwi = nullptr;
-    HMODULE m_hPower = nullptr;
+    rig::CSwiStandIns m_standIns;
     HWND m_hWnd = nullptr;
     DEVICE_FEATURE_STRUCT m_features = {};
     RecordingSink m_sink;
@@ -199,12 +202,8 @@ CUsrConnProfile InternetProfile()
 TEST_F(SierraModem, ConnectsOverAnActiveProfileIntoTheFirstWritableOne)
 {
     SWI(SwiRigSetProfiles)(1u << 16 | 1u << 15, 2);
-    m_driver = Make();
-    ASSERT_TRUE(Open(m_driver));
     CUsrConnProfile profile = InternetProfile();
-    ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
-    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
-    m_sink.Clear();
+    OpenWithProfile(profile);
 
     EXPECT_TRUE(m_driver->Connect(m_hWnd)) << "the old session's end does not fail the new one";
     EXPECT_EQ(SWI(SwiRigActiveProfile)(), 14u);
@@ -252,12 +251,8 @@ private:
 TEST_F(SierraModem, ASessionUpReportThatOvertakesTheActivationFollowsIt)
 {
     WaitingLog log;
-    m_driver = Make();
-    ASSERT_TRUE(Open(m_driver));
     CUsrConnProfile profile = InternetProfile();
-    ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
-    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
-    m_sink.Clear();
+    OpenWithProfile(profile);
 
     SWI(SwiRigHoldActivation)(TRUE);
     bool connected = false;

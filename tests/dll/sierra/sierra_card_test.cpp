@@ -8,9 +8,12 @@
 // - a SWI library without one of its SMS entries: the card is not opened, and the log says which;
 // - a power API without its power query: the module is not listed while switched off, and a card on its
 //   port opens, registers and dials through the SWI library alone.
+#include "caller_records.h"
 #include "story_caller.h"
 #include "story_log.h"
 
+#include "rig/outgoing_sms.h"
+#include "rig/program_folder.h"
 #include "rig/setup_device.h"
 #include "rig/swi_gsm/swi_rig_access.h"
 
@@ -19,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,22 +33,6 @@ constexpr wchar_t kModuleName[] = L"HP hs2300 HSDPA Broadband Wireless AT Comman
 // The stand-in's time-outs for its own waits.
 constexpr DWORD kRigWaitMs = 20000;
 
-std::string ExeDir()
-{
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    return dir.substr(0, dir.find_last_of('\\'));
-}
-
-void WriteBesideExe(const char* name, const char* text)
-{
-    FILE* file = std::fopen((ExeDir() + "\\" + name).c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs(text, file);
-    std::fclose(file);
-}
-
 // The card's catalogue entry, as the shipped catalogue has it.
 constexpr char kCatalogue[] = R"(<devices version="1.1">
   <device id="HP hs2300 HSDPA Broadband Wireless AT Command Port" matchtype="fn" matchclass="port" partial="true">
@@ -55,24 +41,6 @@ constexpr char kCatalogue[] = R"(<devices version="1.1">
     <param id="CardType">5</param>
   </device>
 </devices>)";
-
-// A caller's phonebook entry with a name and one number; tag names the stored entry that it rewrites.
-struct CALLER_ENTRY
-{
-    CALLER_ENTRY(const wchar_t* name, const wchar_t* number, DWORD tag = 0)
-        : name(name),
-          number(number), fields{{WAN_PB_FIELD_NAME, DWORD((this->name.size() + 1) * sizeof(wchar_t)),
-                                  this->name.c_str(), 0},
-                                 {WAN_PB_FIELD_NUMBER, DWORD((this->number.size() + 1) * sizeof(wchar_t)),
-                                  this->number.c_str(), tag}}
-    {
-        header = {4, sizeof(WAN_PB_ENTRY_STRUCT), WAN_DEV_MEM_SM, 0, 2, fields};
-    }
-    std::wstring name;
-    std::wstring number;
-    WAN_PB_FIELD_STRUCT fields[2];
-    WAN_PB_ENTRY_STRUCT header;
-};
 
 struct READ_ENTRY
 {
@@ -139,17 +107,10 @@ protected:
 
     static void SetUpTestSuite()
     {
-        WriteBesideExe("DeviceManager.xml", kCatalogue);
-        WriteBesideExe("Features.ini", "[WWAN]\nUseSierraPowerApi = true\n");
+        ASSERT_TRUE(rig::WriteBesideProgram("DeviceManager.xml", kCatalogue));
+        ASSERT_TRUE(rig::WriteBesideProgram("Features.ini", "[WWAN]\nUseSierraPowerApi = true\n"));
     }
-    void SetUp() override
-    {
-        m_hSwi = ::LoadLibraryA("Swi32_ac710.dll");
-        m_hPower = ::LoadLibraryA("SwiHpAux.dll");
-        ASSERT_TRUE(m_hSwi && m_hPower);
-        SWI(SwiRigReset)();
-        POWER(SwiRigPowerReset)(1);
-    }
+    void SetUp() override { ASSERT_TRUE(m_standIns.Loaded()); }
     void TearDown() override
     {
         if (wan)
@@ -158,8 +119,6 @@ protected:
             DestroyWanInterface(wan);
         }
         m_port.reset();
-        ::FreeLibrary(m_hPower);
-        ::FreeLibrary(m_hSwi);
     }
     void Create()
     {
@@ -218,21 +177,7 @@ protected:
         return read;
     }
 
-    // A message for SendSms; it points at the texts, which must outlive it.
-    WAN_SMS_HEADER_STRUCT OutgoingSms(const wchar_t* to, const std::wstring& text)
-    {
-        WAN_SMS_HEADER_STRUCT message = {};
-        message.dwVersion = wan->GetSmsInterfaceVersion();
-        message.dwSize = sizeof message;
-        message.dwType = WAN_SMS_TYPE_SMS;
-        message.dwTextSize = DWORD((text.size() + 1) * sizeof(wchar_t));
-        message.pSecondAddress = const_cast<wchar_t*>(to);
-        message.pText = const_cast<wchar_t*>(text.c_str());
-        return message;
-    }
-
-    HMODULE m_hSwi = nullptr;
-    HMODULE m_hPower = nullptr;
+    rig::CSwiStandIns m_standIns;
     std::unique_ptr<rig::CSimulatedDevice> m_port;
     StoryCaller caller;
     CWanImplementation* wan = nullptr;
@@ -332,7 +277,7 @@ TEST_F(SierraCard, SendsAMessageThatSucceedsOnlyWhenTheCardStoredAndSentIt)
     OpenUntilRegistered();
     ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
     const std::wstring text = L"On my way";
-    WAN_SMS_HEADER_STRUCT message = OutgoingSms(L"+4917012", text);
+    WAN_SMS_HEADER_STRUCT message = rig::OutgoingSms(L"+4917012", text.c_str());
 
     struct ATTEMPT
     {
@@ -372,33 +317,14 @@ TEST_F(SierraCard, AMessageThatArrivesIsReadWithItsSender)
     OpenUntilRegistered();
     ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
     SWI(SwiRigReceiveSms)(7, "+4930123", "hi there");
-    auto read = [&]
-    {
-        DWORD headerBytes = 0;
-        DWORD count = 0;
-        DWORD textBytes = 0;
-        if (wan->ReadSms(&headerBytes, &count, nullptr, &textBytes, nullptr, nullptr) !=
-            WAN_RESULT_BUFFER_TOO_SMALL)
-            return std::vector<std::wstring>{};
-        std::vector<BYTE> headers(headerBytes);
-        std::vector<BYTE> texts(textBytes);
-        auto* header = reinterpret_cast<WAN_SMS_HEADER_STRUCT*>(headers.data());
-        header->dwVersion = wan->GetSmsInterfaceVersion();
-        header->dwSize = sizeof(WAN_SMS_HEADER_STRUCT);
-        EXPECT_EQ(wan->ReadSms(&headerBytes, &count, header, &textBytes, texts.data(), nullptr),
-                  WAN_RESULT_OK);
-        std::vector<std::wstring> messages;
-        for (DWORD i = 0; i < count; ++i)
-            messages.push_back(std::wstring(header[i].pAddress ? header[i].pAddress : L"") + L": " +
-                               (header[i].pText ? header[i].pText : L""));
-        return messages;
-    };
     std::vector<std::wstring> messages;
     // The card's storage report makes the library read the card again; until then the list is older.
     ASSERT_TRUE(caller.WaitUntil(
         [&]
         {
-            messages = read();
+            messages.clear();
+            for (const READ_MESSAGE& m : ReadAllSms(*wan))
+                messages.push_back(m.address + L": " + m.text);
             return !messages.empty();
         }))
         << caller.Story();
@@ -411,11 +337,11 @@ TEST_F(SierraCard, ItsPhonebookIsReadAddedToEditedAndDeleted)
     ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
     EXPECT_EQ(Phonebook(), (std::vector<READ_ENTRY>{{1, L"Anna", L"+1234"}, {4, L"Bert", L"555"}}));
 
-    CALLER_ENTRY cleo(L"Cleo", L"+4930123");
+    CALLER_ENTRY cleo(L"Cleo", L"+4930123", 0, WAN_DEV_MEM_SM);
     ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &cleo.header), WAN_RESULT_OK);
     EXPECT_EQ(ContactAt(2), "Cleo:+4930123") << "a new entry goes after the used ones";
 
-    CALLER_ENTRY anna(L"Anna B", L"5678", 1);
+    CALLER_ENTRY anna(L"Anna B", L"5678", 1, WAN_DEV_MEM_SM);
     ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &anna.header), WAN_RESULT_OK);
     EXPECT_EQ(ContactAt(0), "Anna B:5678");
 
@@ -431,12 +357,12 @@ TEST_F(SierraCard, APhonebookChangeThatTheCardRefusesIsReportedFailed)
     for (const char* entry : {"SwiAddPhonebookEntry", "SwiEditPhonebookEntry", "SwiDeletePhonebookEntry"})
         SWI(SwiRigSetResult)(entry, 5);
 
-    CALLER_ENTRY cleo(L"Cleo", L"+4930123");
+    CALLER_ENTRY cleo(L"Cleo", L"+4930123", 0, WAN_DEV_MEM_SM);
     EXPECT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &cleo.header), WAN_RESULT_FAILED) << "add";
-    CALLER_ENTRY anna(L"Anna B", L"5678", 1);
+    CALLER_ENTRY anna(L"Anna B", L"5678", 1, WAN_DEV_MEM_SM);
     EXPECT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &anna.header), WAN_RESULT_FAILED) << "edit";
     EXPECT_EQ(wan->DeleteEntry(WAN_DEV_MEM_SM, 4), WAN_RESULT_FAILED) << "delete";
-    CALLER_ENTRY letters(L"Dora", L"12AB");
+    CALLER_ENTRY letters(L"Dora", L"12AB", 0, WAN_DEV_MEM_SM);
     EXPECT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &letters.header), WAN_RESULT_FAILED) << "digits it cannot store";
 
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiAddPhonebookEntry"), 1u) << "the letters never reach the card";

@@ -249,6 +249,14 @@ void SendNetworkStatus()
     reg.Send();
 }
 
+// A control's change of one word of the card.
+void SetWord(DWORD STATE::*word, DWORD value)
+{
+    STATE& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.*word = value;
+}
+
 template <typename T> void Write(void* target, size_t offset, T value)
 {
     std::memcpy(static_cast<BYTE*>(target) + offset, &value, sizeof(value));
@@ -334,16 +342,12 @@ extern "C"
 
     void __cdecl SwiRigSetStoreResult(DWORD result)
     {
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        s.dwStoreResult = result;
+        SetWord(&STATE::dwStoreResult, result);
     }
 
     void __cdecl SwiRigSetSendResult(DWORD result)
     {
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        s.dwSendResult = result;
+        SetWord(&STATE::dwSendResult, result);
     }
 
     void __cdecl SwiRigHoldActivation(BOOL hold)
@@ -443,9 +447,7 @@ extern "C"
 
     void __cdecl SwiRigSetAirCardType(DWORD type)
     {
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        s.dwAirCardType = type;
+        SetWord(&STATE::dwAirCardType, type);
     }
 
     void __cdecl SwiRigSetSim(DWORD state)
