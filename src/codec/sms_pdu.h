@@ -70,7 +70,7 @@ struct SmsUserData
     std::u16string m_strReplyAddress;
     bool m_bReplyAddressInvalid = false; // a reply-address element was there but could not be read
     std::u16string m_strText;            // text not read as text shows as hexadecimal nibbles
-    Md5Digest m_digest{};                // of the TP-UD octets, header included; zero when there are none
+    Md5Digest m_digest{};                // of TP-UDL octets from TP-UD on, header included; zero for none
 };
 
 struct SmsDeliver

@@ -5,6 +5,9 @@
 #include "codec/septets.h"
 #include "codec/sms_segments.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace wan::codec
 {
 
@@ -21,6 +24,8 @@ constexpr uint8_t kDcsGroupFGsm7 = 0xF0;
 constexpr uint8_t kDcsGroupFData8 = 0xF4;
 
 constexpr size_t kMaxTextSeptets = 160;
+// The last octet of a TPDU that a part's digest may cover: a listing's PDU buffer holds 512.
+constexpr size_t kLastDigestOctet = 511;
 
 // Status-report parameter indicator bits.
 constexpr uint8_t kParameterProtocolId = 0x01;
@@ -94,6 +99,22 @@ std::u16string TextFromOctets(std::span<const uint8_t> octets, SmsCoding coding)
     return text;
 }
 
+// The digest by which a part is known when it is listed again. It covers TP-UDL octets from the first
+// octet of TP-UD, header included; for 7-bit text TP-UDL counts septets, so the range runs on past the
+// packed text over whatever follows in the PDU and then over zeros, as a listing's zero-filled buffer
+// reads there. Two parts whose packed octets agree but whose lengths differ ("abcdefg" and
+// "abcdefg@") are thus told apart. The range ends by the TPDU's octet kLastDigestOctet.
+Md5Digest UserDataDigest(const ByteReader& reader, size_t userDataLength)
+{
+    const size_t end = std::min(reader.Position() + userDataLength, kLastDigestOctet + 1);
+    if (end <= reader.Position())
+        return {};
+    std::vector<uint8_t> range(end - reader.Position(), 0);
+    const std::span<const uint8_t> present = reader.Rest();
+    std::copy_n(present.begin(), std::min(range.size(), present.size()), range.begin());
+    return Md5::Of(range);
+}
+
 // TP-UDL and TP-UD. The user-data length is bounded by what a single PDU can carry and by what is there.
 Result<SmsUserData> ReadUserData(ByteReader& reader, uint8_t dcs, bool hasHeader)
 {
@@ -108,11 +129,10 @@ Result<SmsUserData> ReadUserData(ByteReader& reader, uint8_t dcs, bool hasHeader
     bool septets = data.m_coding == SmsCoding::Gsm7;
     if (*length > (septets ? kMaxTextSeptets : kMaxUserDataOctets))
         return CodecError::Malformed;
+    data.m_digest = UserDataDigest(reader, *length);
     auto userData = reader.ReadBytes(septets ? PackedOctets(*length) : *length);
     if (!userData)
         return CodecError::Truncated;
-    if (!userData->empty())
-        data.m_digest = Md5::Of(*userData);
 
     size_t headerOctets = 0;
     if (hasHeader)

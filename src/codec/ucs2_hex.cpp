@@ -102,6 +102,33 @@ std::u16string DecodeUcs2QuotedStrings(std::string_view text)
     return out;
 }
 
+std::u16string DecodeUcs2HexRuns(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    char16_t unit = 0;
+    size_t digits = 0;
+    for (char c : text)
+    {
+        auto digit = HexDigitValue(c);
+        if (!digit)
+        {
+            unit = 0;
+            digits = 0;
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+            continue;
+        }
+        unit = static_cast<char16_t>(unit << kNibbleBits | *digit);
+        if (++digits == kDigitsPerUnit)
+        {
+            out.push_back(unit);
+            unit = 0;
+            digits = 0;
+        }
+    }
+    return out;
+}
+
 std::string EncodeUcs2QuotedStrings(std::u16string_view command)
 {
     return EncodeQuoted(command);

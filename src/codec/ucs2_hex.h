@@ -20,6 +20,11 @@ std::optional<std::u16string> Ucs2HexToUtf16(std::string_view hex);
 // not (a card answering plain text) is copied as it stands rather than half decoded.
 std::u16string DecodeUcs2QuotedStrings(std::string_view text);
 
+// A whole text read as UCS2 hex: each run of hexadecimal digits gives one UTF-16 unit for every four
+// digits, a group of fewer left at a run's end is dropped, and every other character is copied as its
+// Latin-1 character.
+std::u16string DecodeUcs2HexRuns(std::string_view text);
+
 // A command for a card in UCS2 mode: the content of each quoted string is written as UCS2 hex, the rest
 // is copied. A quote that is never closed runs to the end of the text.
 std::string EncodeUcs2QuotedStrings(std::u16string_view command);

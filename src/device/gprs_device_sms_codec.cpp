@@ -25,6 +25,7 @@ using wan::codec::SmsCoding;
 namespace
 {
 constexpr int kNoSeptets = -1;
+constexpr int kUncutSegments = 1;
 
 // What the caller hears when the codec refuses.
 constexpr std::pair<CodecError, WAN_RESULT_ENUM> kCodecResults[] = {
@@ -126,17 +127,22 @@ WAN_RESULT_ENUM GprsDevice::CountSmsSegments(const wchar_t* text, WAN_SMS_CODING
     return SegmentResult(wan::codec::CountSmsSegments(view, chosen), segments);
 }
 
+// The caller's count: a coding in which no text is cut (8-bit data, or a value this system does not
+// know) counts one segment, as such a message would travel whole; sending it answers that the coding
+// is not supported.
 int GprsDevice::GetSmsMessageSegments(const WAN_SMS_HEADER_STRUCT* message, WAN_SMS_CODING_ENUM coding)
 {
     int segments = 0;
-    (void)CountSmsSegments(message, coding, segments);
+    if (CountSmsSegments(message, coding, segments) == WAN_RESULT_CODING_NOT_SUPPORTED)
+        return kUncutSegments;
     return segments;
 }
 
 int GprsDevice::GetSmsMessageSegments(const wchar_t* text, WAN_SMS_CODING_ENUM coding)
 {
     int segments = 0;
-    (void)CountSmsSegments(text, coding, segments);
+    if (CountSmsSegments(text, coding, segments) == WAN_RESULT_CODING_NOT_SUPPORTED)
+        return kUncutSegments;
     return segments;
 }
 

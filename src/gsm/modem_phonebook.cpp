@@ -6,6 +6,7 @@
 // read them. The phonebook member is touched only under that mutex.
 #include "gsm/modem_internal.h"
 
+#include "device/comm/ucs2_text.h"
 #include "device/utf16_text.h"
 
 #include <codec/hex.h>
@@ -357,8 +358,8 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCSCS(const char* text, AT_RESPONSE_
                               {
                                   // +CSCS: ("GSM","IRA","UCS2"), the names themselves in UCS2 on a card
                                   // already there.
-                                  const std::u16string sets = wan::codec::DecodeUcs2QuotedStrings(text);
-                                  m_bUcs2Offered = sets.find(u"UCS2") != std::u16string::npos;
+                                  const CUcs2Decoder sets(text, true);
+                                  m_bUcs2Offered = std::wcsstr(sets.GetWideText(), L"UCS2") != nullptr;
                                   s_cscsErrors.Reset();
                                   return AT_PARSER_DONE;
                               }

@@ -52,7 +52,21 @@ TEST(SmsPduDecode, ListedDeliverGivesCentreSenderTimeAndText)
     EXPECT_EQ(pdu->m_userData.m_strText, u"How are you?");
     EXPECT_EQ(pdu->m_userData.m_coding, SmsCoding::Gsm7);
     EXPECT_FALSE(pdu->m_userData.m_concat);
-    EXPECT_EQ(pdu->m_userData.m_digest, Md5::Of(Bytes("C8F71D14969741F977FD07")));
+    // Twelve septets: the eleven packed octets and the zero that the listing's buffer reads after them.
+    EXPECT_EQ(pdu->m_userData.m_digest, Md5::Of(Bytes("C8F71D14969741F977FD0700")));
+}
+
+// "abcdefg" and "abcdefg@" pack to the same seven octets ('@' is septet 0); only their lengths differ,
+// and so do their digests, so that the two are never taken for one part stored twice.
+TEST(SmsPduDecode, PartsThatDifferOnlyInTheirSeptetCountHaveDifferentDigests)
+{
+    auto seven = Deliver("040B919471123254F60000702102415302230761F1985C369F01");
+    auto eight = Deliver("040B919471123254F60000702102415302230861F1985C369F01");
+    ASSERT_TRUE(seven);
+    ASSERT_TRUE(eight);
+    EXPECT_EQ(seven->m_userData.m_strText, u"abcdefg");
+    EXPECT_EQ(eight->m_userData.m_strText, u"abcdefg@");
+    EXPECT_NE(seven->m_userData.m_digest, eight->m_userData.m_digest);
 }
 
 TEST(SmsPduDecode, ConcatenatedSevenBitTextStartsAfterTheHeaderAndItsFillBit)

@@ -36,6 +36,26 @@ TEST(Ucs2Hex, AnswerDecodesOnlyTheQuotedStrings)
         EXPECT_EQ(DecodeUcs2QuotedStrings(c.answer), c.text) << c.answer;
 }
 
+TEST(Ucs2Hex, WholeTextDecodesEveryRunOfDigitsInGroupsOfFour)
+{
+    struct Case
+    {
+        std::string_view text;
+        std::u16string decoded;
+    };
+    const Case cases[] = {
+        {"002B0031", u"+1"},
+        {"0416,0443:043A", u"\u0416,\u0443:\u043A"},
+        // A group of fewer than four digits is dropped where its run ends; the count starts again after.
+        {"0041004", u"A"},
+        {"004 0042", u" B"},
+        {"xyz", u"xyz"},
+        {"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeUcs2HexRuns(c.text), c.decoded) << c.text;
+}
+
 TEST(Ucs2Hex, CommandEncodesOnlyTheQuotedStrings)
 {
     EXPECT_EQ(EncodeUcs2QuotedStrings(std::string_view("AT+CSCA=\"+1\",145\r")),

@@ -235,6 +235,38 @@ TEST_F(SmsStory, AMessageSentWhileDialledUpWaitsAndLeavesOnceTheConnectionIsDown
     EXPECT_NE(sent[0].pdu.find("094F37A89D07DDC379"), std::string::npos) << sent[0].pdu;
 }
 
+// A card that keeps its messages as text only: the library reads them in text mode, and the viewer's
+// messages leave as text. The caller's SendSms is for PDU mode alone and refuses; a text-mode listing
+// gives the sender without its plus sign.
+TEST_F(SmsStory, ACardThatRefusesPduModeHasItsMessagesReadAndSentAsText)
+{
+    Card().Answer("AT+CMGF=0", "ERROR");
+    OpenUntilSmsReady();
+    rig::CSmsEntry lunch;
+    lunch.address = "+491711234567";
+    lunch.timeStamp = "26/12/29,08:15:00+04";
+    lunch.text = "Lunch at one?";
+    ASSERT_GT(Card().ReceiveSms(lunch), 0);
+    ASSERT_TRUE(caller.WaitUntil([&] { return Internal()->SmsGetNumberMessages("Inbox") == 1; }))
+        << caller.Story();
+    EXPECT_STREQ(Internal()->SmsGetMessageText("Inbox", 0), "Lunch at one?");
+    EXPECT_STREQ(Internal()->SmsGetMessageAddress("Inbox", 0), "491711234567");
+    const std::vector<READ_MESSAGE> read = ReadAll();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].text, L"Lunch at one?");
+
+    WAN_SMS_HEADER_STRUCT message = OutgoingSms(L"+4917012", L"See you there");
+    EXPECT_EQ(wan->SendSms(&message), WAN_RESULT_FAILED);
+    ASSERT_TRUE(Internal()->SmsSendMessage("+4917012", "See you there"));
+    DeliverPosted();
+    ASSERT_TRUE(caller.WaitUntil([&] { return !Card().State().sms.sent.empty(); })) << caller.Story();
+    const std::vector<rig::CSmsEntry> sent = Card().State().sms.sent;
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, "+4917012");
+    EXPECT_EQ(sent[0].text, "See you there");
+    EXPECT_TRUE(sent[0].pdu.empty());
+}
+
 // A card whose phonebook travels in UCS2: the catalogue beside these stories names it with that card
 // type.
 class Ucs2CardStory : public SmsStory

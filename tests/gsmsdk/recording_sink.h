@@ -9,12 +9,15 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace sdktest
 {
 
 constexpr DWORD kEventWaitMs = 20000;
+constexpr DWORD kGenericRequest = 22;
+constexpr DWORD kIotaStatusRequest = 33;
 
 class RecordingSink : public CDeviceNotify
 {
@@ -28,6 +31,12 @@ public:
             const DWORD* pair = static_cast<const DWORD*>(data);
             m_dials.push_back({eventId, pair[0], pair[1]});
         }
+        else if (data && eventId == kGenericRequest)
+        {
+            // A request's pair lives on the sender's stack, as the manager allows.
+            const DWORD* pair = static_cast<const DWORD*>(data);
+            m_requests.push_back({pair[0], pair[1]});
+        }
         else if (data)
             std::free(data);
         m_changed.notify_all();
@@ -38,6 +47,27 @@ public:
         return m_changed.wait_for(
             lock, std::chrono::milliseconds(kEventWaitMs),
             [&] { return std::find(m_events.begin(), m_events.end(), eventId) != m_events.end(); });
+    }
+    // Waits until the event has come count times.
+    bool WaitForCount(DWORD eventId, size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(
+            lock, std::chrono::milliseconds(kEventWaitMs),
+            [&]
+            { return static_cast<size_t>(std::count(m_events.begin(), m_events.end(), eventId)) >= count; });
+    }
+    // The codes of the activation-status requests, in order.
+    std::vector<DWORD> RequestCodes()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::vector<DWORD> codes;
+        for (const auto& request : m_requests)
+        {
+            if (request.first == kIotaStatusRequest)
+                codes.push_back(request.second);
+        }
+        return codes;
     }
     bool Saw(DWORD eventId)
     {
@@ -81,6 +111,7 @@ private:
     std::condition_variable m_changed;
     std::vector<DWORD> m_events;
     std::vector<DIAL> m_dials;
+    std::vector<std::pair<DWORD, DWORD>> m_requests;
 };
 
 } // namespace sdktest

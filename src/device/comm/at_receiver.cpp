@@ -2,7 +2,7 @@
 // echo of the last command, splits the text into lines, hands each to its parser and wakes the sender.
 #include "device/comm/at_modem_comm.h"
 
-#include <codec/ucs2_hex.h>
+#include "device/comm/ucs2_text.h"
 
 #include <support/sondrel/diagnostic.h>
 
@@ -26,12 +26,6 @@ bool IsFinal(DWORD code)
     return (code & (AT_RESPONSE_OK | AT_RESPONSE_ERROR)) != 0;
 }
 
-// What a card sends in UCS2 mode, with its quoted strings decoded.
-std::wstring DecodeQuoted(const char* text)
-{
-    const std::u16string decoded = wan::codec::DecodeUcs2QuotedStrings(text);
-    return std::wstring(decoded.begin(), decoded.end());
-}
 } // namespace
 
 UINT __cdecl CAtModemComm::RxThreadProc(LPVOID pThis)
@@ -228,8 +222,9 @@ AT_PARSER_RESULT_ENUM CAtModemComm::CallParser(const AT_PARSER_STRUCT& row, AT_R
     const char* text = m_strResponse.GetString() + from;
     if (!m_bUcs2Mode)
         return row.function(text, response, row.context);
-    const CString decoded(DecodeQuoted(text).c_str());
-    return row.function(decoded, response, row.context);
+    // What a card sends in UCS2 mode has its quoted strings in UCS2 hex.
+    CUcs2Decoder decoded(text, true);
+    return row.function(decoded.GetText(), response, row.context);
 }
 
 void CAtModemComm::WakeSender(DWORD lineCode)
@@ -267,7 +262,7 @@ const wchar_t* CAtModemComm::GetResponseW()
     if (!m_pRxThread || ::GetCurrentThreadId() != m_pRxThread->m_nThreadID)
         return nullptr;
     if (m_bUcs2Mode)
-        m_strResponseW = DecodeQuoted(m_strResponse).c_str();
+        m_strResponseW = CUcs2Decoder(m_strResponse, true).GetWideText();
     else
         m_strResponseW = m_strResponse;
     return m_strResponseW;

@@ -1,7 +1,7 @@
 // The send operations of CAtModemComm: one command written, one response awaited.
 #include "device/comm/at_modem_comm.h"
 
-#include <codec/ucs2_hex.h>
+#include "device/comm/ucs2_text.h"
 
 #include <support/sondrel/diagnostic.h>
 
@@ -35,7 +35,7 @@ CString CAtModemComm::EncodeForCard(const char* cmd) const
 {
     if (!m_bUcs2Mode)
         return CString(cmd);
-    return CString(wan::codec::EncodeUcs2QuotedStrings(std::string_view(cmd)).c_str());
+    return CString(CUcs2Encoder(cmd).GetBuffer());
 }
 
 DWORD CAtModemComm::ActualSend(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort)
@@ -134,10 +134,7 @@ DWORD CAtModemComm::SendCommandW(const wchar_t* cmd, AT_RESPONSE_ENUM expected, 
 {
     if (!m_bUcs2Mode)
         return ActualSend(CString(cmd), expected, timeout, bNoAbort);
-    static_assert(sizeof(wchar_t) == sizeof(char16_t));
-    const std::string encoded =
-        wan::codec::EncodeUcs2QuotedStrings(std::u16string_view(reinterpret_cast<const char16_t*>(cmd)));
-    return ActualSend(encoded.c_str(), expected, timeout, bNoAbort);
+    return ActualSend(CUcs2Encoder(cmd).GetBuffer(), expected, timeout, bNoAbort);
 }
 
 DWORD CAtModemComm::SendQuery(const char* cmd, const char* responsePrefix, long timeout, bool bNoAbort)

@@ -80,9 +80,11 @@ TEST(SmsSegments, TextsAreCountedAsTheyAreCut)
         int segments = -1;
         EXPECT_EQ(GprsDevice::CountSmsSegments(c.text.c_str(), c.coding, segments), c.result) << c.name;
         EXPECT_EQ(segments, c.segments) << c.name;
-        EXPECT_EQ(device.GetSmsMessageSegments(c.text.c_str(), c.coding), c.segments) << c.name;
+        // The caller hears of a coding that is never cut as of one segment; its send is refused.
+        const int told = c.result == WAN_RESULT_CODING_NOT_SUPPORTED ? 1 : c.segments;
+        EXPECT_EQ(device.GetSmsMessageSegments(c.text.c_str(), c.coding), told) << c.name;
         const WAN_SMS_HEADER_STRUCT header = Outgoing(c.text.c_str());
-        EXPECT_EQ(device.GetSmsMessageSegments(&header, c.coding), c.segments) << c.name;
+        EXPECT_EQ(device.GetSmsMessageSegments(&header, c.coding), told) << c.name;
     }
     EXPECT_EQ(device.GetSmsMessageSegments(static_cast<const wchar_t*>(nullptr), WAN_SMS_CODING_7BIT), 0);
     EXPECT_EQ(

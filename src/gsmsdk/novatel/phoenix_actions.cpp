@@ -1,0 +1,254 @@
+// GprsModemNwtPhoenix: the action table, posting an action and waiting for it, the action thread and
+// the dispatch of one action.
+#include "gsmsdk/novatel/phoenix_internal.h"
+
+#include "support/pellum/os_version.h"
+#include "support/pellum/wait_helper.h"
+
+using namespace phoenix;
+
+namespace
+{
+
+constexpr DWORD kDefaultTimeoutMs = 10000;
+// The action thread wakes for every message kind and takes them all, so that the apartment's objects
+// are served while it waits for work.
+constexpr DWORD kActionWakeMask = 0xFF;
+constexpr UINT kActionRemoveFlags = 0xFF0001;
+
+using RUN_FN = bool (GprsModemNwtPhoenix::*)(PHOENIX_ACTION_PARAM*);
+
+// One row of the action table: what a poster waits and which operation the action thread runs.
+struct ACTION_ROW
+{
+    DWORD dwActionId;
+    DWORD dwTimeoutMs;
+    bool bCancellable;
+    bool bNoLateWait;
+};
+
+constexpr ACTION_ROW kActionTable[] = {
+    {GprsModemNwtPhoenix::PHX_OPEN, 60000, true, true},
+    {GprsModemNwtPhoenix::PHX_CONNECT, 30000, true, false},
+    {GprsModemNwtPhoenix::PHX_DISCONNECT, 10000, true, true},
+    {GprsModemNwtPhoenix::PHX_REG_STATUS, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_GPRS_REG_STATUS, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_RSSI, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_SIM_PIN_INFO, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_START_NOTIFICATION, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_CLOSE, 15000, false, true},
+    {GprsModemNwtPhoenix::PHX_SIM_SECURITY, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_CHANGE_PIN, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_CARD_INFO, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_POWER_LEVEL, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_NETWORK_INFO, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_SMS_MEM_STATUS, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_PLMN_LOCK, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_SMS_CENTER, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_CONNECTION_STATUS, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_OPERATORS, 130000, true, true},
+    {GprsModemNwtPhoenix::PHX_SEND_SMS, kDefaultTimeoutMs, true, false},
+    {GprsModemNwtPhoenix::PHX_READ_SMS, kDefaultTimeoutMs, true, false},
+    {GprsModemNwtPhoenix::PHX_DELETE_SMS, kDefaultTimeoutMs, true, false},
+    {GprsModemNwtPhoenix::PHX_SET_PIN, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_PHONEBOOK_INFO, kDefaultTimeoutMs, true, false},
+    {GprsModemNwtPhoenix::PHX_PHONEBOOK_ENTRIES, kDefaultTimeoutMs, true, false},
+    {GprsModemNwtPhoenix::PHX_WRITE_PHONEBOOK, kDefaultTimeoutMs, true, false},
+    {GprsModemNwtPhoenix::PHX_SET_POWER, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_SELECT_OPERATOR, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_SHUTDOWN, 4000, false, true},
+    {GprsModemNwtPhoenix::PHX_IMSI, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_GSM_BAND, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_MANUFACTURER, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_MODEL, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_REVISION, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_IMEI, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_SUB_NUMBER, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_OPERATOR_ID, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_IOTA, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_SET_PROFILE, kDefaultTimeoutMs, true, true},
+};
+
+const ACTION_ROW* FindRow(DWORD actionId)
+{
+    for (const ACTION_ROW& row : kActionTable)
+    {
+        if (row.dwActionId == actionId)
+            return &row;
+    }
+    return nullptr;
+}
+
+// The operations that the action thread runs, by id. Ids without a row here are answered as invalid.
+struct RUN_ROW
+{
+    DWORD dwActionId;
+    RUN_FN pfnRun;
+};
+
+} // namespace
+
+// The operations are members, so their table lives in a member function's reach.
+bool GprsModemNwtPhoenix::RunAction(PHOENIX_ACTION_STRUCT* action)
+{
+    static const RUN_ROW kRunTable[] = {
+        {PHX_OPEN, &GprsModemNwtPhoenix::DoOpen},
+        {PHX_CLOSE, &GprsModemNwtPhoenix::DoClose},
+        {PHX_START_NOTIFICATION, &GprsModemNwtPhoenix::DoStartNotification},
+        {PHX_REVISION, &GprsModemNwtPhoenix::DoQueryRevisionNumber},
+    };
+    for (const RUN_ROW& row : kRunTable)
+    {
+        if (row.dwActionId == action->dwActionId)
+        {
+            action->dwResult = (this->*row.pfnRun)(action->pParam) ? ACTION_RESULT_OK : ACTION_RESULT_FAILED;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GprsModemNwtPhoenix::ReleaseAction(PHOENIX_ACTION_STRUCT* action)
+{
+    if (InterlockedDecrement(&action->nRefs) != 0)
+        return;
+    if (action->pParam)
+        action->pParam->Release();
+    if (action->hDoneEvent)
+        ::CloseHandle(action->hDoneEvent);
+    delete action;
+}
+
+bool GprsModemNwtPhoenix::PostAction(DWORD actionId, PHOENIX_ACTION_PARAM* param, DWORD* pResult,
+                                     DWORD timeoutMs)
+{
+    const ACTION_ROW* row = FindRow(actionId);
+    auto* action = new (std::nothrow) PHOENIX_ACTION_STRUCT{};
+    if (!action)
+        return false;
+    action->nRefs = 1;
+    action->dwActionId = actionId;
+    action->pParam = param;
+    if (param)
+        param->AddRef();
+    action->dwTimeoutMs = timeoutMs ? timeoutMs : (row ? row->dwTimeoutMs : kDefaultTimeoutMs);
+    action->bCancellable = row ? row->bCancellable : TRUE;
+    action->bNoLateWait = row ? row->bNoLateWait : TRUE;
+    action->dwResult = ACTION_RESULT_FAILED;
+    action->hDoneEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+    if (m_pActionThread && ::GetCurrentThreadId() == m_pActionThread->m_nThreadID)
+    {
+        // A poster inside another action runs at once: the thread cannot wait on itself.
+        InterlockedIncrement(&action->nRefs);
+        HandlePhoenixAction(action, 0);
+    }
+    else if (m_hActionQueueMutex.Lock())
+    {
+        InterlockedIncrement(&action->nRefs);
+        m_ActionQueue.push_back(action);
+        m_hActionQueueEvent.SetEvent();
+        m_hActionQueueMutex.Unlock();
+    }
+
+    HANDLE handles[3] = {action->hDoneEvent, nullptr, nullptr};
+    DWORD count = 1;
+    if (action->bCancellable)
+    {
+        handles[count++] = m_hStopEvent;
+        if (m_hAbortEvent)
+            handles[count++] = m_hAbortEvent;
+    }
+    bool ok = false;
+    if (::WaitForMultipleObjects(count, handles, FALSE, action->dwTimeoutMs) == WAIT_OBJECT_0)
+        ok = action->dwResult == ACTION_RESULT_OK;
+    else if (!action->bNoLateWait && m_hActionQueueMutex.Lock())
+    {
+        if (action->bStarted)
+        {
+            m_hActionQueueMutex.Unlock();
+            ::WaitForSingleObject(action->hDoneEvent, INFINITE);
+            ok = action->dwResult == ACTION_RESULT_OK;
+        }
+        else
+        {
+            action->bAbandoned = TRUE;
+            m_hActionQueueMutex.Unlock();
+        }
+    }
+
+    if (pResult)
+        *pResult = action->dwResult;
+    ReleaseAction(action);
+    return ok;
+}
+
+UINT __cdecl GprsModemNwtPhoenix::LaunchActionThread(void* pThis)
+{
+    SetDbgThreadName("LaunchActionThread");
+    return static_cast<GprsModemNwtPhoenix*>(pThis)->ProcessPhoenixActionQueue();
+}
+
+unsigned GprsModemNwtPhoenix::ProcessPhoenixActionQueue()
+{
+    for (;;)
+    {
+        HANDLE queued = m_hActionQueueEvent;
+        CWaitHelper::WaitMessageLoopEx(&queued, 1, INFINITE, kActionWakeMask, kActionRemoveFlags);
+        if (!m_hActionQueueMutex.Lock())
+            continue;
+        if (m_ActionQueue.empty())
+        {
+            m_hActionQueueEvent.ResetEvent();
+            m_hActionQueueMutex.Unlock();
+            continue;
+        }
+        PHOENIX_ACTION_STRUCT* action = m_ActionQueue.front();
+        m_ActionQueue.pop_front();
+        if (m_ActionQueue.empty())
+            m_hActionQueueEvent.ResetEvent();
+        action->bStarted = TRUE;
+        m_hActionQueueMutex.Unlock();
+
+        const DWORD actionId = action->dwActionId;
+        HandlePhoenixAction(action, 0);
+        if (actionId == PHX_SHUTDOWN)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "GprsModemNwtPhoenix: ProcessPhoenixActionQueue,  EXITING THREAD");
+            return 0;
+        }
+    }
+}
+
+long GprsModemNwtPhoenix::HandlePhoenixAction(PHOENIX_ACTION_STRUCT* action, DWORD)
+{
+    if (!action)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "GprsModemNwtPhoenix: HandlePhoenixAction no data");
+        return 0;
+    }
+
+    const DWORD actionId = action->dwActionId;
+    if (actionId != PHX_SHUTDOWN && action->bCancellable && (IsAborted() || action->bAbandoned))
+        action->dwResult = ACTION_RESULT_SKIPPED;
+    else if (actionId == PHX_SHUTDOWN)
+        ; // ends the thread; the result stays at failure
+    else if (actionId == PHX_CLOSE)
+        DoClose(action->pParam); // a close reports no outcome
+    else if (!RunAction(action))
+        CDiagnostic::Logf(LOG_CATEGORY,
+                          "GprsModemNwtPhoenix::HandlePhoenixAction called with invalid Action id %d",
+                          static_cast<int>(actionId));
+
+    if (actionId == PHX_OPEN && !s_bBlazeModulePinned && ::GetModuleHandleA(kBlazeModule))
+    {
+        // The control's module must outlive every object of it that COM may still release late.
+        ::LoadLibraryA(kBlazeModule);
+        s_bBlazeModulePinned = true;
+    }
+
+    if (action->hDoneEvent)
+        ::SetEvent(action->hDoneEvent);
+    ReleaseAction(action);
+    return 0;
+}
