@@ -375,7 +375,6 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
             RenewAddress();
         return;
     }
-    m_hDisconnectEvent.SetEvent();
     if (cause < std::size(kDisconnectCauses))
         CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SWI disconnect reason: %s",
                           kDisconnectCauses[cause]);
@@ -397,6 +396,9 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
         PostRasDialEvent(EVENT_DISCONNECTED, kRasDisconnected, kRasErrorNoConnection);
     }
     SetLocked(m_bInRasConnect, BYTE(0));
+    // Signalled last: a Disconnect that waits for this session's end may start the next session at
+    // once, and the loss of this one must not be taken for the loss of that one.
+    m_hDisconnectEvent.SetEvent();
 }
 
 void GprsModemSierra::HandleServiceIcon(bool available, DWORD icon)
