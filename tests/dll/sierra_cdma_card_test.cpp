@@ -4,6 +4,7 @@
 // provisions the card behind its MSL.
 #include "recording_caller.h"
 
+#include "rig/program_folder.h"
 #include "rig/setup_device.h"
 #include "rig/swi_cdma/swi_cdma_control.h"
 
@@ -12,20 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace
 {
-
-std::string ExeDir()
-{
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    return dir.substr(0, dir.find_last_of('\\'));
-}
 
 // The card's catalogue entry: device type 13 on the 1x library.
 constexpr char kCatalogue[] = R"(<devices version="1.1">
@@ -55,10 +47,7 @@ class SierraCdmaCard : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        FILE* file = std::fopen((ExeDir() + "\\DeviceManager.xml").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputs(kCatalogue, file);
-        std::fclose(file);
+        ASSERT_TRUE(rig::WriteBesideProgram("DeviceManager.xml", kCatalogue));
         // Held for the whole program: the card's own thread runs in the library.
         static const HMODULE hSdk = ::LoadLibraryA("Swi_Cdma1x.dll");
         ASSERT_NE(hSdk, nullptr);

@@ -2,8 +2,8 @@
 // arrive in parts, a reader whose buffer is short, a send while dialled up, a phonebook in UCS2 that
 // travels to the message viewer's address book and back, the network's USSD answers, and a message
 // on the SIM that is cut short.
+#include "caller_records.h"
 #include "card_story.h"
-#include "caller_phonebook.h"
 
 #include "rig/window_messages.h"
 
@@ -35,13 +35,6 @@ rig::CSmsEntry Stored(const char* pdu, int stat = rig::SMS_REC_UNREAD)
     return entry;
 }
 
-struct READ_MESSAGE
-{
-    std::wstring text;
-    std::wstring address;
-    DWORD number;
-};
-
 class SmsStory : public CardStory
 {
 protected:
@@ -62,30 +55,7 @@ protected:
         ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
     }
 
-    // Every message the card holds, read as a caller does: sizes first, then the messages.
-    std::vector<READ_MESSAGE> ReadAll()
-    {
-        DWORD headerBytes = 0;
-        DWORD count = 0;
-        DWORD textBytes = 0;
-        const WAN_RESULT_ENUM sized =
-            wan->ReadSms(&headerBytes, &count, nullptr, &textBytes, nullptr, nullptr);
-        if (sized == WAN_RESULT_NO_ENTRIES)
-            return {};
-        EXPECT_EQ(sized, WAN_RESULT_BUFFER_TOO_SMALL);
-        std::vector<BYTE> headers(headerBytes);
-        std::vector<BYTE> texts(textBytes);
-        auto* header = reinterpret_cast<WAN_SMS_HEADER_STRUCT*>(headers.data());
-        header->dwVersion = wan->GetSmsInterfaceVersion();
-        header->dwSize = sizeof(WAN_SMS_HEADER_STRUCT);
-        EXPECT_EQ(wan->ReadSms(&headerBytes, &count, header, &textBytes, texts.data(), nullptr),
-                  WAN_RESULT_OK);
-        std::vector<READ_MESSAGE> messages;
-        for (DWORD i = 0; i < count; ++i)
-            messages.push_back({header[i].pText ? header[i].pText : L"",
-                                header[i].pAddress ? header[i].pAddress : L"", header[i].dwMessageId});
-        return messages;
-    }
+    std::vector<READ_MESSAGE> ReadAll() { return ReadAllSms(*wan); }
 
     // The names that a storage of the card holds.
     std::vector<std::u16string> CardNames(const char* storage)

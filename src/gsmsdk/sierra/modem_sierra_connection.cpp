@@ -463,13 +463,33 @@ bool GprsModemSierra::Connect(HWND hWnd)
         m_dwBytesReceivedBase = received;
     }
 
+    {
+        CSingleLock lock(&m_csDevice, TRUE);
+        m_bActivating = true;
+        m_bSessionUpHeld = false;
+    }
     const SWI_RCODE result = api.m_SwiActivateProfile(static_cast<DWORD>(profile), TRUE, kActivateTimeoutMs);
-    if (result == SWI_RCODE_OK && !m_hDisconnectEvent.IsSet())
+    const bool activated = result == SWI_RCODE_OK && !m_hDisconnectEvent.IsSet();
+    if (activated)
     {
         m_nActiveProfile = profile;
         SetServiceTypeValue(GetServiceTypeValue() & ~DWORD(CUsrConnProfile::SERVICE_TYPE_CIRCUIT));
         SetLocked(m_bInRasConnect, BYTE(1));
         PostRasDialEvent(EVENT_CONNECTED, kRasConnectDevice, 0);
+    }
+    // A session-up report that came during the activation follows the activation's own report; after a
+    // failed activation the attempt is reported failed and the report is dropped.
+    bool sessionUp = false;
+    {
+        CSingleLock lock(&m_csDevice, TRUE);
+        sessionUp = m_bSessionUpHeld;
+        m_bActivating = false;
+        m_bSessionUpHeld = false;
+    }
+    if (activated)
+    {
+        if (sessionUp)
+            PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
         return true;
     }
     m_hDisconnectEvent.SetEvent();

@@ -3,7 +3,7 @@
 // often it is polled, reads and writes the card's phonebook, and goes on reporting after a settings
 // page's probe built a second driver for the card's other port.
 #include "sdk_card_story.h"
-#include "caller_phonebook.h"
+#include "caller_records.h"
 
 #include "rig/huawei_hostapi/host_rig_control.h"
 
