@@ -1,8 +1,10 @@
 // The creation functions of the CDMA AT drivers' rows in the device table.
+#include "cdma/airprime/cdma_modem_airprime.h"
 #include "cdma/cdma_modem_generic.h"
 #include "cdma/cdma_variants.h"
 #include "cdma/growell/cdma_modem_growell.h"
 #include "cdma/novatel/cdma_modem_novatel.h"
+#include "cdma/rim/cdma_modem_rim.h"
 #include "cdma/sierra/cdma_modem_sierra_sms.h"
 #include "detection/device_table.h"
 
@@ -39,4 +41,14 @@ CBaseDevice* CreateCdmaModemGrowell(HWND hWnd, const DEVICE_FEATURE_STRUCT* feat
 CBaseDevice* CreateCdmaModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<CdmaModemNovatel>(hWnd, features);
+}
+
+CBaseDevice* CreateCdmaModemRim(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CdmaModemRim>(hWnd, features);
+}
+
+CBaseDevice* CreateCdmaModemAirPrime(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<CdmaModemAirPrime>(hWnd, features);
 }

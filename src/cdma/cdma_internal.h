@@ -57,6 +57,9 @@ enum IOTA_STATUS : DWORD
 constexpr DWORD SIM_STATUS_NO_SIM = 0x4001; // ready, PIN check state not known: the card has no SIM
 constexpr const char* NO_SID = "99999";
 
+// Copies the Mobile IP fields of a profile (NAI to the secrets' flags, reverse tunnelling included).
+void CopyMobileIpBlock(CUsrConnProfile& to, const CUsrConnProfile& from);
+
 using wan::at::SplitTokens;
 // The answer that a parser is given at the final OK, without that final result line.
 std::string AnswerBody(std::string_view answer);

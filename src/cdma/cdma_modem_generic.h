@@ -158,6 +158,28 @@ protected:
     // through the virtual OpenDevice; false when every attempt failed or the wait was aborted.
     bool ReopenPort(int attempts, DWORD pauseMs);
 
+    // --- the AT port lent out: to RAS for a data call, to a card's own menu application
+    // (cdma_port_lending.cpp) For the cards whose AT port RAS dials on while the driver keeps it closed:
+    // closes it, dials, and opens it again at once at baud when the dial fails.
+    bool ConnectOverAtPort(HWND hWnd, long baud);
+    // After such a call: opens the AT port again, up to `attempts` times `pauseMs` apart, through this
+    // class's own open; false when none worked or the wait was aborted.
+    bool ReopenAtPortAfterCall(int attempts, DWORD pauseMs, long baud);
+    // "+++", then "+++AT" (or "AT", and "AT" once more), then "ATE0": the card out of any data mode
+    // it was left in. Whether ATE0 was answered OK; true without a transport.
+    bool WakeFromDataMode(long timeoutMs);
+    // QueryCardInfo of a card that has no IMSI and is known by its MSID: an identity without either
+    // is reported as not valid for five rounds, and then taken as read.
+    bool QueryCardInfoByMsid(bool reset);
+    // The two registered messages through which a card's menu application borrows the AT port;
+    // false, logged under owner's name, when either cannot be registered.
+    static bool RegisterPortLendingMessages(const char* toClient, const char* fromClient, UINT& fromMenu,
+                                            UINT& toMenu, const char* owner);
+    // The menu application's request in wParam: 1 give the port up (the card is detached, and the
+    // answer 13 is broadcast after a pause), 2 the port is free again (reopened through the virtual
+    // OpenDevice and attached, unless a call holds it). Logged under owner's name.
+    void LendPortToMenu(UINT request, UINT answerMessage, const char* owner);
+
     // --- members ---------------------------------------------------------------------------------------
     std::unique_ptr<CAtModemComm> m_pModemComm;
     std::unique_ptr<LINE_END_STRUCT> m_pLineTerminators; // context of the line-complete callback

@@ -92,12 +92,6 @@ void CopyField(const MIP_FIELD& field, CUsrConnProfile& to, const CUsrConnProfil
         to.*field.option = from.*field.option;
 }
 
-void CopyMobileIpBlock(CUsrConnProfile& to, const CUsrConnProfile& from)
-{
-    for (const MIP_FIELD& field : MIP_FIELDS)
-        CopyField(field, to, from);
-}
-
 // Stores one "key: value" line of a $QCMIPGETP answer.
 void StoreAnswerField(CUsrConnProfile& profile, const std::string& key, const std::string& value)
 {
@@ -142,6 +136,12 @@ void FillProfile(CUsrConnProfile& profile, int number, const char* answer)
 }
 
 } // namespace
+
+void cdma::CopyMobileIpBlock(CUsrConnProfile& to, const CUsrConnProfile& from)
+{
+    for (const MIP_FIELD& field : MIP_FIELDS)
+        CopyField(field, to, from);
+}
 
 AT_PARSER_RESULT_ENUM CdmaModemGeneric::ParseQCMIPP(const char* text, AT_RESPONSE_ENUM response)
 {

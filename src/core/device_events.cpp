@@ -14,9 +14,10 @@ namespace VelnorFsmGprs
 
 namespace
 {
-constexpr DWORD kDetectionPasswordCallback = 1;
-constexpr DWORD kDetectionRecordVersion = 3;
-constexpr DWORD kDetectionRecordSize = 524;
+constexpr DWORD kDetectionPasswordCallback = WAN_DEV_DETECT_SPECIAL_PASSWORD;
+constexpr DWORD kDetectionRecordVersion = WAN_DEV_DETECT_CALLBACK_VERSION;
+// 524 bytes at 32 bits; the record holds two pointers, so a 64-bit build's is larger.
+constexpr DWORD kDetectionRecordSize = WAN_DEV_DETECT_CALLBACK_SIZE;
 } // namespace
 
 void CGprsFsmImplementation::NotifyDeviceEvent(DWORD eventId, void* data)

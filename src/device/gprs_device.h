@@ -15,7 +15,10 @@
 #include "platform/containers.h"
 #include "platform/handles.h"
 
+#include <functional>
 #include <memory>
+
+struct _IP_ADAPTER_INFO;
 
 namespace wan::codec
 {
@@ -254,6 +257,20 @@ public:
     // The address and gateway of the adapter whose description contains adapterDescription (drivers whose
     // data path is a network adapter); true only when both are known.
     bool GetIpAddressNdis(CString adapterDescription);
+    // The adapter list of IP Helper, from which pick chooses one adapter (or none); the chosen one's
+    // address and gateway through Pellum's IP manager (0 when it has none). The list failures and a
+    // missing adapter are logged under category as "<logPrefix> ...".
+    enum ADAPTER_ADDRESS_RESULT
+    {
+        ADAPTER_LIST_FAILED,   // no list, or no memory for it
+        ADAPTER_NOT_FOUND,     // pick chose none
+        ADAPTER_NO_PARAMETERS, // the IP manager knows nothing of the adapter
+        ADAPTER_ADDRESS_READ,
+    };
+    using ADAPTER_PICK = std::function<const _IP_ADAPTER_INFO*(const _IP_ADAPTER_INFO* adapters)>;
+    static ADAPTER_ADDRESS_RESULT ReadAdapterAddress(const char* category, const char* logPrefix,
+                                                     const ADAPTER_PICK& pick, DWORD& address,
+                                                     DWORD& gateway);
     // The profile's security bits (CUsrConnProfile::SECURITY) from RAS entry options, and back.
     static DWORD TranslateFromRasSecurity(DWORD rasOptions);
     static DWORD TranslateFromWanSecurity(DWORD profileBits);

@@ -248,44 +248,61 @@ bool GprsDevice::GetGatewayIpAddress()
     return false;
 }
 
-bool GprsDevice::GetIpAddressNdis(CString adapterDescription)
+GprsDevice::ADAPTER_ADDRESS_RESULT GprsDevice::ReadAdapterAddress(const char* category, const char* logPrefix,
+                                                                  const ADAPTER_PICK& pick, DWORD& address,
+                                                                  DWORD& gateway)
 {
+    address = 0;
+    gateway = 0;
     ULONG size = 0;
     ::GetAdaptersInfo(nullptr, &size);
     const ULONG records = (size + kAdapterRecordSize - 1) / kAdapterRecordSize + 1;
     std::unique_ptr<BYTE[]> buffer(size ? new (std::nothrow) BYTE[records * kAdapterRecordSize]() : nullptr);
     if (!buffer)
     {
-        CDiagnostic::Log(kNdisLogCategory, "GprsDevice::GetIpAddress \"new\" failed!!!!");
-        return false;
+        CDiagnostic::Logf(category, "%s \"new\" failed!!!!", logPrefix);
+        return ADAPTER_LIST_FAILED;
     }
     ULONG bytes = records * kAdapterRecordSize;
     IP_ADAPTER_INFO* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.get());
     if (::GetAdaptersInfo(adapters, &bytes) != NO_ERROR)
     {
-        CDiagnostic::Log(kNdisLogCategory, "GprsDevice::GetIpAddress couldn't find any adapters");
-        return false;
+        CDiagnostic::Logf(category, "%s couldn't find any adapters", logPrefix);
+        return ADAPTER_LIST_FAILED;
     }
-    const IP_ADAPTER_INFO* found = nullptr;
-    for (const IP_ADAPTER_INFO* adapter = adapters; adapter && !found; adapter = adapter->Next)
-        if (std::strstr(adapter->Description, adapterDescription.GetString()))
-            found = adapter;
+    const IP_ADAPTER_INFO* found = pick(adapters);
     if (!found)
     {
-        CDiagnostic::Log(kNdisLogCategory, "GprsDevice::GetIpAddress couldn't find adapter");
-        return false;
+        CDiagnostic::Logf(category, "%s couldn't find adapter", logPrefix);
+        return ADAPTER_NOT_FOUND;
     }
+    CIPManager* manager = GetIpManager();
+    IP_PARAMS_STRUCT* params =
+        manager ? manager->GetIPParams(found->AdapterName, found->Description) : nullptr;
+    if (!params)
+        return ADAPTER_NO_PARAMETERS;
+    address = AddressFromParts(params->IpAddress);
+    gateway = AddressFromParts(params->Gateway);
+    manager->DestroyIpParams(params);
+    return ADAPTER_ADDRESS_READ;
+}
 
+bool GprsDevice::GetIpAddressNdis(CString adapterDescription)
+{
     DWORD address = 0;
     DWORD gateway = 0;
-    CIPManager* manager = GetIpManager();
-    if (IP_PARAMS_STRUCT* params =
-            manager ? manager->GetIPParams(found->AdapterName, found->Description) : nullptr)
-    {
-        address = AddressFromParts(params->IpAddress);
-        gateway = AddressFromParts(params->Gateway);
-        manager->DestroyIpParams(params);
-    }
+    const ADAPTER_ADDRESS_RESULT result = ReadAdapterAddress(
+        kNdisLogCategory, "GprsDevice::GetIpAddress",
+        [&](const IP_ADAPTER_INFO* adapters) -> const IP_ADAPTER_INFO*
+        {
+            for (const IP_ADAPTER_INFO* adapter = adapters; adapter; adapter = adapter->Next)
+                if (std::strstr(adapter->Description, adapterDescription.GetString()))
+                    return adapter;
+            return nullptr;
+        },
+        address, gateway);
+    if (result == ADAPTER_LIST_FAILED || result == ADAPTER_NOT_FOUND)
+        return false;
     CSingleLock lock(&m_csDevice, TRUE);
     m_dwIpAddress = address;
     m_dwGatewayAddress = gateway;

@@ -368,6 +368,9 @@ protected:
     // Dials the RAS entry that was written for the active profile: the port is released first when
     // RAS needs it; a failure is reported as the disconnected event with the dial error.
     bool DialEntry(HWND hWnd, const CString& entryName);
+    // The +CGQREQ and ^SGAUTH command of the profile for the context id, with its carriage return; empty
+    // when the profile asks for neither. False (logged) when its texts may not go into a command.
+    bool QosAndAuthCommand(const CUsrConnProfile& profile, int contextId, CString& command);
     // The service type after a successful dial: the profile's wish, or the technology in use.
 
     // --- members ---------------------------------------------------------------------------------------

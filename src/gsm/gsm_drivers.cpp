@@ -1,6 +1,7 @@
 // The creation functions of the GSM AT drivers' rows in the device table.
 #include "detection/device_table.h"
 #include "gsm/benq/gprs_modem_benq.h"
+#include "gsm/ericsson/gprs_modem_ericsson.h"
 #include "gsm/foma/foma_drivers.h"
 #include "gsm/gprs_modem_generic.h"
 #include "gsm/htc/gprs_modem_htc.h"
@@ -29,6 +30,11 @@ CBaseDevice* CreateGprsModemOption(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
 CBaseDevice* CreateGprsModemBenQ(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
 {
     return CreateDriver<GprsModemBenQ>(hWnd, features);
+}
+
+CBaseDevice* CreateGprsModemEricsson(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+{
+    return CreateDriver<GprsModemEricsson>(hWnd, features);
 }
 
 CBaseDevice* CreateGprsModemSeiko(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)

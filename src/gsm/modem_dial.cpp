@@ -360,35 +360,40 @@ bool GprsModemGeneric::SetRasDialParams(CString& entryName)
     {
         Send("\r", BEARER_TIMEOUT_MS);
         CString command;
-        const CString& auth = profile.m_strGprsAuth;
-        const std::optional<std::string> qos =
-            wan::codec::NormalizeQos(std::string_view(profile.m_strQos.GetString()));
-        if (!qos)
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: refused QoS, nothing sent");
+        if (!QosAndAuthCommand(profile, int(m_dwPdpContextId), command))
             return false;
-        }
-        if (!auth.IsEmpty() &&
-            !CheckArgument(AtArgument::ParameterList, auth, "authentication", AtQuoting::Unquoted))
+        if (!command.IsEmpty() && !Send(command, QOS_TIMEOUT_MS))
             return false;
-        if (qos->empty() && !auth.IsEmpty())
-            command.Format("AT^SGAUTH=%s", auth.GetString());
-        else if (!qos->empty() && auth.IsEmpty())
-            command.Format("AT+CGQREQ=%d,%s", int(m_dwPdpContextId), qos->c_str());
-        else if (!qos->empty())
-            command.Format("AT+CGQREQ=%d,%s;^SGAUTH=%s", int(m_dwPdpContextId), qos->c_str(),
-                           auth.GetString());
-        if (!command.IsEmpty())
-        {
-            command += "\r";
-            if (!Send(command, QOS_TIMEOUT_MS))
-                return false;
-        }
     }
 
     CString umtsQos;
     umtsQos.Format("AT+CGEQREQ=%d,4,0,0,0,0,1,1500,\"0E0\",\"0E0\",3,0,0\r", int(m_dwPdpContextId));
     Send(umtsQos, QOS_TIMEOUT_MS);
+    return true;
+}
+
+bool GprsModemGeneric::QosAndAuthCommand(const CUsrConnProfile& profile, int contextId, CString& command)
+{
+    command.Empty();
+    const CString& auth = profile.m_strGprsAuth;
+    const std::optional<std::string> qos =
+        wan::codec::NormalizeQos(std::string_view(profile.m_strQos.GetString()));
+    if (!qos)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: refused QoS, nothing sent");
+        return false;
+    }
+    if (!auth.IsEmpty() &&
+        !CheckArgument(AtArgument::ParameterList, auth, "authentication", AtQuoting::Unquoted))
+        return false;
+    if (qos->empty() && !auth.IsEmpty())
+        command.Format("AT^SGAUTH=%s", auth.GetString());
+    else if (!qos->empty() && auth.IsEmpty())
+        command.Format("AT+CGQREQ=%d,%s", contextId, qos->c_str());
+    else if (!qos->empty())
+        command.Format("AT+CGQREQ=%d,%s;^SGAUTH=%s", contextId, qos->c_str(), auth.GetString());
+    if (!command.IsEmpty())
+        command += "\r";
     return true;
 }
 

@@ -4,20 +4,14 @@
 #include "cdmasdk/sierra/cdma_modem_sierra.h"
 
 #include "../rig/swi_cdma/swi_cdma_control.h"
+#include "device_event_sink.h"
 #include "support/pellum/reg_entry.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <vector>
-
 namespace
 {
 
-constexpr DWORD kEventWaitMs = 20000;
 constexpr DWORD kIotaStatusRequest = 33;
 
 template <typename FN> FN Control(const char* module, const char* name)
@@ -27,59 +21,6 @@ template <typename FN> FN Control(const char* module, const char* name)
 }
 #define CARD(name) Control<decltype(&name)>("Swi_Cdma1x.dll", #name)
 #define PSA(name) Control<decltype(&name)>("SwiPsa.dll", #name)
-
-struct EVENT
-{
-    DWORD dwId;
-    DWORD dwFirst;
-    DWORD dwSecond;
-};
-
-// The device events that the driver reports, with the pair of 22, 32 and 33.
-class RecordingSink : public CDeviceNotify
-{
-public:
-    void NotifyDeviceEvent(DWORD eventId, void* data) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        const DWORD* pair = static_cast<const DWORD*>(data);
-        m_events.push_back({eventId, pair ? pair[0] : 0, pair ? pair[1] : 0});
-        m_changed.notify_all();
-    }
-    // Waits for an event with that id (and that pair, when given).
-    bool WaitFor(DWORD id, DWORD first = 0xFFFFFFFF, DWORD second = 0xFFFFFFFF)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
-                                  [&] { return Has(id, first, second); });
-    }
-    int Count(DWORD id, DWORD first = 0xFFFFFFFF)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return static_cast<int>(std::count_if(
-            m_events.begin(), m_events.end(),
-            [&](const EVENT& e) { return e.dwId == id && (first == 0xFFFFFFFF || e.dwFirst == first); }));
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.clear();
-    }
-
-private:
-    bool Has(DWORD id, DWORD first, DWORD second)
-    {
-        return std::any_of(m_events.begin(), m_events.end(),
-                           [&](const EVENT& e)
-                           {
-                               return e.dwId == id && (first == 0xFFFFFFFF || e.dwFirst == first) &&
-                                      (second == 0xFFFFFFFF || e.dwSecond == second);
-                           });
-    }
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<EVENT> m_events;
-};
 
 // Opens what the tests need of the driver's insides.
 class TestableSierra : public CdmaModemSierra

@@ -5,13 +5,13 @@
 #include "recording_caller.h"
 
 #include "rig/huawei_hostapi/host_rig_control.h"
+#include "rig/program_folder.h"
 #include "rig/setup_device.h"
 
 #include <wan/wan.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -19,14 +19,6 @@ namespace
 {
 
 constexpr wchar_t kCardName[] = L"Huawei Mobile Connect E600";
-
-std::string ExeDir()
-{
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    return dir.substr(0, dir.find_last_of('\\'));
-}
 
 // The card's catalogue entry, as the shipped catalogue has it.
 constexpr char kCatalogue[] = R"(<devices version="1.1">
@@ -57,13 +49,7 @@ public:
 class HuaweiCard : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        FILE* file = std::fopen((ExeDir() + "\\DeviceManager.xml").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputs(kCatalogue, file);
-        std::fclose(file);
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(rig::WriteBesideProgram("DeviceManager.xml", kCatalogue)); }
     void SetUp() override
     {
         // Kept loaded: the stand-in's thread runs for the process's life.

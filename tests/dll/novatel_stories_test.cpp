@@ -1,7 +1,8 @@
 // The Novatel GSM card in the PC, as a caller lives with it: detection finds it by its catalogue
 // entry, the library drives it through the vendor's gateway library beside the program (the stand-in
 // here, its AT port on the card's secondary port), registers it, dials through the gateway and hangs up.
-// Built a second time without the gateway library beside it, where the card must fail to open cleanly.
+// Built a second time without the gateway library beside it, and a third time with a build of it that
+// lacks an entry the card's port needs, where the card must fail to open cleanly.
 #include "card_story.h"
 #include "story_log.h"
 
@@ -15,6 +16,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -62,13 +65,33 @@ protected:
         return description;
     }
 
+    // A card that cannot be opened is no card to the caller: it hears that none is there, nothing
+    // reaches the card, the log says why, and the library keeps looking until it is closed.
+    void ExpectNotOpened(const std::vector<std::string>& logged)
+    {
+        const StoryLog log;
+        wan->Open();
+        ASSERT_TRUE(caller.WaitFor("CardNotDetected")) << caller.Story();
+        EXPECT_EQ(caller.Count("CardDetected"), 0u) << caller.Story();
+        for (const std::string& line : logged)
+            EXPECT_TRUE(caller.WaitUntil([&] { return log.Contains(line); })) << line << "\n" << log.Since();
+        EXPECT_EQ(caller.Count("NetworkAvailable"), 0u) << caller.Story();
+        EXPECT_FALSE(slot->Card().WasReceived("AT")) << "nothing reaches the card";
+
+        const DWORD start = GetTickCount();
+        wan->Close();
+        EXPECT_LT(GetTickCount() - start, 20000u) << "Close returns";
+        DestroyWanInterface(wan);
+        wan = nullptr;
+    }
+
     rig::CNullModemCable atCable{AT_PORT};
 #ifndef WAN_NOVATEL_GATEWAY_MISSING
     std::optional<rig::CNwtGatewayRig> gateway;
 #endif
 };
 
-#ifndef WAN_NOVATEL_GATEWAY_MISSING
+#if !defined(WAN_NOVATEL_GATEWAY_MISSING) && !defined(WAN_NOVATEL_GATEWAY_PARTIAL)
 
 TEST_P(NovatelStory, IsFoundOpenedOnTheGatewayRegisteredDialledUpAndHungUp)
 {
@@ -94,28 +117,25 @@ TEST_P(NovatelStory, IsFoundOpenedOnTheGatewayRegisteredDialledUpAndHungUp)
     EXPECT_EQ(gateway->Calls("NwtRasHangUp_DLL"), 1u);
 }
 
+#elif defined(WAN_NOVATEL_GATEWAY_PARTIAL)
+
+// All this program's run has logged.
+const StoryLog kProgramLog;
+
+// The gateway beside the program cannot tell whether the card is in, so its ports are never opened.
+TEST_P(NovatelStory, WithAGatewayLackingAnEntryTheCardNeedsTheCardIsNotOpenedAndTheLogSaysWhy)
+{
+    ExpectNotOpened({"CAtModemComm: IsModemInserted failed"});
+    EXPECT_EQ(gateway->Calls("OpenSecondaryPort_DLL"), 0u);
+    // The library is bound once for the program, and says then what it lacks.
+    EXPECT_TRUE(kProgramLog.Contains("CNwtGatewayLoader: IsModemInserted_DLL missing, not called"));
+}
+
 #else
 
-// The card is found, but a card that cannot be opened is no card to the caller: it hears that none is
-// there, and the library keeps looking until it is closed.
 TEST_P(NovatelStory, WithoutTheGatewayLibraryTheCardIsNotOpenedAndTheLogSaysWhy)
 {
-    const StoryLog log;
-    wan->Open();
-    ASSERT_TRUE(caller.WaitFor("CardNotDetected")) << caller.Story();
-    EXPECT_EQ(caller.Count("CardDetected"), 0u) << caller.Story();
-    ASSERT_TRUE(caller.WaitUntil([&] { return log.Contains("Missing Novatel NwtGatewayDLL.dll"); }))
-        << log.Since();
-    EXPECT_TRUE(caller.WaitUntil([&] { return log.Contains("GprsModemNovatel: Failed to create gateway!"); }))
-        << log.Since();
-    EXPECT_EQ(caller.Count("NetworkAvailable"), 0u) << caller.Story();
-    EXPECT_FALSE(slot->Card().WasReceived("AT")) << "nothing reaches the card";
-
-    const DWORD start = GetTickCount();
-    wan->Close();
-    EXPECT_LT(GetTickCount() - start, 20000u) << "Close returns";
-    DestroyWanInterface(wan);
-    wan = nullptr;
+    ExpectNotOpened({"Missing Novatel NwtGatewayDLL.dll", "GprsModemNovatel: Failed to create gateway!"});
 }
 
 #endif

@@ -1,8 +1,10 @@
 // A Sierra Wireless CDMA 1x card as a caller lives it, through the library's exports only: the card's
 // port is found by detection through its catalogue entry, the driver opens the card through the
-// stand-in CDMA SDK beside the program, and the caller hears that the card is there and in service.
+// stand-in CDMA SDK beside the program, and the caller hears that the card is there and in service, and
+// provisions the card behind its MSL.
 #include "recording_caller.h"
 
+#include "rig/program_folder.h"
 #include "rig/setup_device.h"
 #include "rig/swi_cdma/swi_cdma_control.h"
 
@@ -11,19 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace
 {
-
-std::string ExeDir()
-{
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    return dir.substr(0, dir.find_last_of('\\'));
-}
 
 // The card's catalogue entry: device type 13 on the 1x library.
 constexpr char kCatalogue[] = R"(<devices version="1.1">
@@ -48,28 +42,49 @@ template <typename FN> FN Control(const char* name)
 }
 #define CARD(name) Control<decltype(&name)>(#name)
 
-TEST(SierraCdmaCard, IsFoundOpenedThroughItsLibraryAndReportsItsService)
+class SierraCdmaCard : public ::testing::Test
 {
-    FILE* file = std::fopen((ExeDir() + "\\DeviceManager.xml").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs(kCatalogue, file);
-    std::fclose(file);
-    // Held for the whole program: the card's own thread runs in the library.
-    const HMODULE hSdk = ::LoadLibraryA("Swi_Cdma1x.dll");
-    ASSERT_NE(hSdk, nullptr);
-    CARD(SwiCdmaRigReset)();
-
-    rig::DeviceDescription port;
-    port.Class = rig::DeviceClass::Ports;
-    port.FriendlyName = L"Sierra Wireless AirCard (COM32)";
-    port.Description = port.FriendlyName;
-    port.HardwareIds = {L"WANRIG\\SIERRACDMA"};
-    port.PortName = L"COM32";
-    rig::CSimulatedDevice device(port);
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(rig::WriteBesideProgram("DeviceManager.xml", kCatalogue));
+        // Held for the whole program: the card's own thread runs in the library.
+        static const HMODULE hSdk = ::LoadLibraryA("Swi_Cdma1x.dll");
+        ASSERT_NE(hSdk, nullptr);
+    }
+    void SetUp() override
+    {
+        CARD(SwiCdmaRigReset)();
+        rig::DeviceDescription port;
+        port.Class = rig::DeviceClass::Ports;
+        port.FriendlyName = L"Sierra Wireless AirCard (COM32)";
+        port.Description = port.FriendlyName;
+        port.HardwareIds = {L"WANRIG\\SIERRACDMA"};
+        port.PortName = L"COM32";
+        device = std::make_unique<rig::CSimulatedDevice>(port);
+        wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
+        ASSERT_NE(wan, nullptr);
+    }
+    void TearDown() override
+    {
+        if (!wan)
+            return;
+        wan->Close();
+        DestroyWanInterface(wan);
+    }
+    void OpenUntilRegistered()
+    {
+        wan->Open();
+        ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << ::testing::PrintToString(caller.Names());
+    }
 
     CdmaCaller caller;
-    CWanImplementation* wan = CreateWanInterface(&caller, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
-    ASSERT_NE(wan, nullptr);
+    std::unique_ptr<rig::CSimulatedDevice> device;
+    CWanImplementation* wan = nullptr;
+};
+
+TEST_F(SierraCdmaCard, IsFoundOpenedThroughItsLibraryAndReportsItsService)
+{
     wan->Open();
     EXPECT_TRUE(caller.WaitFor("CardDetected")) << ::testing::PrintToString(caller.Names());
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 1u);
@@ -77,8 +92,27 @@ TEST(SierraCdmaCard, IsFoundOpenedThroughItsLibraryAndReportsItsService)
     EXPECT_TRUE(caller.WaitFor("NetworkAvailable")) << ::testing::PrintToString(caller.Names());
     wan->Close();
     DestroyWanInterface(wan);
+    wan = nullptr;
     EXPECT_GE(CARD(SwiCdmaRigCallCount)("SwiApiClose"), 1u)
         << "the link to the card is closed with the manager";
+}
+
+TEST_F(SierraCdmaCard, ProvisioningWorksInOrderAndFailsOutOfOrder)
+{
+    OpenUntilRegistered();
+    EXPECT_FALSE(wan->SetMSID("3105559990")) << "before the MSL";
+    EXPECT_FALSE(wan->VerifyMSL("654321"));
+    EXPECT_TRUE(wan->VerifyMSL("123456"));
+    ASSERT_TRUE(wan->SetDeviceLock("123456"));
+    EXPECT_TRUE(wan->SetPhoneNum("5559990000"));
+    EXPECT_TRUE(wan->SetMSID("3105559990"));
+    EXPECT_TRUE(wan->SetDeviceLock(nullptr)) << "the commit";
+    char number[20] = {};
+    char msid[20] = {};
+    CARD(SwiCdmaRigNam)(0, number, sizeof(number), msid, sizeof(msid));
+    EXPECT_STREQ(number, "5559990000");
+    EXPECT_STREQ(msid, "3105559990");
+    EXPECT_FALSE(wan->SetPhoneNum("5550000000")) << "locked again after the commit";
 }
 
 } // namespace

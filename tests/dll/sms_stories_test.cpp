@@ -2,6 +2,7 @@
 // arrive in parts, a reader whose buffer is short, a send while dialled up, a phonebook in UCS2 that
 // travels to the message viewer's address book and back, the network's USSD answers, and a message
 // on the SIM that is cut short.
+#include "caller_records.h"
 #include "card_story.h"
 
 #include "rig/window_messages.h"
@@ -34,31 +35,6 @@ rig::CSmsEntry Stored(const char* pdu, int stat = rig::SMS_REC_UNREAD)
     return entry;
 }
 
-struct READ_MESSAGE
-{
-    std::wstring text;
-    std::wstring address;
-    DWORD number;
-};
-
-// The caller's phonebook entry with a name and one number.
-struct CALLER_ENTRY
-{
-    CALLER_ENTRY(const wchar_t* name, const wchar_t* number)
-        : name(name),
-          number(number), fields{{WAN_PB_FIELD_NAME, DWORD((this->name.size() + 1) * sizeof(wchar_t)),
-                                  this->name.c_str(), 0},
-                                 {WAN_PB_FIELD_NUMBER, DWORD((this->number.size() + 1) * sizeof(wchar_t)),
-                                  this->number.c_str(), 0}}
-    {
-        header = {4, sizeof(WAN_PB_ENTRY_STRUCT), 0, 0, 2, fields};
-    }
-    std::wstring name;
-    std::wstring number;
-    WAN_PB_FIELD_STRUCT fields[2];
-    WAN_PB_ENTRY_STRUCT header;
-};
-
 class SmsStory : public CardStory
 {
 protected:
@@ -79,49 +55,7 @@ protected:
         ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
     }
 
-    // Every message the card holds, read as a caller does: sizes first, then the messages.
-    std::vector<READ_MESSAGE> ReadAll()
-    {
-        DWORD headerBytes = 0;
-        DWORD count = 0;
-        DWORD textBytes = 0;
-        const WAN_RESULT_ENUM sized =
-            wan->ReadSms(&headerBytes, &count, nullptr, &textBytes, nullptr, nullptr);
-        if (sized == WAN_RESULT_NO_ENTRIES)
-            return {};
-        EXPECT_EQ(sized, WAN_RESULT_BUFFER_TOO_SMALL);
-        std::vector<BYTE> headers(headerBytes);
-        std::vector<BYTE> texts(textBytes);
-        auto* header = reinterpret_cast<WAN_SMS_HEADER_STRUCT*>(headers.data());
-        header->dwVersion = wan->GetSmsInterfaceVersion();
-        header->dwSize = sizeof(WAN_SMS_HEADER_STRUCT);
-        EXPECT_EQ(wan->ReadSms(&headerBytes, &count, header, &textBytes, texts.data(), nullptr),
-                  WAN_RESULT_OK);
-        std::vector<READ_MESSAGE> messages;
-        for (DWORD i = 0; i < count; ++i)
-            messages.push_back({header[i].pText ? header[i].pText : L"",
-                                header[i].pAddress ? header[i].pAddress : L"", header[i].dwMessageId});
-        return messages;
-    }
-
-    // The names of a phonebook storage, read as a caller does.
-    std::vector<std::wstring> PhonebookNames(WAN_DEV_MEM_ENUM storage)
-    {
-        DWORD bytes = 0;
-        DWORD count = 0;
-        EXPECT_EQ(wan->ReadPhonebook(storage, &bytes, &count, nullptr), WAN_RESULT_BUFFER_TOO_SMALL);
-        std::vector<BYTE> buffer(bytes);
-        auto* entries = reinterpret_cast<WAN_PB_ENTRY_STRUCT*>(buffer.data());
-        // The first header names the storage to copy.
-        entries[0] = {4, sizeof(WAN_PB_ENTRY_STRUCT), DWORD(storage), 0, 0, nullptr};
-        EXPECT_EQ(wan->ReadPhonebook(storage, &bytes, &count, entries), WAN_RESULT_OK);
-        std::vector<std::wstring> names;
-        for (DWORD i = 0; i < count; ++i)
-            for (DWORD f = 0; f < entries[i].dwFieldCount; ++f)
-                if (entries[i].pFields[f].dwFieldType == WAN_PB_FIELD_NAME)
-                    names.push_back(entries[i].pFields[f].pText);
-        return names;
-    }
+    std::vector<READ_MESSAGE> ReadAll() { return ReadAllSms(*wan); }
 
     // The names that a storage of the card holds.
     std::vector<std::u16string> CardNames(const char* storage)
@@ -176,7 +110,9 @@ TEST_F(SmsStory, AMessageInTwoPartsOverTwoPollsShowsOnceAndLeavesTheCardWithBoth
     ASSERT_GT(second, 0);
     ASSERT_TRUE(caller.WaitUntil(
         [&] { return std::string(Internal()->SmsGetMessageText("Inbox", 0).GetString()) == "Meet at noon"; }))
-        << caller.Story();
+        << caller.Story() << "\nthe viewer shows: " << Internal()->SmsGetMessageText("Inbox", 0).GetString()
+        << "\n"
+        << CardCommands();
     EXPECT_EQ(Internal()->SmsGetNumberMessages("Inbox"), 1);
 
     // The caller sees one message too.
@@ -337,7 +273,7 @@ TEST_F(Ucs2CardStory, APhonebookInUcs2IsReadWrittenAndTravelsToTheAddressBookAnd
         });
     wan->Open();
     ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
-    EXPECT_EQ(PhonebookNames(WAN_DEV_MEM_SM),
+    EXPECT_EQ(PhonebookNames(wan, WAN_DEV_MEM_SM),
               (std::vector<std::wstring>{L"J\u00fcrgen", L"\u0396\u03c9\u03ae"}));
 
     CALLER_ENTRY added(L"\u0141ukasz", L"+48221234");

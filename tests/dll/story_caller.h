@@ -7,7 +7,6 @@
 
 #include <wan/wan.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,12 +90,6 @@ public:
         Notice("PortBlocked");
     }
     void PendingDeviceRemove() override { Notice("PendingDeviceRemove"); }
-    void IotaStatus(IOTA_STATUS status) override
-    {
-        static const char* const kNames[] = {"IotaStatus(off)", "IotaStatus(idle)", "IotaStatus(started)",
-                                             "IotaStatus(failed)", "IotaStatus(succeeded)"};
-        Notice(status < std::size(kNames) ? kNames[status] : "IotaStatus");
-    }
     void SmsEvent(DWORD code, void*) override
     {
         Notice(code == SMS_EVENT_STORAGE_READY ? "SmsStorageReady" : "SmsEvent");
@@ -111,6 +104,17 @@ public:
         Note([&](REPORTED& r)
              { r.ussd.emplace_back(text && length > 0 ? reinterpret_cast<const char*>(text) : ""); });
         Notice("UssdMessage");
+    }
+    // The provisioning progress, as "IotaStatus(2)".
+    void IotaStatus(IOTA_STATUS status) override
+    {
+        Notice(("IotaStatus(" + std::to_string(status) + ")").c_str());
+    }
+    // A dial's failure, as "PPPStatus(633)"; the progress without an error is not noted.
+    void PPPStatus(DWORD error, tagRASCONNSTATE) override
+    {
+        if (error != 0)
+            Notice(("PPPStatus(" + std::to_string(error) + ")").c_str());
     }
     // The inbox state of the message viewer.
     void HasNewSms() override { Notice("HasNewSms"); }

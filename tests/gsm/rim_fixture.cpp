@@ -11,20 +11,6 @@ namespace gsmtest
 namespace
 {
 
-// A new prefix has no class key for "USB"; the handheld search looks the class up by that name.
-void EnsureUsbClassKey()
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                        L"System\\CurrentControlSet\\Control\\Class\\{36fc9e60-c465-11cf-8056-444553540000}",
-                        0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        throw std::runtime_error("cannot make the USB class key");
-    const wchar_t name[] = L"USB";
-    RegSetValueExW(key, L"Class", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
-    RegCloseKey(key);
-}
-
 // One USB device per hardware id for the whole program: the prefix's device tree does not take many
 // plug and unplug rounds of the same device.
 void PlugUsbDeviceOnce(const wchar_t* hardwareId)
@@ -122,7 +108,6 @@ std::array<BYTE, 20> DigestOf(const std::string& password)
 
 RimTest::RimTest(const wchar_t* hardwareId) : m_abort(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
-    EnsureUsbClassKey();
     PlugUsbDeviceOnce(hardwareId);
     m_features.hAbortEvent = m_abort.get();
     m_features.CreatedByManager = 1;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 using namespace gsmtest;
 
@@ -144,6 +146,28 @@ TEST_F(RimHandheldTest, AClosedDeviceNeverHandsBackTheDigestTheHandheldRefused)
     const auto answer = m_rimSerial.WaitForAnswer();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->result, NO_PASSWORD);
+}
+
+TEST_F(RimHandheldTest, AnAnswerWithoutPasswordTextIsNoPasswordAndTheRefusedDigestStaysBack)
+{
+    ASSERT_TRUE(Open());
+    m_device->SetMessageFromDevice(AnswerAtOnce);
+    ASSERT_TRUE(m_rimSerial.AskPassword(5));
+    const auto stored = std::vector<BYTE>(std::begin(GprsModemRim::s_PasswordState.m_hash),
+                                          std::end(GprsModemRim::s_PasswordState.m_hash));
+    // The handheld refused it, and the user interface answers with no text at all.
+    m_device->SetMessageFromDevice(nullptr);
+    ASSERT_TRUE(m_rimSerial.StartAsking(4));
+    ASSERT_TRUE(m_sink.WaitFor(CRimHandheld::DEVICE_EVENT_SPECIAL_PASSWORD));
+    RIM_PASSWORD_ANSWER record = {nullptr, 0};
+    EXPECT_EQ(m_device->MessageToDevice(MTD_PASSWORD_ANSWER, &record, sizeof record), MTD_RESULT_DONE);
+    const auto answer = m_rimSerial.WaitForAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, NO_PASSWORD);
+    // Nothing was hashed: the stored digest is still the one given first, not that of "".
+    EXPECT_EQ(std::vector<BYTE>(std::begin(GprsModemRim::s_PasswordState.m_hash),
+                                std::end(GprsModemRim::s_PasswordState.m_hash)),
+              stored);
 }
 
 TEST_F(RimHandheldTest, TheReplyFunctionNeverReachesADeviceThatIsGone)

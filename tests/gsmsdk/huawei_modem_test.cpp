@@ -225,7 +225,7 @@ TEST_F(HuaweiModem, AMessageArrivesOnceOverTwoPollsAndTextsGoOutAsSeptets)
     std::wstring longText(71, L'\x0416');
     WAN_SMS_HEADER_STRUCT header = {};
     header.dwVersion = 2;
-    header.dwSize = 104;
+    header.dwSize = sizeof(header);
     header.dwType = WAN_SMS_TYPE_SMS;
     header.dwCoding = WAN_SMS_CODING_UCS2;
     header.pSecondAddress = const_cast<wchar_t*>(L"+4917012345");

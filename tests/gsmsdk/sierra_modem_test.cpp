@@ -7,6 +7,7 @@
 #include "../rig/swi_gsm/swi_rig_access.h"
 
 #include "recording_sink.h"
+#include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <cstring>
 #include <cwchar>
+#include <thread>
 #include <vector>
 
 namespace
@@ -45,11 +47,7 @@ class SierraModem : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_hSwi = ::LoadLibraryA("Swi32_ac710.dll");
-        m_hPower = ::LoadLibraryA("SwiHpAux.dll");
-        ASSERT_TRUE(m_hSwi && m_hPower);
-        SWI(SwiRigReset)();
-        POWER(SwiRigPowerReset)(1);
+        ASSERT_TRUE(m_standIns.Loaded());
         m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         m_features.CardType = 5;
     }
@@ -57,8 +55,6 @@ protected:
     {
         Delete(m_driver);
         ::DestroyWindow(m_hWnd);
-        ::FreeLibrary(m_hPower);
-        ::FreeLibrary(m_hSwi);
     }
     static void Delete(TestableSierra*& driver)
     {
@@ -67,9 +63,18 @@ protected:
     }
     TestableSierra* Make() { return new TestableSierra(m_hWnd, &m_features); }
     bool Open(TestableSierra* driver) { return driver->OpenDevice("COM9", &m_sink, 115200); }
+    // Opens a driver and hands it the profile, which it keeps; what the card reported until then is
+    // delivered and forgotten.
+    void OpenWithProfile(CUsrConnProfile& profile)
+    {
+        m_driver = Make();
+        ASSERT_TRUE(Open(m_driver));
+        ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
+        ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+        m_sink.Clear();
+    }
 
-    HMODULE m_hSwi = nullptr;
-    HMODULE m_hPower = nullptr;
+    rig::CSwiStandIns m_standIns;
     HWND m_hWnd = nullptr;
     DEVICE_FEATURE_STRUCT m_features = {};
     RecordingSink m_sink;
@@ -197,12 +202,8 @@ CUsrConnProfile InternetProfile()
 TEST_F(SierraModem, ConnectsOverAnActiveProfileIntoTheFirstWritableOne)
 {
     SWI(SwiRigSetProfiles)(1u << 16 | 1u << 15, 2);
-    m_driver = Make();
-    ASSERT_TRUE(Open(m_driver));
     CUsrConnProfile profile = InternetProfile();
-    ASSERT_TRUE(m_driver->SetUsrConnProfile(&profile));
-    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
-    m_sink.Clear();
+    OpenWithProfile(profile);
 
     EXPECT_TRUE(m_driver->Connect(m_hWnd)) << "the old session's end does not fail the new one";
     EXPECT_EQ(SWI(SwiRigActiveProfile)(), 14u);
@@ -221,6 +222,50 @@ TEST_F(SierraModem, ConnectsOverAnActiveProfileIntoTheFirstWritableOne)
     m_sink.Clear();
     EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
     EXPECT_EQ(SWI(SwiRigActiveProfile)(), 0u);
+}
+
+// A log that a test can wait on, for what a driver's own thread has done.
+class WaitingLog : public CLogCapture
+{
+public:
+    void OnLogLine(const char* category, const char* text, const char* line) override
+    {
+        CLogCapture::OnLogLine(category, text, line);
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_changed.notify_all();
+    }
+    bool WaitFor(const char* text)
+    {
+        std::unique_lock<std::mutex> lock(m_waitLock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
+                                  [&] { return Contains(text); });
+    }
+
+private:
+    std::mutex m_waitLock;
+    std::condition_variable m_changed;
+};
+
+// The card may report the session up before its activation call returns. The caller still hears the
+// device connect first and the connection up after it.
+TEST_F(SierraModem, ASessionUpReportThatOvertakesTheActivationFollowsIt)
+{
+    WaitingLog log;
+    CUsrConnProfile profile = InternetProfile();
+    OpenWithProfile(profile);
+
+    SWI(SwiRigHoldActivation)(TRUE);
+    bool connected = false;
+    std::thread dialler([&] { connected = m_driver->Connect(m_hWnd); });
+    // The activation is still running when the driver's thread has handled the card's report.
+    EXPECT_TRUE(SWI(SwiRigWaitActivationHeld)(kEventWaitMs));
+    EXPECT_TRUE(log.WaitFor("SWI_NOTIFY_PktSessionCall received: (Active 1, 0)"));
+    EXPECT_TRUE(m_sink.Dials().empty()) << "nothing is reported before the activation returns";
+    SWI(SwiRigHoldActivation)(FALSE);
+    dialler.join();
+
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(m_sink.Dials(), (std::vector<RecordingSink::DIAL>{{32, 2, 0}, {32, 0x2000, 0}}));
 }
 
 TEST_F(SierraModem, DisconnectWithoutASessionReturnsAtOnce)
@@ -478,6 +523,8 @@ TEST(SierraBinding, TheFirstUsersChoiceHoldsAndEveryUseIsCounted)
 {
     CSierraGsmApi* first = CSierraGsmApi::GetInstance(true, nullptr);
     ASSERT_NE(first, nullptr);
+    // The library stays loaded once its thread ran, with the calls of the tests before.
+    SWI(SwiRigReset)();
     EXPECT_TRUE(first->m_bPowerApiReady);
     CSierraGsmApi* second = CSierraGsmApi::GetInstance(false, nullptr);
     EXPECT_EQ(second, first);

@@ -42,6 +42,8 @@ CCardSlot::CCardSlot(const CardSlotDescription& description)
                                   : std::make_unique<CSimModem>(description.Port, description.ControlPort))
 {
     m_card->WithState([&](CSimCardState& state) { PowerUp(state, m_description.PinLocked); });
+    if (!description.PortAlias.empty())
+        m_alias = std::make_unique<CPortAlias>(description.PortAlias, description.Port);
     PlugDevice();
 }
 

@@ -38,6 +38,8 @@ struct CardSlotDescription
     // Makes the card that answers on the port and on the control port (0 when there is none): a
     // vendor's dialect; the generic card when empty.
     std::function<std::unique_ptr<CSimModem>(UINT port, UINT controlPort)> MakeCard;
+    // A device name of the card's own under which its port opens too ("GC75_CTRL0"); empty: none.
+    std::string PortAlias;
 };
 
 class CCardSlot
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<CSimulatedDevice> m_device;
     std::unique_ptr<CSimulatedDevice> m_controlDevice;
     std::unique_ptr<CSimModem> m_card;
+    std::unique_ptr<CPortAlias> m_alias;
 };
 
 // What Windows sends every top-level window when a port comes or goes: the event with the port's

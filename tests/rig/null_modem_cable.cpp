@@ -2,6 +2,8 @@
 
 #include "host_command.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace rig
@@ -113,6 +115,23 @@ CHostPort::CHostPort(UINT port, const std::string& device)
 }
 
 CHostPort::~CHostPort()
+{
+    UnlinkQuietly(m_link);
+}
+
+CPortAlias::CPortAlias(const std::string& name, UINT port)
+{
+    std::string lower = name;
+    // Wine looks device names up in lower case.
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    m_link = DosDevicesFolder() + "/" + lower;
+    const std::string target = DosDevicesFolder() + "/com" + std::to_string(port);
+    if (RunHostCommand({"link", m_link, target}) != 0)
+        throw std::runtime_error(name + " could not be linked to COM" + std::to_string(port));
+}
+
+CPortAlias::~CPortAlias()
 {
     UnlinkQuietly(m_link);
 }

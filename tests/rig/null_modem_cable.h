@@ -85,4 +85,19 @@ private:
     std::string m_link;
 };
 
+// A second device name for a COM port, as a card's own driver names its device ("\\.\GC75_CTRL0"): a
+// link in dosdevices to the port's name, so that it follows the port when its cable is plugged again.
+class CPortAlias
+{
+public:
+    // Throws std::runtime_error when the port does not exist.
+    CPortAlias(const std::string& name, UINT port);
+    ~CPortAlias();
+    CPortAlias(const CPortAlias&) = delete;
+    CPortAlias& operator=(const CPortAlias&) = delete;
+
+private:
+    std::string m_link;
+};
+
 } // namespace rig

@@ -64,8 +64,29 @@ const GUID& ClassGuidOf(DeviceClass deviceClass)
     }
 }
 
+namespace
+{
+
+// A new prefix has no class key for "USB", and the handheld search looks the class up by that name.
+void EnsureUsbClassKey()
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                        L"System\\CurrentControlSet\\Control\\Class\\{36fc9e60-c465-11cf-8056-444553540000}",
+                        0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot make the USB class key");
+    const wchar_t name[] = L"USB";
+    RegSetValueExW(key, L"Class", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+    RegCloseKey(key);
+}
+
+} // namespace
+
 CSimulatedDevice::CSimulatedDevice(const DeviceDescription& description)
 {
+    if (description.Class == DeviceClass::Usb)
+        EnsureUsbClassKey();
     const GUID& classGuid = ClassGuidOf(description.Class);
     m_set = OwnDeviceInfoList(SetupDiCreateDeviceInfoList(&classGuid, nullptr));
     if (!m_set)

@@ -18,7 +18,7 @@ enum class DeviceClass
 {
     Ports,
     Modem,
-    Usb, // a new prefix lacks its class key: CUsbClassKey adds it
+    Usb, // a new prefix lacks its class key: plugging a device adds it
 };
 
 struct DeviceDescription

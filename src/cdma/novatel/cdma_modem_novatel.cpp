@@ -25,13 +25,11 @@ constexpr DWORD MAX_IOTA_QUERY_ERRORS = 10;
 constexpr int AT_PORT_BAUD = 115200;
 constexpr int REOPEN_ATTEMPTS = 3;
 constexpr DWORD REOPEN_PAUSE_MS = 2000;
-constexpr DWORD MENU_RELEASE_PAUSE_MS = 1000;
 constexpr int NAM = 0;
 constexpr int RESET_MODE = 2;
 constexpr int CHECKSUM_VALUE = 1;
 constexpr int SIGNAL_PERCENT_PER_LEVEL = 20;
 constexpr int SNAPSHOT_SIZE = 127;
-constexpr DWORD CARD_INFO_MAX_RETRIES = 5;
 constexpr size_t NAM_TEXT_CHARS = 10;
 constexpr size_t NAM_BUFFER_SIZE = NAM_TEXT_CHARS + 1;
 // Fields of the status snapshot, counted from 1.
@@ -43,10 +41,6 @@ constexpr size_t IOTA_ENABLED_FIELD = 1;
 constexpr size_t IOTA_ACTIVE_FIELD = 2;
 constexpr size_t IOTA_ERROR_FIELD = 16;
 constexpr size_t IOTA_RESULT_FIELD = 17;
-// The engineering-menu tool's requests in wParam, and the answer posted back.
-constexpr UINT MENU_WANTS_PORT = 1;
-constexpr UINT MENU_RELEASED_PORT = 2;
-constexpr WPARAM MENU_PORT_RELEASED_ANSWER = 13;
 
 // A NAM write or the checksum succeeded.
 bool NamWriteOk(int result)
@@ -79,12 +73,9 @@ CdmaModemNovatel::CdmaModemNovatel(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
     m_nNumNams = 1;
     m_nActiveNam = 0;
     StoreServiceType(SERVICE_NO_SERVICE);
-    m_msgDevToClient = RegisterWindowMessageA("DevEngineeringMenuToClient");
-    m_msgClientToDev = RegisterWindowMessageA("ClientToDevEngineeringMenu");
-    if (m_msgDevToClient == 0 || m_msgClientToDev == 0)
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNovatel: Failed to register some messages");
-    else
-        m_bMenuMessagesOk = true;
+    m_bMenuMessagesOk =
+        RegisterPortLendingMessages("DevEngineeringMenuToClient", "ClientToDevEngineeringMenu",
+                                    m_msgDevToClient, m_msgClientToDev, "CdmaModemNovatel");
 }
 
 CdmaModemNovatel::~CdmaModemNovatel()
@@ -172,13 +163,7 @@ bool CdmaModemNovatel::OpenDevice(const char* port, long baud)
 
     if (m_pModemComm)
     {
-        Send("+++\r", SYNC_TIMEOUT_MS);
-        if (!Send("+++AT\r", SYNC_TIMEOUT_MS))
-        {
-            Send("AT\r", SYNC_TIMEOUT_MS);
-            Send("AT\r", SYNC_TIMEOUT_MS);
-        }
-        if (!Send("ATE0\r", SYNC_TIMEOUT_MS))
+        if (!WakeFromDataMode(SYNC_TIMEOUT_MS))
         {
             CDiagnostic::Log(LOG_CATEGORY, "Error with ATE0");
             return false;
@@ -390,27 +375,7 @@ bool CdmaModemNovatel::QuerySubNumber()
 
 bool CdmaModemNovatel::QueryCardInfo(bool reset)
 {
-    if (reset)
-        SetIMSIValue("");
-    bool incomplete = false;
-    if (GetIMSIValue().IsEmpty())
-    {
-        const CString imsi = GetIMSI();
-        const CString msid = GetMSID();
-        SetIMSIValue(imsi);
-        SetMSIDValue(msid);
-        incomplete = imsi.IsEmpty() && msid.IsEmpty();
-    }
-    if (m_dwCardInfoRetries >= CARD_INFO_MAX_RETRIES)
-        incomplete = false; // five incomplete rounds: the identity counts as read
-    const DWORD retries = reset ? 0 : m_dwCardInfoRetries;
-    CdmaModemGeneric::QueryCardInfo(reset);
-    if (m_bDevInfoValid && incomplete)
-    {
-        m_dwCardInfoRetries = retries + 1;
-        m_bDevInfoValid = 0;
-    }
-    return true;
+    return QueryCardInfoByMsid(reset);
 }
 
 int CdmaModemNovatel::GetActiveNam()
@@ -522,27 +487,14 @@ bool CdmaModemNovatel::Connect(HWND hWnd)
         return false;
     }
     // The AT port goes to RAS; the diagnostic channel stays open.
-    CdmaModemGeneric::CloseDevice();
-    const bool connected = CdmaModemGeneric::Connect(hWnd);
-    if (!connected)
-        CdmaModemGeneric::OpenDevice(GetComPortValue(), AT_PORT_BAUD);
-    return connected;
+    return ConnectOverAtPort(hWnd, AT_PORT_BAUD);
 }
 
 bool CdmaModemNovatel::Disconnect(HWND hWnd, bool reopen)
 {
     const bool result = CdmaModemGeneric::Disconnect(hWnd, reopen);
-    // The hang-up marks the port open, but Connect gave it to RAS: it is shut until opened again.
-    m_bPortOpen = 0;
     m_bDeviceReady = 0;
-    const CString port = GetComPortValue();
-    bool reopened = false;
-    for (int attempt = 0; attempt < REOPEN_ATTEMPTS && !reopened; ++attempt)
-    {
-        if (!SafeSleep(REOPEN_PAUSE_MS))
-            break;
-        reopened = CdmaModemGeneric::OpenDevice(port, AT_PORT_BAUD);
-    }
+    const bool reopened = ReopenAtPortAfterCall(REOPEN_ATTEMPTS, REOPEN_PAUSE_MS, AT_PORT_BAUD);
     if (!reopened)
         CDiagnostic::Log(LOG_CATEGORY, "Disconnecting ... ERROR !");
     return result && reopened;
@@ -550,32 +502,7 @@ bool CdmaModemNovatel::Disconnect(HWND hWnd, bool reopen)
 
 long CdmaModemNovatel::DriverWindowProc(UINT message, UINT wParam, long)
 {
-    if (!m_bMenuMessagesOk || message != m_msgDevToClient)
-        return 0;
-    if (wParam == MENU_WANTS_PORT)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNovatel: Request to release port");
-        if (m_bDeviceReady)
-        {
-            CloseDevice();
-            m_bDeviceReady = 0;
-        }
-        NotifyEvent(ACTION_DETACH);
-        SafeSleep(MENU_RELEASE_PAUSE_MS);
-        PostMessageA(HWND_BROADCAST, m_msgClientToDev, MENU_PORT_RELEASED_ANSWER, 0);
-    }
-    else if (wParam == MENU_RELEASED_PORT)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNovatel: port is released");
-        if (!m_bDeviceReady && !m_bInRasConnect)
-        {
-            if (OpenDevice(GetComPortValue(), long(m_dwBaudRate)))
-                NotifyEvent(ACTION_ATTACH);
-            else
-                CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNovatel: Open device failed.");
-        }
-        m_dwRegStatus = REG_STATUS_NOT_REGISTERED;
-        m_dwGprsRegStatus = REG_STATUS_NOT_REGISTERED;
-    }
+    if (m_bMenuMessagesOk && message == m_msgDevToClient)
+        LendPortToMenu(wParam, m_msgClientToDev, "CdmaModemNovatel");
     return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "cdma/cdma_modem_generic.h"
 #include "cdmasdk/sierra/swi_cdma_records.h"
+#include "cdmasdk/sierra_common/sierra_sdk_common.h"
 #include "device/sdk/instance_guard.h"
 #include "device/sdk/notification_queue.h"
 #include "platform/thread.h"
@@ -25,15 +26,7 @@
 
 class CSierraCdmaApi;
 
-// One queued notification: its id, and its value or the copy of its words that param points to.
-struct EVENT_NOTIFICATION_STRUCT
-{
-    UINT id = 0;
-    LONG_PTR param = 0;
-    std::unique_ptr<DWORD[]> block; // the copy that param points to, owned by the record
-};
-
-class WAN_API CdmaModemSierra : public CdmaModemGeneric
+class WAN_API CdmaModemSierra : public CdmaModemGeneric, public CSierraServiceBits
 {
 public:
     CdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -96,28 +89,10 @@ public:
     static UINT __cdecl LaunchNotificationThread(void* pThis);
 
     // The signal percent of an RSSI in dBm.
-    static DWORD SignalPercent(int rssiDbm);
-    // The carrier name of a SwiGetCarrierID number.
-    static CString CarrierName(int carrier);
+    static DWORD SignalPercent(int rssiDbm) { return sierra_sdk::SignalPercent(rssiDbm); }
 
     // For tests: what is queued and not yet handled.
     static size_t GetQueuedEventCount() { return s_EventQueue.GetCount(); }
-
-    // --- service type bits ---------------------------------------------------------------------------------
-    static constexpr DWORD SERVICE_NONE = 0x0001;
-    static constexpr DWORD SERVICE_DIGITAL = 0x0002;
-    static constexpr DWORD SERVICE_PRESENT = 0x0004;
-    static constexpr DWORD SERVICE_WHOLE = 0x0100;
-    static constexpr DWORD SERVICE_QNC = 0x0200;
-    static constexpr DWORD SERVICE_1XRTT = 0x0400;
-    static constexpr DWORD SERVICE_EVDO = 0x0800;
-    static constexpr DWORD SERVICE_IOTA = 0x2000;
-    // Values written whole.
-    static constexpr DWORD SERVICE_TYPE_NO_SERVICE = 0x101;
-    static constexpr DWORD SERVICE_TYPE_QNC_CALL = 0x304;
-    static constexpr DWORD SERVICE_TYPE_1XRTT_CALL = 0x502;
-    static constexpr DWORD SERVICE_TYPE_EVDO_CALL = 0x902;
-    static constexpr DWORD SERVICE_TYPE_IOTA = 0x2100;
 
 protected:
     ~CdmaModemSierra() override;
@@ -159,8 +134,6 @@ protected:
     bool IsIotaRequest(DWORD count);
     bool StartIota();
     bool TerminateIota();
-    // The MSL as the number that the library takes; false for a text that is no decimal number.
-    static bool ParseMsl(const char* msl, DWORD& value);
     // The provisioning library's progress messages to the connection manager's window (1x mode).
     bool IsProvisioningMessage(UINT message) const;
     long OnProvisioningMessage(UINT message, long lParam);

@@ -12,51 +12,16 @@
 using namespace VelnorFsmGprs;
 
 using namespace sierra_cdma;
+using namespace sierra_sdk;
 
 namespace
 {
 
-constexpr DWORD kDataCallType = 0x101;
 constexpr DWORD kDigitalService = 2;
 constexpr char kAdapterDescription[] = "Sierra Wireless AirCard";
-constexpr DWORD kLibraryProfileProps = 1;
 // Connection types that a profile of the card may name: none, or Mobile IP.
 constexpr DWORD CONN_TYPE_DEFAULT = 0;
 constexpr DWORD CONN_TYPE_MOBILE_IP = 1;
-
-// RAS states and errors of the dial events.
-constexpr int kRasConnected = 0x2000;
-constexpr int kRasDisconnected = 0x2001;
-constexpr int kRasPortOpened = 1;
-constexpr int kRasAuthenticated = 14;
-constexpr int kRasLogonNetwork = 21;
-constexpr DWORD kErrorCancelled = 631;
-constexpr DWORD kErrorRemoteDisconnection = 651;
-constexpr DWORD kErrorReason2 = 679;
-constexpr DWORD kErrorNoAddress = 718;
-constexpr DWORD kErrorReason17 = 756;
-
-// PPP states of notification 48.
-constexpr LONG_PTR kPppPortOpened = 4;
-constexpr LONG_PTR kPppAuthenticated = 5;
-constexpr LONG_PTR kPppLogon = 7;
-constexpr LONG_PTR kPppRunning = 8;
-
-struct DISCONNECT_REASON_ROW
-{
-    DWORD dwReason;
-    DWORD dwError;
-};
-constexpr DISCONNECT_REASON_ROW kDisconnectReasons[] = {{2, kErrorReason2},
-                                                        {3, kErrorRemoteDisconnection},
-                                                        {18, kErrorRemoteDisconnection},
-                                                        {17, kErrorReason17}};
-
-bool IsRunning(CWinThread& thread)
-{
-    DWORD exitCode = 0;
-    return !::GetExitCodeThread(thread, &exitCode) || exitCode == STILL_ACTIVE;
-}
 
 } // namespace
 
@@ -149,7 +114,7 @@ bool CdmaModemSierra::PrepareConnectionThread()
 {
     if (m_pConnectionThread)
     {
-        if (IsRunning(*m_pConnectionThread))
+        if (IsThreadRunning(*m_pConnectionThread))
         {
             CancelConnect();
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: WARNING, a connect thread may already be "
@@ -224,15 +189,16 @@ bool CdmaModemSierra::RunConnection()
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connection attempt timed out (IP).");
             if (s_pSierraCdmaApi)
                 s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd();
-            PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
+            // The call is over before the manager hears so, so that it never sees a call that is not there.
             m_bInRasConnect = 0;
+            PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
         }
     }
     if (!bResult && !m_bIotaActive && m_bCancelConnect)
     {
+        m_bInRasConnect = 0;
         if (!m_bDisconnectReported)
             PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);
-        m_bInRasConnect = 0;
     }
     if (m_bCancelConnect)
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connection attempt canceled");
@@ -251,18 +217,13 @@ void CdmaModemSierra::OnPppStatus(LONG_PTR p)
         CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Ignored PPP status %d", static_cast<int>(p));
         return;
     }
-    switch (p)
+    int rasState = 0;
+    if (PppProgressState(p, rasState))
     {
-    case kPppPortOpened:
-        PostRasDialEvent(ACTION_CONNECTED, kRasPortOpened, 0);
-        break;
-    case kPppAuthenticated:
-        PostRasDialEvent(ACTION_CONNECTED, kRasAuthenticated, 0);
-        break;
-    case kPppLogon:
-        PostRasDialEvent(ACTION_CONNECTED, kRasLogonNetwork, 0);
-        break;
-    case kPppRunning:
+        PostRasDialEvent(ACTION_CONNECTED, rasState, 0);
+    }
+    else if (p == kPppRunning)
+    {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_TYPE_Running");
         if (m_bConnectionThreadActive)
         {
@@ -274,10 +235,10 @@ void CdmaModemSierra::OnPppStatus(LONG_PTR p)
             m_bConnected = true;
             PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
         }
-        break;
-    default:
+    }
+    else
+    {
         CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Ignored PPP status (%d)", static_cast<int>(p));
-        break;
     }
 }
 
@@ -289,12 +250,7 @@ void CdmaModemSierra::OnCallDisconnected(const DWORD* words)
                       static_cast<int>(reason), static_cast<int>(state));
     if (m_bIotaActive)
         TerminateIota();
-    DWORD error = m_bCancelConnect ? 0 : kErrorRemoteDisconnection;
-    for (const DISCONNECT_REASON_ROW& row : kDisconnectReasons)
-    {
-        if (row.dwReason == reason)
-            error = row.dwError;
-    }
+    const DWORD error = CallEndError(reason, m_bCancelConnect);
     PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, error);
     m_bConnected = false;
     if (m_bConnectionThreadActive)
@@ -330,7 +286,7 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
         bResult = CdmaModemGeneric::Disconnect(hWnd, reopen);
         m_bPortOpen = 0;
         ReopenPort(3, 2000);
-        if (!m_pConnectionThread || !IsRunning(*m_pConnectionThread))
+        if (!m_pConnectionThread || !IsThreadRunning(*m_pConnectionThread))
             return bResult;
         bResult = false;
     }
@@ -339,7 +295,7 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
         m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
     if (m_pConnectionThread && !bOnConnectionThread)
     {
-        if (IsRunning(*m_pConnectionThread))
+        if (IsThreadRunning(*m_pConnectionThread))
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Attempting to stop connection thread...");
             CancelConnect();
@@ -446,31 +402,5 @@ bool CdmaModemSierra::GetUSrConnProfile(int number, CUsrConnProfile& out)
 {
     if (m_bEvdoWrapper)
         return CdmaModemGeneric::GetUSrConnProfile(number, out);
-    auto fail = [&](const char* log)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, log);
-        out.m_bValid = false;
-        return false;
-    };
-    if (number >= 0 && static_cast<size_t>(number) >= m_Profiles.size())
-        return fail("GetUsrConnProfile failed, invalid profile num");
-    if (number < 0)
-    {
-        number = GetActiveProfile();
-        if (number < 0)
-            return fail("GetUsrConnProfile failed, no active profile");
-        if (static_cast<size_t>(number) >= m_Profiles.size())
-            return fail("GetUsrConnProfile failed, invalid profile num");
-    }
-    out = m_Profiles[static_cast<size_t>(number)];
-    out.m_strEntryName.Empty();
-    out.m_dwProps = kLibraryProfileProps;
-    out.m_dwConnType = CONN_TYPE_MOBILE_IP;
-    out.m_bRasEntryValid = false;
-    // The four fields that a RAS profile takes from the device's defaults.
-    out.m_dwSupportedDataCompression = 1;
-    out.m_dwSupportedHeaderCompression = 1;
-    out.m_dwSupportedPdpTypes = 22;
-    out.m_dwSupportedSecurity = 5;
-    return true;
+    return CopyLibraryProfile(m_Profiles, number, out, [this] { return GetActiveProfile(); });
 }

@@ -14,69 +14,19 @@ using namespace VelnorFsmGprs;
 #include <iterator>
 
 using namespace sierra_cdma;
+using namespace sierra_sdk;
 
 namespace
 {
 
-// The vendor's notification ids that the driver handles.
-enum SWI_CDMA_NOTIFY_ID : UINT
-{
-    SWI_NOTIFY_Rssi = 2,
-    SWI_NOTIFY_ServiceIndication = 5,
-    SWI_NOTIFY_RoamingStatus = 6,
-    SWI_NOTIFY_CallByteCounter = 9,
-    SWI_NOTIFY_CallConnecting = 10,
-    SWI_NOTIFY_CallConnected = 11,
-    SWI_NOTIFY_CallDisconnected = 15,
-    SWI_NOTIFY_CallError = 16,
-    SWI_NOTIFY_SmsStatus = 17,
-    SWI_NOTIFY_Prev = 19,
-    SWI_NOTIFY_OtaspState = 38,
-    SWI_NOTIFY_Reset = 45,
-    SWI_NOTIFY_Power = 46,
-    SWI_NOTIFY_PppStatus = 48,
-    SWI_NOTIFY_Rssi_Ecio = 52,
-    SWI_NOTIFY_Hdr_Roam_Status = 53,
-    SWI_NOTIFY_Hdr_Srv_State = 54,
-};
-
 // Notifications whose value is word 2, and those that carry a copy of words 1 to 3.
-constexpr UINT kValueIds[] = {SWI_NOTIFY_Rssi, SWI_NOTIFY_ServiceIndication, SWI_NOTIFY_RoamingStatus, 10,
-                              SWI_NOTIFY_Prev, SWI_NOTIFY_PppStatus};
+constexpr UINT kValueIds[] = {SWI_NOTIFY_Rssi,          SWI_NOTIFY_ServiceIndication,
+                              SWI_NOTIFY_RoamingStatus, SWI_NOTIFY_CallConnecting,
+                              SWI_NOTIFY_Prev,          SWI_NOTIFY_PppStatus};
 constexpr UINT kCopyIds[] = {SWI_NOTIFY_CallByteCounter, SWI_NOTIFY_CallConnected,
                              SWI_NOTIFY_CallDisconnected, SWI_NOTIFY_OtaspState, SWI_NOTIFY_Rssi_Ecio};
 // Signal notifications are too frequent to log.
 constexpr UINT kUnloggedIds[] = {SWI_NOTIFY_Rssi, SWI_NOTIFY_Rssi_Ecio, SWI_NOTIFY_Hdr_Srv_State};
-
-// A copy of words 1 to 3 holds them at indexes 0 to 2; the call-error block holds four words.
-constexpr int kCopyWords = 3;
-constexpr int kCallErrorWords = 4;
-
-constexpr DWORD kFirst1xRttRevision = 6;
-// A service bit that the card may report beside 1xRTT; it keeps digital service when EV-DO goes.
-constexpr DWORD kServiceBit0008 = 0x0008;
-constexpr DWORD kEvdoConnectedWord = 0x80FF;
-
-// The call types of notification 10.
-struct CALL_TYPE_ROW
-{
-    LONG_PTR callType;
-    DWORD dwServiceType;
-    const char* pszName;
-};
-constexpr CALL_TYPE_ROW kCallTypes[] = {
-    {9, CdmaModemSierra::SERVICE_TYPE_EVDO_CALL, "EVDO"},
-    {0x101, CdmaModemSierra::SERVICE_TYPE_1XRTT_CALL, "1xRTT"},
-    {1, CdmaModemSierra::SERVICE_TYPE_QNC_CALL, "QNC"},
-};
-
-// Signal percent by the RSSI in dBm: the first row whose bound lies below it.
-struct SIGNAL_ROW
-{
-    int nAboveDbm;
-    DWORD dwPercent;
-};
-constexpr SIGNAL_ROW kSignalTable[] = {{-76, 100}, {-80, 70}, {-85, 50}, {-90, 30}, {-125, 10}};
 
 template <std::size_t N> bool IsIn(const UINT (&ids)[N], UINT id)
 {
@@ -91,16 +41,6 @@ std::unique_ptr<DWORD[]> CopyWords(const DWORD* words, int count)
 }
 
 } // namespace
-
-DWORD CdmaModemSierra::SignalPercent(int rssiDbm)
-{
-    for (const SIGNAL_ROW& row : kSignalTable)
-    {
-        if (rssiDbm > row.nAboveDbm)
-            return row.dwPercent;
-    }
-    return 0;
-}
 
 // --- the library's thread --------------------------------------------------------------------------------
 
@@ -215,73 +155,24 @@ void CdmaModemSierra::OnSignal(int magnitude)
 
 void CdmaModemSierra::OnServiceIndication(LONG_PTR p)
 {
-    const DWORD oldState = m_dwServiceState;
-    DWORD serviceType = m_dwServiceType;
-    switch (p)
-    {
-    case 0:
-        m_dwRegStatus = REG_SEARCHING;
-        m_dwServiceState = SERVICE_STATE_NONE;
-        serviceType = SERVICE_TYPE_NO_SERVICE;
-        break;
-    case 1:
-        m_dwServiceState = SERVICE_STATE_PACKET;
-        serviceType = (serviceType & ~(SERVICE_NONE | SERVICE_DIGITAL)) | SERVICE_PRESENT;
-        break;
-    case 2:
-        m_dwServiceState = SERVICE_STATE_PACKET;
-        serviceType = (serviceType & ~SERVICE_NONE) | SERVICE_DIGITAL | SERVICE_PRESENT;
-        break;
-    default:
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra::HandleEvent Unknown service indication (%d)",
-                          static_cast<int>(p));
-        break;
-    }
-    m_dwServiceType = serviceType;
-    m_dwIdleServiceType = serviceType;
-    m_dwGprsRegStatus = m_dwRegStatus;
-    if (m_dwServiceState != oldState)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_ServiceIndication changed (%d)",
-                          static_cast<int>(p));
+    const SIERRA_REGISTRATION registration{m_dwRegStatus, m_dwGprsRegStatus, m_dwServiceState,
+                                           m_dwServiceType, m_dwIdleServiceType};
+    if (ApplyServiceIndication(registration, p, "CdmaModemSierra"))
         NotifyEvent(ACTION_ROAMING_CHANGED);
-    }
 }
 
 void CdmaModemSierra::OnRoamingStatus(LONG_PTR p)
 {
-    const DWORD oldStatus = m_dwRegStatus;
-    if (p == 0)
-    {
-        if (m_dwServiceState == SERVICE_STATE_PACKET)
-            m_dwRegStatus = REG_HOME;
-    }
-    else if (p == 1 || p == 2)
-    {
-        m_dwRegStatus = REG_ROAMING;
-    }
-    else
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra::HandleEvent Unknown roaming status (%d)",
-                          static_cast<int>(p));
-    }
-    if (m_dwRegStatus != oldStatus)
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_RoamingStatus changed");
-    m_dwGprsRegStatus = m_dwRegStatus;
+    ApplyRoamingStatus(
+        {m_dwRegStatus, m_dwGprsRegStatus, m_dwServiceState, m_dwServiceType, m_dwIdleServiceType}, p,
+        "CdmaModemSierra");
 }
 
 void CdmaModemSierra::OnCallConnecting(LONG_PTR callType)
 {
-    const char* pszName = "Unknown";
+    const char* pszName = nullptr;
     DWORD serviceType = (m_pActiveProfile ? m_pActiveProfile->m_dwServiceType : 0) | SERVICE_WHOLE;
-    for (const CALL_TYPE_ROW& row : kCallTypes)
-    {
-        if (row.callType == callType)
-        {
-            serviceType = row.dwServiceType;
-            pszName = row.pszName;
-        }
-    }
+    CallTypeService(callType, serviceType, pszName);
     m_dwServiceType = serviceType;
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Call Connecting (0x%04X = %s)",
                       static_cast<unsigned>(serviceType), pszName);
@@ -315,20 +206,9 @@ void CdmaModemSierra::OnCallConnected(const DWORD* words)
 
 void CdmaModemSierra::OnProtocolRevision(LONG_PTR p)
 {
-    DWORD serviceType = m_dwServiceType;
-    if (static_cast<DWORD>(p) >= kFirst1xRttRevision)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "Detected 1xRTT service");
-        serviceType |= SERVICE_1XRTT | SERVICE_DIGITAL;
-    }
-    else
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "No 1xRTT service");
-        serviceType &= ~SERVICE_1XRTT;
-        if (!(serviceType & SERVICE_EVDO))
-            serviceType &= ~SERVICE_DIGITAL;
-    }
-    if (ChangeServiceType(serviceType))
+    const bool b1xRtt = static_cast<DWORD>(p) >= kFirst1xRttRevision;
+    CDiagnostic::Log(LOG_CATEGORY, b1xRtt ? "Detected 1xRTT service" : "No 1xRTT service");
+    if (ChangeServiceType(ServiceAfterProtocolRevision(m_dwServiceType, static_cast<DWORD>(p))))
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_Prev changed");
         NotifyEvent(ACTION_ROAMING_CHANGED);
@@ -337,18 +217,7 @@ void CdmaModemSierra::OnProtocolRevision(LONG_PTR p)
 
 void CdmaModemSierra::OnHdrServiceState(LONG_PTR p)
 {
-    DWORD serviceType = m_dwServiceType;
-    if (p != 0)
-    {
-        serviceType |= SERVICE_EVDO | SERVICE_DIGITAL;
-    }
-    else
-    {
-        serviceType &= ~SERVICE_EVDO;
-        if (!(serviceType & (SERVICE_1XRTT | kServiceBit0008)))
-            serviceType &= ~SERVICE_DIGITAL;
-    }
-    if (ChangeServiceType(serviceType))
+    if (ChangeServiceType(ServiceAfterHdrState(m_dwServiceType, p != 0)))
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_NOTIFY_Hdr_Srv_State changed");
         NotifyEvent(ACTION_ROAMING_CHANGED);

@@ -13,6 +13,8 @@ using namespace cdma;
 using sierra_cdma::kAtPortBaud;
 using sierra_cdma::kLibraryTimeoutMs;
 using sierra_cdma::kShortTimeoutMs;
+using sierra_sdk::CarrierName;
+using sierra_sdk::kFirst1xRttRevision;
 
 namespace
 {
@@ -22,60 +24,13 @@ constexpr DWORD kShortTextBytes = 50;
 constexpr DWORD kNumberBytes = 20;
 constexpr DWORD kCardInfoRetries = 5;
 constexpr WORD kNoMipError = 0xFFFF;
-constexpr DWORD kFirst1xRttRevision = 6;
 constexpr long kCssTimeoutMs = 1000;
 constexpr const char* kCssSeparators = " :,\r\n";
 // A card that is not activated has no number: zero digits stand in for them.
 constexpr char kUnactivatedNumber[] = "000000000000000000"; // 18
 constexpr char kUnactivatedMsid[] = "0000000000000000000";  // 19
 
-// Carrier names by SwiGetCarrierID's number, from 0.
-constexpr const char* kCarrierNames[] = {
-    "Reserved",
-    "",
-    "Sprint",
-    "Bell Mobility",
-    "Telus",
-    "Verizon Wireless",
-    "Western Wireless",
-    "SmartCom",
-    "AllTel",
-    "US Cellular",
-    "(Thera) Sprint",
-    "(Thera) Bell Mobility",
-    "(Thera) Telus",
-    "(Thera) Verizon Wireless",
-    "China Unicom",
-    "Hutchison Thailand",
-    "MovilNet",
-    "Iusacell Mexico",
-    "Telecom NewZealand",
-    "Reliance",
-    "Telstra",
-    "Mobility Canada",
-    "Verizon Wireless Puerto Rico",
-    "Pelephone",
-    "Bell Canada",
-    "Indosol",
-    "MidWest Wireless",
-    "Bell South Chile",
-    "Bell South Panama",
-    "TATA",
-};
-constexpr int kNoCarrier = -1;
-
 } // namespace
-
-CString CdmaModemSierra::CarrierName(int carrier)
-{
-    if (carrier == kNoCarrier)
-        return CString();
-    if (carrier >= 0 && carrier < static_cast<int>(std::size(kCarrierNames)))
-        return kCarrierNames[carrier];
-    CString name;
-    name.Format("Unknown (%d)", carrier);
-    return name;
-}
 
 bool CdmaModemSierra::QueryRssi()
 {

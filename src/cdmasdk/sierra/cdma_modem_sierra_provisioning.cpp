@@ -9,14 +9,13 @@
 #include "device/sdk/swi_result.h"
 #include "support/sondrel/diagnostic.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 using namespace cdma;
 using sierra_cdma::kAtPortBaud;
 using sierra_cdma::kLibraryTimeoutMs;
 using sierra_cdma::kShortTimeoutMs;
+using sierra_sdk::ParseMsl;
 
 namespace
 {
@@ -54,24 +53,6 @@ constexpr DWORD kPerformIotaDone = 1;
 
 } // namespace
 
-bool CdmaModemSierra::ParseMsl(const char* msl, DWORD& value)
-{
-    // An MSL is a decimal number; anything else must not reach the card as 0.
-    if (!msl || !*msl)
-        return false;
-    for (const char* c = msl; *c; ++c)
-    {
-        if (*c < '0' || *c > '9')
-            return false;
-    }
-    errno = 0;
-    const unsigned long parsed = std::strtoul(msl, nullptr, 10);
-    if (errno == ERANGE || parsed > 0xFFFFFFFFul)
-        return false;
-    value = static_cast<DWORD>(parsed);
-    return true;
-}
-
 bool CdmaModemSierra::VerifyMSL(const char* msl)
 {
     if (!s_pSierraCdmaApi)
@@ -104,7 +85,7 @@ bool CdmaModemSierra::SetDeviceLock(const char* code)
 {
     if (!s_pSierraCdmaApi)
         return false;
-    if (code)
+    if (!sierra_sdk::IsProvisioningCommit(code))
     {
         DWORD value = 0;
         if (!ParseMsl(code, value))

@@ -30,9 +30,11 @@ constexpr LIBRARY_ENTRY<CRasApi> kRequiredEntries[] = {
     WAN_LIBRARY_ENTRY(CRasApi, RasDeleteEntryW),
 };
 
-// Without it the TCP receive window of an entry is simply not set.
+// Without the first the TCP receive window of an entry is simply not set; without the second no RAS
+// device is listed, which only the drivers that look for their card's modem among them need.
 constexpr LIBRARY_ENTRY<CRasApi> kOptionalEntries[] = {
     LibraryEntry<&CRasApi::m_DwSetEntryPropertiesPrivate>("DwSetEntryPropertiesPrivate", false),
+    LibraryEntry<&CRasApi::m_RasEnumDevicesA>("RasEnumDevicesA", false),
 };
 
 void LogMissing(const LIBRARY_ENTRY<CRasApi>& entry)

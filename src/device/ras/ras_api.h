@@ -40,6 +40,7 @@ struct CRasApi
     decltype(&::RasClearConnectionStatistics) m_RasClearConnectionStatistics = nullptr;
     decltype(&::RasDeleteEntryW) m_RasDeleteEntryW = nullptr;
     DW_SET_ENTRY_PROPERTIES_PRIVATE m_DwSetEntryPropertiesPrivate = nullptr; // optional
+    decltype(&::RasEnumDevicesA) m_RasEnumDevicesA = nullptr;                // optional
 
     // Set once, after every pointer and the message id: a helper that sees it may use them.
     std::atomic<bool> m_bReady = false;

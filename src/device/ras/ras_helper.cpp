@@ -501,3 +501,45 @@ bool CRasHelper::SetHandle(HRASCONN hRasConn)
     m_hRasConn = hRasConn;
     return true;
 }
+
+#if !defined(_WIN64)
+static_assert(sizeof(RASDEVINFOA) == 152, "the 32-bit RAS device record is 152 bytes");
+#endif
+
+DWORD CRasHelper::EnumDevices(std::vector<WAN_RASDEVINFO>& devices)
+{
+    devices.clear();
+    const CRasApi& api = CRasApi::Bind();
+    if (!api.m_RasEnumDevicesA)
+        return ERROR_PROC_NOT_FOUND;
+    // One record first; RAS then names the size that the whole list needs.
+    DWORD bytes = sizeof(RASDEVINFOA);
+    DWORD count = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        const size_t records = std::max<size_t>(1, bytes / sizeof(RASDEVINFOA));
+        try
+        {
+            devices.assign(records, WAN_RASDEVINFO{});
+        }
+        catch (const std::bad_alloc&)
+        {
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        devices[0].dwSize = sizeof(RASDEVINFOA);
+        bytes = DWORD(records * sizeof(RASDEVINFOA));
+        const DWORD result = api.m_RasEnumDevicesA(devices.data(), &bytes, &count);
+        if (result == ERROR_SUCCESS)
+        {
+            devices.resize(std::min<size_t>(count, records));
+            return ERROR_SUCCESS;
+        }
+        if (result != ERROR_BUFFER_TOO_SMALL)
+        {
+            devices.clear();
+            return result;
+        }
+    }
+    devices.clear();
+    return ERROR_BUFFER_TOO_SMALL;
+}

@@ -19,6 +19,10 @@
 #include <ras.h>
 
 #include <memory>
+#include <vector>
+
+// One device that RAS can dial on (the system's header names it only through a macro).
+using WAN_RASDEVINFO = RASDEVINFOA;
 
 class CRasHelper
 {
@@ -63,6 +67,10 @@ public:
     bool SetHandle(HRASCONN hRasConn);
 
     HRASCONN GetHandle() const { return m_hRasConn; }
+
+    // The devices that RAS can dial on, in its order. A RAS error, 0 for success;
+    // ERROR_NOT_ENOUGH_MEMORY when the list could not be held.
+    static DWORD EnumDevices(std::vector<WAN_RASDEVINFO>& devices);
 
 private:
     // Whether RAS still answers for the connection: it does until it has let go of the line.

@@ -88,6 +88,26 @@ void CRimHandheld::ResetEvents()
 {
     m_hCloseEvent.ResetEvent();
     m_hPasswordEvent.ResetEvent();
+    m_bAnswered = false;
+}
+
+bool CRimHandheld::PrepareOpen()
+{
+    ResetEvents();
+    if (!FindHandheld())
+    {
+        Logf("%s::Device not plugged in and not attempted to open", m_pszClassName);
+        return false;
+    }
+    // After a cancel the library is never loaded again in this process.
+    if (!m_state.m_bCancelledPassword)
+        SetupRimDll(0);
+    if (!IsLibraryLoaded())
+    {
+        Logf("%s::OpenDevice,  Rim Library not loaded.", m_pszClassName);
+        return false;
+    }
+    return true;
 }
 
 bool CRimHandheld::MatchesHandheld(HDEVINFO set, SP_DEVINFO_DATA& device)
@@ -245,9 +265,9 @@ int CRimHandheld::HandlePasswordRequired(int attemptsLeft, BYTE* digest20, MESSA
             Log("RIM DEVICE: Sleeping RIM thread for password response.");
             const HANDLE waits[] = {m_hCloseEvent, m_hPasswordEvent};
             const DWORD woken = ::WaitForMultipleObjects(std::size(waits), waits, FALSE, INFINITE);
-            // Only a fresh answer counts: after a close or a cancel the digest the handheld refused
-            // would spend another attempt.
-            if (woken != WAIT_OBJECT_0 + 1 || m_state.m_bCancelledPassword)
+            // Only a fresh password counts: after a close, a cancel or an empty answer the digest the
+            // handheld refused would spend another attempt.
+            if (woken != WAIT_OBJECT_0 + 1 || m_state.m_bCancelledPassword || !m_bAnswered)
                 return NO_PASSWORD;
         }
     }
@@ -269,13 +289,20 @@ void CRimHandheld::SetSpecialPassword(bool cancel, const char* password)
         m_state.m_bCancelledPassword = true;
         Log("RIM DEVICE: User cancelled PASSWORD request");
     }
+    else if (!password)
+    {
+        // No text is no password: hashing it as an empty one would spend an attempt on it. The
+        // waiting request is released and declines.
+        Log("RIM DEVICE: User supplied no PASSWORD text.");
+    }
     else
     {
-        const std::string_view text = password ? password : "";
+        const std::string_view text = password;
         const auto digest =
             wan::codec::Sha1::Of({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         std::memcpy(m_state.m_hash, digest.data(), digest.size());
         m_state.m_bPasswordSet = true;
+        m_bAnswered = true;
         Log("RIM DEVICE: User supplied PASSWORD.");
     }
     m_hPasswordEvent.SetEvent();

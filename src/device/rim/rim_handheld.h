@@ -123,6 +123,9 @@ public:
     void SignalClose() { m_hCloseEvent.SetEvent(); }
     // Whether a handheld is among the present USB devices; logs the matching table entry.
     bool FindHandheld();
+    // What an OpenDevice does before its modem opens the port: resets the events, finds the handheld
+    // and loads the library (never again after a cancel). False, logged, when either is missing.
+    bool PrepareOpen();
     bool SetupRimDll(int which);
     bool ShutdownRimDll();
     bool IsLibraryLoaded() const { return m_hRimDll.IsValid(); }
@@ -152,4 +155,6 @@ private:
     CEvent m_hPasswordEvent{FALSE, TRUE};
     MESSAGE_FROM_DEVICE_FN m_pfnMessageFromDevice = nullptr;
     CString m_strRimDll;
+    // A password came in since the request began to wait; written before the password event is set.
+    bool m_bAnswered = false;
 };

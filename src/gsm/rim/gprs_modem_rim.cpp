@@ -6,40 +6,12 @@
 
 using namespace gsm;
 
-RIM_PASSWORD_STATE GprsModemRim::s_PasswordState;
-
 GprsModemRim::GprsModemRim(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
-    : GprsModemGeneric(hWnd, features),
-      m_Handheld(*this, s_PasswordState, *this, "GprsModemRim", LOG_CATEGORY)
+    : CRimHandheldDriver(hWnd, features, "GprsModemRim", LOG_CATEGORY)
 {
 }
 
 GprsModemRim::~GprsModemRim() = default;
-
-bool GprsModemRim::OpenDevice(const char* port, long baud)
-{
-    m_Handheld.ResetEvents();
-    if (!m_Handheld.FindHandheld())
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "GprsModemRim::Device not plugged in and not attempted to open");
-        return false;
-    }
-    // After a cancel the library is never loaded again in this process.
-    if (!s_PasswordState.m_bCancelledPassword)
-        SetupRimDll(0);
-    if (!m_Handheld.IsLibraryLoaded())
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "GprsModemRim::OpenDevice,  Rim Library not loaded.");
-        return false;
-    }
-    return GprsModemGeneric::OpenDevice(port, baud);
-}
-
-void GprsModemRim::CloseDevice()
-{
-    m_Handheld.SignalClose();
-    GprsModemGeneric::CloseDevice();
-}
 
 bool GprsModemRim::QueryPowerLevel()
 {
@@ -48,41 +20,6 @@ bool GprsModemRim::QueryPowerLevel()
     if (GetPowerLevelValue() == WAN_DEV_POWER_NONE)
         SetPowerLevelValue(WAN_DEV_POWER_ON);
     return result;
-}
-
-void GprsModemRim::SetSpecialPassword(bool cancel, const char* password)
-{
-    m_Handheld.SetSpecialPassword(cancel, password);
-}
-
-void GprsModemRim::SetMessageFromDevice(MESSAGE_FROM_DEVICE_FN callback)
-{
-    m_Handheld.SetMessageFromDevice(callback);
-}
-
-int GprsModemRim::handlePasswordRequired(int attemptsLeft, unsigned char* digest20)
-{
-    return m_Handheld.HandlePasswordRequired(attemptsLeft, digest20, &GprsModemRim::PasswordReply);
-}
-
-bool GprsModemRim::handleLog(unsigned long, char* text)
-{
-    m_Handheld.HandleLog(text);
-    return true;
-}
-
-void GprsModemRim::isActive(bool) {}
-
-void GprsModemRim::authResult(bool) {}
-
-MTD_RESULT GprsModemRim::MessageToDevice(MESSAGE_TO_DEVICE kind, void* data, int size)
-{
-    return CRimHandheld::MessageToDevice(this, kind, data, size);
-}
-
-MTD_RESULT GprsModemRim::PasswordReply(MESSAGE_TO_DEVICE kind, void* data, int size)
-{
-    return CRimHandheld::MessageToDevice(s_PasswordState.m_pPasswordDevice, kind, data, size);
 }
 
 // --- no SMS and no phonebook on the handheld: the device defaults -------------------------------------

@@ -28,17 +28,18 @@
 #include <memory>
 #include <vector>
 
-// One queued library event: its id and an owned copy of the payload part the driver reads (empty
-// when the event has none or the driver reads none).
-struct EVENT_NOTIFICATION_STRUCT
-{
-    DWORD dwEventId = 0;
-    std::vector<BYTE> Payload;
-};
-
 class WAN_API GprsModemHuawei : public GprsDevice
 {
 public:
+    // One queued library event: its id and an owned copy of the payload part the driver reads (empty
+    // when the event has none or the driver reads none). The record is the driver's own: the other
+    // SDK drivers queue records of other shapes under the same name.
+    struct EVENT_NOTIFICATION_STRUCT
+    {
+        DWORD dwEventId = 0;
+        std::vector<BYTE> Payload;
+    };
+
     GprsModemHuawei(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
     // --- core (modem_huawei_core.cpp) -----------------------------------------------------------------

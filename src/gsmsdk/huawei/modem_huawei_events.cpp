@@ -56,7 +56,7 @@ constexpr ERROR_TEXT kErrorTexts[] = {
     {10706, "GprsModemHuawei: Invalid Operation Type Parameter."},
 };
 
-template <typename LAYOUT> LAYOUT PayloadAs(const EVENT_NOTIFICATION_STRUCT& record)
+template <typename LAYOUT> LAYOUT PayloadAs(const GprsModemHuawei::EVENT_NOTIFICATION_STRUCT& record)
 {
     LAYOUT layout = {};
     std::memcpy(&layout, record.Payload.data(), std::min(sizeof(layout), record.Payload.size()));

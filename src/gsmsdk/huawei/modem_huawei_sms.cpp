@@ -25,7 +25,8 @@ constexpr DWORD kPhonebookNumberLength = 32;
 constexpr int kYearDigits = 100;
 constexpr BYTE kSendFlag = 1;
 constexpr DWORD kSmsHeaderVersion = 2;
-constexpr DWORD kSmsHeaderSize = 104;
+// The caller's header as this build lays it out: 104 bytes at 32 bits, more where pointers are wider.
+constexpr DWORD kSmsHeaderSize = sizeof(WAN_SMS_HEADER_STRUCT);
 constexpr DWORD kSaveFlags = WAN_SMS_STATUS_SENT | WAN_SMS_STATUS_STORE_UNSENT;
 constexpr DWORD kSmsStorages = WAN_DEV_MEM_SM | WAN_DEV_MEM_ME;
 
@@ -566,7 +567,9 @@ bool GprsModemHuawei::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO
         return false;
     bool result = false;
     DWORD error = 0;
-    if ((entry->dwStorage & GetPhonebookMems()) && entry->pNumbers && entry->pNumbers->GetSize() > 0)
+    // An entry that names no storage leaves the choice to the device: the SIM's, its only one.
+    const DWORD storage = entry->dwStorage ? entry->dwStorage : GetPhonebookMems();
+    if ((storage & GetPhonebookMems()) && entry->pNumbers && entry->pNumbers->GetSize() > 0)
     {
         // Every record must reach the card: a later success does not hide an earlier failure.
         result = true;

@@ -265,6 +265,11 @@ private:
     CEvent m_hNotificationEvent{FALSE, TRUE};
     CEvent m_hBandChangeEvent{FALSE, TRUE};
     CEvent m_hDisconnectEvent{FALSE, TRUE};
+    // While Connect's own activation runs, the card's report that the session is up is held back and
+    // sent after the activation's report, so that the caller hears the device connect before the
+    // connection is up. Both guarded by m_csDevice.
+    bool m_bActivating = false;
+    bool m_bSessionUpHeld = false;
     CString m_strPort;
     long m_lPortParam = 0;
     bool m_bSubNumberDone = false;

@@ -3,6 +3,8 @@
 // through the generic modem's dial-up.
 #include "gsmsdk/sierra/modem_sierra_internal.h"
 
+#include "device/sdk/adapter_profile.h"
+
 #include "support/pellum/os_version.h"
 #include "support/pellum/tokenize_string.h"
 
@@ -140,22 +142,8 @@ bool GprsModemSierra::IsCircuitProfile()
 
 bool GprsModemSierra::SetUsrConnProfile(CUsrConnProfile* profile)
 {
-    const char* refusal = nullptr;
-    if (!profile)
-        refusal = "GprsModemSierra::SetUsrConnProfile NULL pointer.";
-    else if (!profile->m_bValid)
-        refusal = "GprsModemSierra::SetUsrConnProfile profile is not valid.";
-    else if (profile->m_dwConnType != 0 && profile->m_dwConnType != 1)
-        refusal = "GprsModemSierra::SetUsrConnProfile invalid properties.";
-    else if (profile->m_bRasEntryValid)
-        refusal = "RAS entry not supported.";
-    else if (!profile->m_strEntryName.IsEmpty())
-        refusal = "GprsModemSierra::SetUsrConnProfile RAS entry name not supported.";
-    if (refusal)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, refusal);
+    if (!AcceptAdapterProfile(profile, "GprsModemSierra", LOG_CATEGORY))
         return false;
-    }
     if ((Is3GCard() ? WriteProfile3G(*profile) : WriteProfile(*profile)) < 0)
         return false;
     m_pActiveProfile = profile;
@@ -475,13 +463,33 @@ bool GprsModemSierra::Connect(HWND hWnd)
         m_dwBytesReceivedBase = received;
     }
 
+    {
+        CSingleLock lock(&m_csDevice, TRUE);
+        m_bActivating = true;
+        m_bSessionUpHeld = false;
+    }
     const SWI_RCODE result = api.m_SwiActivateProfile(static_cast<DWORD>(profile), TRUE, kActivateTimeoutMs);
-    if (result == SWI_RCODE_OK && !m_hDisconnectEvent.IsSet())
+    const bool activated = result == SWI_RCODE_OK && !m_hDisconnectEvent.IsSet();
+    if (activated)
     {
         m_nActiveProfile = profile;
         SetServiceTypeValue(GetServiceTypeValue() & ~DWORD(CUsrConnProfile::SERVICE_TYPE_CIRCUIT));
         SetLocked(m_bInRasConnect, BYTE(1));
         PostRasDialEvent(EVENT_CONNECTED, kRasConnectDevice, 0);
+    }
+    // A session-up report that came during the activation follows the activation's own report; after a
+    // failed activation the attempt is reported failed and the report is dropped.
+    bool sessionUp = false;
+    {
+        CSingleLock lock(&m_csDevice, TRUE);
+        sessionUp = m_bSessionUpHeld;
+        m_bActivating = false;
+        m_bSessionUpHeld = false;
+    }
+    if (activated)
+    {
+        if (sessionUp)
+            PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
         return true;
     }
     m_hDisconnectEvent.SetEvent();

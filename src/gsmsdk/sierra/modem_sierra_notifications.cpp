@@ -361,14 +361,20 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
                       active ? 1 : 0, static_cast<int>(cause));
     if (active)
     {
-        PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
+        bool held = false;
+        {
+            CSingleLock lock(&m_csDevice, TRUE);
+            held = m_bSessionUpHeld = m_bActivating;
+        }
+        // Connect sends the report once its activation has been reported.
+        if (!held)
+            PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
         SetLocked(m_dwGatewayAddress, DWORD(0));
         SetLocked(m_bInRasConnect, BYTE(1));
         if (OpSysVersion == OS_VERSION_WIN9X)
             RenewAddress();
         return;
     }
-    m_hDisconnectEvent.SetEvent();
     if (cause < std::size(kDisconnectCauses))
         CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SWI disconnect reason: %s",
                           kDisconnectCauses[cause]);
@@ -390,6 +396,9 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
         PostRasDialEvent(EVENT_DISCONNECTED, kRasDisconnected, kRasErrorNoConnection);
     }
     SetLocked(m_bInRasConnect, BYTE(0));
+    // Signalled last: a Disconnect that waits for this session's end may start the next session at
+    // once, and the loss of this one must not be taken for the loss of that one.
+    m_hDisconnectEvent.SetEvent();
 }
 
 void GprsModemSierra::HandleServiceIcon(bool available, DWORD icon)

@@ -153,12 +153,11 @@ TEST_P(PhoenixStory, AnActivationTheCardRunsIsReported)
     server.Set(phoenix_rig::kInitialState, 11);
     const StoryLog log;
     wan->Open();
-    ASSERT_TRUE(caller.WaitFor("IotaStatus(succeeded)")) << caller.Story() << log.Since();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(4)")) << caller.Story() << log.Since();
     const std::vector<std::string> reports =
-        Only(caller.Names(), {"IotaStatus(off)", "IotaStatus(idle)", "IotaStatus(started)",
-                              "IotaStatus(failed)", "IotaStatus(succeeded)"});
-    EXPECT_EQ(reports, (std::vector<std::string>{"IotaStatus(started)", "IotaStatus(succeeded)"}))
-        << caller.Story();
+        Only(caller.Names(),
+             {"IotaStatus(0)", "IotaStatus(1)", "IotaStatus(2)", "IotaStatus(3)", "IotaStatus(4)"});
+    EXPECT_EQ(reports, (std::vector<std::string>{"IotaStatus(2)", "IotaStatus(4)"})) << caller.Story();
 }
 
 // A CDMA card: it registers as a CDMA network, the caller reads the card's own profile with its Mobile

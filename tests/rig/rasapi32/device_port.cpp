@@ -8,8 +8,11 @@
 
 #include <setupapi.h>
 
+#include <cstring>
 #include <cwctype>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace rasrig
 {
@@ -120,42 +123,58 @@ bool IsHeldByAnotherHandle(HANDLE ours)
     return false;
 }
 
-std::wstring ModemPort(const std::wstring& friendlyName)
+// The present modems of the setup class "Modem", with their names (friendly name, else description)
+// and the ports they are attached to.
+struct MODEM
 {
+    std::wstring strName;
+    std::wstring strPort;
+};
+
+std::vector<MODEM> PresentModems()
+{
+    std::vector<MODEM> modems;
     const HDEVINFO devices = ::SetupDiGetClassDevsW(&kModemClass, nullptr, nullptr, DIGCF_PRESENT);
     if (devices == INVALID_HANDLE_VALUE)
-        return std::wstring();
-    std::wstring port;
+        return modems;
     SP_DEVINFO_DATA device = {};
     device.cbSize = sizeof(device);
-    for (DWORD index = 0; port.empty() && ::SetupDiEnumDeviceInfo(devices, index, &device); ++index)
+    for (DWORD index = 0; ::SetupDiEnumDeviceInfo(devices, index, &device); ++index)
     {
-        bool bMatch = false;
+        MODEM modem;
         for (const DWORD property : {SPDRP_FRIENDLYNAME, SPDRP_DEVICEDESC})
         {
             WCHAR name[256] = {};
-            if (::SetupDiGetDeviceRegistryPropertyW(devices, &device, property, nullptr,
+            if (modem.strName.empty() &&
+                ::SetupDiGetDeviceRegistryPropertyW(devices, &device, property, nullptr,
                                                     reinterpret_cast<BYTE*>(name),
-                                                    sizeof(name) - sizeof(WCHAR), nullptr) &&
-                ::_wcsicmp(name, friendlyName.c_str()) == 0)
-                bMatch = true;
+                                                    sizeof(name) - sizeof(WCHAR), nullptr))
+                modem.strName = name;
         }
-        if (!bMatch)
-            continue;
         const HKEY key = ::SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
-        if (key == INVALID_HANDLE_VALUE)
-            continue;
-        WCHAR attachedTo[64] = {};
-        DWORD size = sizeof(attachedTo) - sizeof(WCHAR);
-        DWORD type = 0;
-        if (::RegQueryValueExW(key, kAttachedTo, nullptr, &type, reinterpret_cast<BYTE*>(attachedTo),
-                               &size) == ERROR_SUCCESS &&
-            type == REG_SZ)
-            port = attachedTo;
-        ::RegCloseKey(key);
+        if (key != INVALID_HANDLE_VALUE)
+        {
+            WCHAR attachedTo[64] = {};
+            DWORD size = sizeof(attachedTo) - sizeof(WCHAR);
+            DWORD type = 0;
+            if (::RegQueryValueExW(key, kAttachedTo, nullptr, &type, reinterpret_cast<BYTE*>(attachedTo),
+                                   &size) == ERROR_SUCCESS &&
+                type == REG_SZ)
+                modem.strPort = attachedTo;
+            ::RegCloseKey(key);
+        }
+        modems.push_back(modem);
     }
     ::SetupDiDestroyDeviceInfoList(devices);
-    return port;
+    return modems;
+}
+
+std::wstring ModemPort(const std::wstring& friendlyName)
+{
+    for (const MODEM& modem : PresentModems())
+        if (!modem.strPort.empty() && ::_wcsicmp(modem.strName.c_str(), friendlyName.c_str()) == 0)
+            return modem.strPort;
+    return std::wstring();
 }
 
 } // namespace
@@ -191,3 +210,36 @@ DWORD OpenDevicePort(const std::wstring& port, HANDLE& hPort)
 }
 
 } // namespace rasrig
+
+// Remote Access lists every installed modem as a device of type "modem", by its name.
+extern "C" DWORD WINAPI RasEnumDevicesA(LPRASDEVINFOA devices, LPDWORD bytes, LPDWORD count)
+{
+    using namespace rasrig;
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        if (const DWORD scripted = EnterCall("RasEnumDevicesA"))
+            return scripted;
+    }
+    if (!bytes || !count || (devices && devices->dwSize != sizeof(RASDEVINFOA)))
+        return devices ? ERROR_INVALID_SIZE : ERROR_INVALID_PARAMETER;
+    const std::vector<MODEM> modems = PresentModems();
+    const DWORD needed = DWORD(modems.size() * sizeof(RASDEVINFOA));
+    *count = DWORD(modems.size());
+    if (!devices || *bytes < needed)
+    {
+        *bytes = needed;
+        return ERROR_BUFFER_TOO_SMALL;
+    }
+    for (size_t i = 0; i < modems.size(); ++i)
+    {
+        RASDEVINFOA& record = devices[i];
+        std::memset(&record, 0, sizeof record);
+        record.dwSize = sizeof(RASDEVINFOA);
+        lstrcpynA(record.szDeviceType, RASDT_Modem, int(sizeof record.szDeviceType));
+        const std::wstring& name = modems[i].strName;
+        const std::string narrow(name.begin(), name.end());
+        lstrcpynA(record.szDeviceName, narrow.c_str(), int(sizeof record.szDeviceName));
+    }
+    *bytes = needed;
+    return ERROR_SUCCESS;
+}

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <deque>
 #include <utility>
+#include <vector>
 
 // The driver's interface, slot by slot. Its objects live in the driver: a type of external linkage, so
 // that the compiler never assumes it knows every implementation.
@@ -27,6 +28,9 @@ namespace
 {
 
 constexpr int kDigestBytes = 20;
+// How long an initialisation waits for each scripted request to be answered: the driver answers -1 at
+// the latest when it is closed, so this bounds only a driver that never answers.
+constexpr DWORD kOpeningAnswerMs = 120000;
 
 // A Win32 lock: the library is loaded and unloaded many times in one process, and its worker thread
 // must leave no thread-library state behind.
@@ -91,6 +95,11 @@ struct STATE
     int lastDisconnectArgument = 0;
     int answer = 0;
     unsigned char digest[kDigestBytes] = {};
+    // The attempts-left counts that the next successful initialisation asks about before it returns.
+    std::vector<int> opening;
+    // Every answer since the last reset, in order.
+    std::vector<int> results;
+    std::vector<std::vector<unsigned char>> digests;
 };
 
 STATE& State()
@@ -116,6 +125,8 @@ void Run(const JOB& job, HANDHELD_NOTIFY* notify)
     CHold guard(state.lock);
     state.answer = result;
     std::memcpy(state.digest, digest, kDigestBytes);
+    state.results.push_back(result);
+    state.digests.emplace_back(digest, digest + kDigestBytes);
     ::SetEvent(state.hAnswered);
 }
 
@@ -193,11 +204,23 @@ extern "C"
     int __cdecl RIM_VSPLibInitializeNotify(HANDHELD_NOTIFY* notify)
     {
         STATE& state = State();
-        CHold guard(state.lock);
-        ++state.calls[COUNT_INITIALIZE];
-        if (state.initResult != 0)
-            return state.initResult;
-        state.notify = notify;
+        std::vector<int> opening;
+        {
+            CHold guard(state.lock);
+            ++state.calls[COUNT_INITIALIZE];
+            if (state.initResult != 0)
+                return state.initResult;
+            state.notify = notify;
+            opening.swap(state.opening);
+        }
+        // A locked handheld lets its modem port work only once it was asked for its password: each
+        // scripted request goes out on the library's thread, and the next waits for its answer.
+        for (const int attemptsLeft : opening)
+        {
+            if (!Post({JOB::ASK, attemptsLeft, 0, 0, ""}) ||
+                ::WaitForSingleObject(state.hAnswered, kOpeningAnswerMs) != WAIT_OBJECT_0)
+                return 0;
+        }
         return 0;
     }
 
@@ -223,7 +246,31 @@ extern "C"
         state.initResult = 0;
         std::fill(std::begin(state.calls), std::end(state.calls), 0);
         state.lastDisconnectArgument = 0;
+        state.opening.clear();
+        state.results.clear();
+        state.digests.clear();
         ::ResetEvent(state.hAnswered);
+    }
+
+    void WINAPI RimRigScriptOpening(const int* attemptsLeft, int count)
+    {
+        CHold guard(State().lock);
+        State().opening.assign(attemptsLeft, attemptsLeft + (attemptsLeft && count > 0 ? count : 0));
+    }
+
+    int WINAPI RimRigGetAnswers(int* results, BYTE* digests, int max)
+    {
+        STATE& state = State();
+        CHold guard(state.lock);
+        const int count = int(state.results.size());
+        for (int i = 0; i < count && i < max; ++i)
+        {
+            if (results)
+                results[i] = state.results[i];
+            if (digests)
+                std::memcpy(digests + i * kDigestBytes, state.digests[i].data(), kDigestBytes);
+        }
+        return count;
     }
 
     void WINAPI RimRigSetInitResult(int result)

@@ -12,6 +12,13 @@ extern "C"
     void WINAPI RimRigReset();
     // What RIM_VSPLibInitializeNotify answers next (default 0, success).
     void WINAPI RimRigSetInitResult(int result);
+    // The next initialisation that succeeds has the library's thread ask handlePasswordRequired for each
+    // of these counts in turn, each after the last was answered, and returns only then: the handheld's
+    // modem port works once it was unlocked.
+    void WINAPI RimRigScriptOpening(const int* attemptsLeft, int count);
+    // The answers to every request since the last reset, in order: results, and 20 digest bytes each;
+    // returns how many there are (at most max are copied).
+    int WINAPI RimRigGetAnswers(int* results, BYTE* digests, int max);
     // The library's thread calls handlePasswordRequired(attemptsLeft, digest) on the interface it was given.
     BOOL WINAPI RimRigRequestPassword(int attemptsLeft);
     // The same through handlePasswordRequiredEx, with the middle argument given.

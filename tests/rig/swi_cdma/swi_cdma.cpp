@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -20,10 +21,11 @@ constexpr DWORD kOk = 0;
 constexpr DWORD kFailed = 5; // "response failed"
 constexpr DWORD kNamCount = 2;
 
+// The EV-DO library's record is larger: its PPP notification carries a reason text from byte 12.
 struct NOTIFICATION
 {
     DWORD dwId;
-    DWORD dwValue[4];
+    DWORD dwValue[15];
 };
 typedef void(__cdecl* CALLBACK_FN)(const NOTIFICATION*);
 
@@ -32,6 +34,33 @@ struct NAM
     std::string strNumber;
     std::string strMsid;
 };
+
+#if defined(SWI_EVDOMX)
+// A Mobile IP profile as the EV-DO card keeps it.
+struct MIP_PROFILE
+{
+    std::string strNai;
+    WORD wMnHaSpiSet = 0;
+    DWORD dwMnHaSpi = 0;
+    WORD wMnAaaSpiSet = 0;
+    DWORD dwMnAaaSpi = 0;
+    WORD wReverseTunnel = 0;
+    DWORD dwHomeAddress = 0;
+    DWORD dwPrimaryHa = 0;
+    DWORD dwSecondaryHa = 0;
+};
+
+struct EVDO_STATE
+{
+    DWORD dwNdisMode = 0;
+    DWORD dwIotaDisabled = 0;
+    DWORD dwIotaStatus = 0; // how the next session ends: 0 success, 1 failure
+    bool bCallComesUp = true;
+    LONG lFirst = 0;
+    LONG lSecond = 0;
+    std::vector<MIP_PROFILE> Profiles;
+};
+#endif
 
 struct STATE
 {
@@ -57,6 +86,9 @@ struct STATE
     WORD wLocked = 0;
     WORD wMipProfile = 0;
     bool bCallUp = false;
+#if defined(SWI_EVDOMX)
+    EVDO_STATE Evdo;
+#endif
 };
 
 STATE& State()
@@ -154,6 +186,14 @@ extern "C"
         s.wLocked = 0;
         s.wMipProfile = 0;
         s.bCallUp = false;
+#if defined(SWI_EVDOMX)
+        s.Evdo = EVDO_STATE{};
+        s.Evdo.lFirst = 4 * 3600 * 47 + 4 * 60 * 36 + 4 * 12; // 47 degrees 36' 12"
+        s.Evdo.lSecond = -(4 * 3600 * 122 + 4 * 60 * 19 + 4 * 48);
+        s.Evdo.Profiles = {{"velnor@evdo.example", 1, 1234, 1, 5678, 0, 0x0A000001, 0x0A000002, 0},
+                           {"second@evdo.example", 1, 256, 1, 257, 1, 0, 0x0A000003, 0x0A000004}};
+        s.wMipProfile = 1;
+#endif
     }
 
     void __cdecl SwiCdmaRigSetResult(const char* entry, DWORD code)
@@ -216,12 +256,19 @@ extern "C"
 
     // --- link and notifications ----------------------------------------------------------------------
 
-    DWORD __cdecl SwiApiOpenEx(DWORD, DWORD)
+    DWORD __cdecl SwiApiOpenEx(DWORD, DWORD_PTR info)
     {
         SCRIPTED("SwiApiOpenEx");
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
         s.bOpen = true;
+#if defined(SWI_EVDOMX)
+        // The EV-DO library reports the card's model at byte 32 of its record: 5, the AC595.
+        if (info)
+            reinterpret_cast<DWORD*>(info)[8] = 5;
+#else
+        (void)info;
+#endif
         return kOk;
     }
 
@@ -543,6 +590,10 @@ extern "C"
             return kFailed;
         s.bCallUp = true;
         QueueLocked(s, 10, 0, callType);
+#if defined(SWI_EVDOMX)
+        if (!s.Evdo.bCallComesUp)
+            return kOk;
+#endif
         for (DWORD ppp : {4u, 5u, 7u, 8u})
             QueueLocked(s, 48, 0, ppp);
         QueueLocked(s, 11, 0, 0, 0x0101);
@@ -605,16 +656,222 @@ extern "C"
         SCRIPTED(#name);                                                                                     \
         return kOk;                                                                                          \
     }
-    SWI_UNPLAYED(SwiGetCallConnectionState)
-    SWI_UNPLAYED(SwiGetByteCounter)
     SWI_UNPLAYED(SwiGetMobileDirNum)
-    SWI_UNPLAYED(SwiPstSetDsMipGenUser)
-    SWI_UNPLAYED(SwiPstGetDsMipGenUser)
     SWI_UNPLAYED(SwiGetDeviceID)
     SWI_UNPLAYED(SwiGetBootVersion)
     SWI_UNPLAYED(SwiGetRoamingState)
     SWI_UNPLAYED(SwiGetNetworkProviderID)
     SWI_UNPLAYED(SwiGetTrafficStatistics)
+#if !defined(SWI_EVDOMX)
+    SWI_UNPLAYED(SwiGetCallConnectionState)
+    SWI_UNPLAYED(SwiGetByteCounter)
+    SWI_UNPLAYED(SwiPstSetDsMipGenUser)
+    SWI_UNPLAYED(SwiPstGetDsMipGenUser)
     SWI_UNPLAYED(SwiPstGetHomeSidNid)
+#else
+    SWI_UNPLAYED(SwiSetIOTADisable)
+    SWI_UNPLAYED(SwiGetIOTALog)
+    SWI_UNPLAYED(SwiGetIOTALogSize)
+
+    // --- the EV-DO library's own entries -------------------------------------------------------------
+
+    DWORD __cdecl SwiEVDOGetRssi(DWORD* value, DWORD)
+    {
+        SCRIPTED("SwiEVDOGetRssi");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        *value = s.dwRssi;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetCallConnectionState(DWORD* state, DWORD)
+    {
+        SCRIPTED("SwiGetCallConnectionState");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        *state = s.bCallUp ? 0x4000 : 0;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetByteCounter(DWORD* first, DWORD* second, DWORD)
+    {
+        SCRIPTED("SwiGetByteCounter");
+        *first = 1000;
+        *second = 2000;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiPstGetHomeSidNid(WORD, WORD* record, DWORD)
+    {
+        SCRIPTED("SwiPstGetHomeSidNid");
+        record[0] = 4139;
+        record[1] = 65535;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetTechSID(WORD* sid, DWORD)
+    {
+        SCRIPTED("SwiGetTechSID");
+        *sid = 4139;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetTechBSInfo(LONG* first, LONG* second, DWORD)
+    {
+        SCRIPTED("SwiGetTechBSInfo");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        *first = s.Evdo.lFirst;
+        *second = s.Evdo.lSecond;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiSetNDISPrefMode(DWORD mode)
+    {
+        SCRIPTED("SwiSetNDISPrefMode");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (s.bCallUp && mode != s.Evdo.dwNdisMode)
+            return 0x390; // the mode cannot change while a data call is up
+        s.Evdo.dwNdisMode = mode;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetNDISMode(DWORD* mode)
+    {
+        SCRIPTED("SwiGetNDISMode");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        mode[0] = s.Evdo.dwNdisMode ? 1 : 0;
+        mode[1] = s.Evdo.dwNdisMode ? 1 : 0;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetIOTADisable(DWORD* disabled, DWORD)
+    {
+        SCRIPTED("SwiGetIOTADisable");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        *disabled = s.Evdo.dwIotaDisabled;
+        return kOk;
+    }
+
+    // A session: started, then ended as scripted, reported by notification 92 with the event and the
+    // status in the two halves of word 2 and a failure code in word 3.
+    DWORD __cdecl SwiStartIOTASession(DWORD)
+    {
+        SCRIPTED("SwiStartIOTASession");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        QueueLocked(s, 92, 0, MAKELONG(0, 2), 0);
+        QueueLocked(s, 92, 0, MAKELONG(1, s.Evdo.dwIotaStatus), s.Evdo.dwIotaStatus ? 17 : 0);
+        return kOk;
+    }
+
+    DWORD __cdecl SwiStopIOTASession(DWORD)
+    {
+        SCRIPTED("SwiStopIOTASession");
+        return kOk;
+    }
+
+    DWORD __cdecl SwiPstGetDsMipGenUser(WORD profile, DWORD naiSize, char* nai, WORD* mnHaSet, DWORD* mnHaSpi,
+                                        WORD* mnAaaSet, DWORD* mnAaaSpi, WORD* reverseTunnel, DWORD* home,
+                                        DWORD* primary, DWORD* secondary, DWORD)
+    {
+        SCRIPTED("SwiPstGetDsMipGenUser");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (profile >= s.Evdo.Profiles.size())
+            return kFailed;
+        const MIP_PROFILE& p = s.Evdo.Profiles[profile];
+        WriteText(nai, naiSize, p.strNai);
+        *mnHaSet = p.wMnHaSpiSet;
+        *mnHaSpi = p.dwMnHaSpi;
+        *mnAaaSet = p.wMnAaaSpiSet;
+        *mnAaaSpi = p.dwMnAaaSpi;
+        *reverseTunnel = p.wReverseTunnel;
+        *home = p.dwHomeAddress;
+        *primary = p.dwPrimaryHa;
+        *secondary = p.dwSecondaryHa;
+        return kOk;
+    }
+
+    DWORD __cdecl SwiPstSetDsMipGenUser(WORD profile, DWORD naiLength, const char* nai, WORD mnHaSet,
+                                        DWORD mnHaSpi, WORD mnAaaSet, DWORD mnAaaSpi, WORD reverseTunnel,
+                                        DWORD home, DWORD primary, DWORD secondary, DWORD)
+    {
+        SCRIPTED("SwiPstSetDsMipGenUser");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (profile >= s.Evdo.Profiles.size() || !nai)
+            return kFailed;
+        MIP_PROFILE& p = s.Evdo.Profiles[profile];
+        p.strNai.assign(nai, naiLength);
+        p.wMnHaSpiSet = mnHaSet;
+        p.dwMnHaSpi = mnHaSpi;
+        p.wMnAaaSpiSet = mnAaaSet;
+        p.dwMnAaaSpi = mnAaaSpi;
+        p.wReverseTunnel = reverseTunnel;
+        p.dwHomeAddress = home;
+        p.dwPrimaryHa = primary;
+        p.dwSecondaryHa = secondary;
+        return kOk;
+    }
+
+    // --- control of the EV-DO card ---------------------------------------------------------------------
+
+    void __cdecl SwiEvdoRigSetIota(DWORD disabled, DWORD endStatus)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.Evdo.dwIotaDisabled = disabled;
+        s.Evdo.dwIotaStatus = endStatus;
+    }
+
+    void __cdecl SwiEvdoRigSetCallComesUp(BOOL comesUp)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.Evdo.bCallComesUp = comesUp != FALSE;
+    }
+
+    void __cdecl SwiEvdoRigSetPosition(LONG first, LONG second)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.Evdo.lFirst = first;
+        s.Evdo.lSecond = second;
+    }
+
+    void __cdecl SwiEvdoRigSetProfileCount(DWORD count)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.Evdo.Profiles.resize(count, MIP_PROFILE{"more@evdo.example"});
+    }
+
+    BOOL __cdecl SwiEvdoRigProfile(DWORD profile, char* nai, DWORD naiSize, DWORD* home, DWORD* primary)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (profile >= s.Evdo.Profiles.size())
+            return FALSE;
+        const MIP_PROFILE& p = s.Evdo.Profiles[profile];
+        WriteText(nai, naiSize, p.strNai);
+        *home = p.dwHomeAddress;
+        *primary = p.dwPrimaryHa;
+        return TRUE;
+    }
+
+    // The PPP notification of the EV-DO library, with its reason text.
+    void __cdecl SwiEvdoRigNotifyPpp(DWORD state, const char* reason)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        QueueLocked(s, 48, 0, state);
+        NOTIFICATION& n = s.Queue.back();
+        WriteText(reinterpret_cast<char*>(&n.dwValue[2]), sizeof(n.dwValue) - 2 * sizeof(DWORD), reason);
+    }
+#endif
 
 } // extern "C"

@@ -1,7 +1,7 @@
 // The control entries of the stand-in Sierra Wireless CDMA SDK (Swi_Cdma1x.dll, Swi_EvdoWrapper.dll,
-// Swi_Evdo.dll) and its provisioning library (SwiPsa.dll), through which a test scripts the card and
-// reads back what the driver asked of it. Exported by these plain names beside the library's own; reach
-// them with GetProcAddress on the loaded module.
+// Swi_Evdo.dll, swi_evdomx.dll) and its provisioning library (SwiPsa.dll), through which a test scripts the
+// card and reads back what the driver asked of it. Exported by these plain names beside the library's own;
+// reach them with GetProcAddress on the loaded module.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +26,23 @@ extern "C"
     void __cdecl SwiCdmaRigSetService(DWORD indication, DWORD roaming);
     // The number and MSID of NAM nam as the card holds them now, into the buffers.
     void __cdecl SwiCdmaRigNam(DWORD nam, char* number, DWORD numberSize, char* msid, DWORD msidSize);
+
+    // --- swi_evdomx.dll, the EV-DO library ------------------------------------------------------------
+    // After the reset the EV-DO card is an AC595 with IOTA switched on, sessions that end in success,
+    // calls that come up, the base station at 47 36' 12" and -122 19' 48", and two Mobile IP profiles
+    // with profile 1 active.
+    // IOTA switched off on the card (disabled), and how the next session ends (0 success, 1 failure).
+    void __cdecl SwiEvdoRigSetIota(DWORD disabled, DWORD endStatus);
+    // Whether an originated call brings up PPP and the call-connected notification.
+    void __cdecl SwiEvdoRigSetCallComesUp(BOOL comesUp);
+    // The base station's coordinates, in quarter arc-seconds.
+    void __cdecl SwiEvdoRigSetPosition(LONG first, LONG second);
+    // The number of Mobile IP profiles that the card answers for.
+    void __cdecl SwiEvdoRigSetProfileCount(DWORD count);
+    // A profile as the card holds it now.
+    BOOL __cdecl SwiEvdoRigProfile(DWORD profile, char* nai, DWORD naiSize, DWORD* home, DWORD* primary);
+    // Sends the PPP notification with its state and reason text.
+    void __cdecl SwiEvdoRigNotifyPpp(DWORD state, const char* reason);
 
     // --- SwiPsa.dll ------------------------------------------------------------------------------------
     DWORD __cdecl SwiPsaRigCallCount(const char* entry);

@@ -3,10 +3,13 @@
 // library does. Any entry can be made to fail through SwiRigSetResult; the builds that lack an entry
 // differ only in their .def file. It declares its records itself, from the layouts the library is
 // documented to have.
+#include "stand_in_module.h"
 #include "swi_rig_control.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -102,7 +105,10 @@ struct STATE
     size_t nNextSms = 0;
     std::vector<BYTE> LastSent; // destination block (32 bytes), coding word, then the user data
     DWORD dwSent = 0;
-    DWORD dwStoreResult = 0; // what the store notification reports
+    DWORD dwStoreResult = 0;      // what the store notification reports
+    DWORD dwSendResult = 0;       // what the send notification reports
+    bool bHoldActivation = false; // an activation waits, its session report delivered, until released
+    bool bActivationHeld = false;
 };
 
 STATE& State()
@@ -148,7 +154,10 @@ struct BUILDER
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
         if (!s.Worker.joinable())
+        {
+            swi_rig::PinThisModule();
             s.Worker = std::thread(Worker);
+        }
         s.Queue.push_back(n);
         s.Changed.notify_all();
     }
@@ -173,6 +182,22 @@ bool Scripted(const char* entry, DWORD& code)
         if (Scripted(name, scriptedCode))                                                                    \
             return scriptedCode;                                                                             \
     } while (0)
+
+// The packet session's report as the card sends it: 84 where the host enabled that one (the UMTS
+// cards), else 12.
+void SendSession(bool active, DWORD cause)
+{
+    STATE& s = State();
+    bool call;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        call = std::find(s.Enabled.begin(), s.Enabled.end(), DWORD(84)) != s.Enabled.end();
+    }
+    if (call)
+        BUILDER(84).Put(12, BYTE(active ? 1 : 0)).Put(92, cause).Send();
+    else
+        BUILDER(12).Put(8, BYTE(active ? 1 : 0)).Put(32, cause).Send();
+}
 
 // SIM status notification 17: status at 8, action at 12, previous operation at 16, its error at 20.
 void SendSimStatus(DWORD status, DWORD action, DWORD operation, DWORD error)
@@ -222,6 +247,14 @@ void SendNetworkStatus()
     BUILDER reg(18);
     std::memcpy(reg.n.abBytes + 27, "Velnor Home", 12);
     reg.Send();
+}
+
+// A control's change of one word of the card.
+void SetWord(DWORD STATE::*word, DWORD value)
+{
+    STATE& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.*word = value;
 }
 
 template <typename T> void Write(void* target, size_t offset, T value)
@@ -282,6 +315,10 @@ extern "C"
         s.LastSent.clear();
         s.dwSent = 0;
         s.dwStoreResult = 0;
+        s.dwSendResult = 0;
+        s.bHoldActivation = false;
+        s.bActivationHeld = false;
+        s.Changed.notify_all();
     }
 
     void __cdecl SwiRigReceiveSms(DWORD id, const char* origin, const char* text)
@@ -305,9 +342,38 @@ extern "C"
 
     void __cdecl SwiRigSetStoreResult(DWORD result)
     {
+        SetWord(&STATE::dwStoreResult, result);
+    }
+
+    void __cdecl SwiRigSetSendResult(DWORD result)
+    {
+        SetWord(&STATE::dwSendResult, result);
+    }
+
+    void __cdecl SwiRigHoldActivation(BOOL hold)
+    {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        s.dwStoreResult = result;
+        s.bHoldActivation = hold != FALSE;
+        s.Changed.notify_all();
+    }
+
+    BOOL __cdecl SwiRigWaitActivationHeld(DWORD timeoutMs)
+    {
+        STATE& s = State();
+        std::unique_lock<std::mutex> lock(s.Lock);
+        return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return s.bActivationHeld; });
+    }
+
+    void __cdecl SwiRigDropSession(DWORD cause)
+    {
+        STATE& s = State();
+        {
+            std::lock_guard<std::mutex> lock(s.Lock);
+            s.dwActiveProfile = 0;
+        }
+        SendSession(false, cause);
     }
 
     // The name and the number (with "+" when international) of the SIM entry at index, or 0.
@@ -381,9 +447,7 @@ extern "C"
 
     void __cdecl SwiRigSetAirCardType(DWORD type)
     {
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        s.dwAirCardType = type;
+        SetWord(&STATE::dwAirCardType, type);
     }
 
     void __cdecl SwiRigSetSim(DWORD state)
@@ -886,6 +950,48 @@ extern "C"
         return kOk;
     }
 
+    // --- 2G profiles: three, numbered 1 to 3, sharing the state of the first three 3G ones ---------------
+
+    constexpr DWORD k2GProfiles = 3;
+
+    DWORD __cdecl SwiGetProfileSummary(void* record, DWORD)
+    {
+        SCRIPTED("SwiGetProfileSummary");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        for (DWORD i = 0; i < k2GProfiles; ++i)
+        {
+            Write<DWORD>(record, 12 + 8 * i, i + 1);
+            Write<DWORD>(record, 16 + 8 * i, s.dwActiveProfile == i + 1 ? 1 : 0);
+        }
+        return kOk;
+    }
+
+    DWORD __cdecl SwiGetProfile(void* record, DWORD number, DWORD)
+    {
+        SCRIPTED("SwiGetProfile");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number < 1 || number > k2GProfiles)
+            return kFailed;
+        WriteText(static_cast<char*>(record) + 101, 101, s.strApn[number].c_str());
+        Write<BYTE>(record, 264, (s.dwWriteProtected >> number) & 1 ? 1 : 0);
+        return kOk;
+    }
+
+    DWORD __cdecl SwiSetProfile(const void* record, DWORD number, DWORD)
+    {
+        SCRIPTED("SwiSetProfile");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (number < 1 || number > k2GProfiles || ((s.dwWriteProtected >> number) & 1))
+            return kFailed;
+        const char* apn = static_cast<const char*>(record) + 101;
+        s.strApn[number].assign(apn, strnlen(apn, 101));
+        s.dwPdpType[number] = Read<DWORD>(record, 208);
+        return kOk;
+    }
+
     DWORD __cdecl SwiEraseProfile(DWORD number, DWORD)
     {
         SCRIPTED("SwiEraseProfile");
@@ -908,16 +1014,28 @@ extern "C"
         if (activate)
         {
             s.dwActiveProfile = number;
+            const bool hold = s.bHoldActivation;
             lock.unlock();
             // The session comes up a moment later, on the library's thread.
-            BUILDER(84).Put(12, BYTE(1)).Put(92, DWORD(0)).Send();
+            SendSession(true, 0);
+            if (hold)
+            {
+                // Held: the call returns only once its session report was handed over and the test
+                // lets it go.
+                lock.lock();
+                s.Changed.wait(lock, [&] { return s.Queue.empty() && !s.bDelivering; });
+                s.bActivationHeld = true;
+                s.Changed.notify_all();
+                s.Changed.wait(lock, [&] { return !s.bHoldActivation; });
+                s.bActivationHeld = false;
+            }
         }
         else
         {
             s.dwActiveProfile = 0;
             lock.unlock();
             if (bWasActive)
-                BUILDER(84).Put(12, BYTE(0)).Put(92, DWORD(10)).Send();
+                SendSession(false, 10);
         }
         return kOk;
     }
@@ -1085,7 +1203,13 @@ extern "C"
             std::lock_guard<std::mutex> lock(s.Lock);
             ++s.dwSent;
         }
-        BUILDER(42).Put(8, DWORD(0)).Send();
+        DWORD result;
+        {
+            STATE& s = State();
+            std::lock_guard<std::mutex> lock(s.Lock);
+            result = s.dwSendResult;
+        }
+        BUILDER(42).Put(8, result).Send();
         return kOk;
     }
 
@@ -1097,9 +1221,6 @@ extern "C"
         return 1;                                                                                            \
     }
     SWI_UNPLAYED(SwiStopNotify)
-    SWI_UNPLAYED(SwiGetProfileSummary)
-    SWI_UNPLAYED(SwiGetProfile)
-    SWI_UNPLAYED(SwiSetProfile)
     SWI_UNPLAYED(SwiGetDeviceID)
     SWI_UNPLAYED(SwiGetHardwareVersion)
     SWI_UNPLAYED(SwiGetRoamingState)

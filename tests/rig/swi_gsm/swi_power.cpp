@@ -1,6 +1,7 @@
 // A stand-in power API for a Sierra Wireless module: a power state of its own, a thread of its own from
 // which it reports each change to its host, and the check that every call comes from the thread that
 // initialised it, as the vendor's API demands.
+#include "stand_in_module.h"
 #include "swi_rig_control.h"
 
 #include <windows.h>
@@ -84,7 +85,10 @@ void Report(int state)
     std::lock_guard<std::mutex> lock(s.Lock);
     s.nState = state;
     if (!s.Worker.joinable())
+    {
+        swi_rig::PinThisModule();
         s.Worker = std::thread(Worker);
+    }
     s.Queue.push_back({0, 0, static_cast<DWORD>(state)});
     s.Changed.notify_all();
 }

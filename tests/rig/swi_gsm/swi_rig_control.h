@@ -26,7 +26,8 @@ extern "C"
     BOOL __cdecl SwiRigWaitDelivered(DWORD timeoutMs);
     // The ids of the last verify request and its codes, for assertions.
     DWORD __cdecl SwiRigLastVerifyType();
-    // The 3G profiles: bit n of writeProtected protects profile n; activeProfile 0 means no session.
+    // The profiles (16 on a 3G card, the first 3 on a 2G one): bit n of writeProtected protects profile
+    // n; activeProfile 0 means no session.
     void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile);
     // The APN and library PDP type that profile n holds; 1 when it was erased since the reset.
     DWORD __cdecl SwiRigProfile(DWORD number, char* apn, DWORD size, DWORD* pdpType);
@@ -41,6 +42,14 @@ extern "C"
     DWORD __cdecl SwiRigLastSent(BYTE* bytes, DWORD capacity, DWORD* length);
     // What the store notification of later messages reports; 0 stored.
     void __cdecl SwiRigSetStoreResult(DWORD result);
+    // What the send notification of later messages reports; 0 sent.
+    void __cdecl SwiRigSetSendResult(DWORD result);
+    // While held, an activation returns only once its session report was handed to the callback and the
+    // hold is lifted; SwiRigWaitActivationHeld waits until one is held so.
+    void __cdecl SwiRigHoldActivation(BOOL hold);
+    BOOL __cdecl SwiRigWaitActivationHeld(DWORD timeoutMs);
+    // The network ends the packet session with that cause; the card reports it.
+    void __cdecl SwiRigDropSession(DWORD cause);
     DWORD __cdecl SwiRigContact(DWORD index, char* name, DWORD nameSize, char* number, DWORD numberSize);
 
     // --- SwiHpAux.dll ----------------------------------------------------------------------------------

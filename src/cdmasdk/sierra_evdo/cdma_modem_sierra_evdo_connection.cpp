@@ -1,0 +1,512 @@
+// CdmaModemSierraEvdo: the data call. The network-adapter mode starts the call with the library's call
+// command and a connection thread waits for the card's confirmation and the adapter's address; the
+// dial-up mode is the RAS dial of CdmaModemGeneric on the card's modem. An IOTA session runs on a
+// connection thread over a call of either mode.
+#include "cdmasdk/sierra_evdo/cdma_modem_sierra_evdo.h"
+#include "cdmasdk/sierra_evdo/cdma_modem_sierra_evdo_internal.h"
+
+#include "cdma/cdma_internal.h"
+#include "cdmasdk/sierra_evdo/sierra_evdo_api.h"
+#include "device/sdk/connection_wait.h"
+#include "support/sondrel/diagnostic.h"
+
+using namespace cdma;
+using namespace sierra_sdk;
+using namespace sierra_evdo;
+
+namespace
+{
+
+constexpr DWORD kCallExistsBits = 0x4000 | 0x4; // SwiGetCallConnectionState: a call exists
+constexpr DWORD kOriginateTimeoutMs = 30000;
+constexpr DWORD kByteCounterTimeoutMs = 2000;
+constexpr DWORD kNdisPreferred = 1;
+constexpr DWORD kDialUpPreferred = 0;
+constexpr DWORD kNdisActive = 1;
+constexpr int kRecoveryPasses = 12;
+constexpr DWORD kRecoveryPauseMs = 2000;
+constexpr int kDialUpSettlePauses = 3;
+constexpr DWORD kDialUpSettleMs = 2000;
+// The adapters that the card brings up in the network-adapter mode.
+constexpr const char* kAdapterDescriptions[] = {"Sierra Wireless AC595", "Sierra Wireless EM56"};
+
+constexpr char kReleaseFailed[] = "CdmaModemSierraEvdo: Release semaphore failed!!!";
+
+// What ConnectionThread is handed: the window and the driver; the thread uses only the driver.
+struct CONNECTION_THREAD_PARAM
+{
+    HWND hWnd;
+    CdmaModemSierraEvdo* pDevice;
+};
+
+} // namespace
+
+bool CdmaModemSierraEvdo::SetNDisMode(bool on)
+{
+    if (!s_pSierraEvdoApi)
+        return false;
+    const DWORD code = s_pSierraEvdoApi->m_SwiSetNDISPrefMode(on ? kNdisPreferred : kDialUpPreferred);
+    if (code == SWI_EVDO_RCODE_IN_DATA_CALL)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModenSierraEvdo:: Can not set NDIS Mode , You are in Data Call");
+        return false;
+    }
+    // Another refusal keeps the mode that the card had, which is the adapter's on these cards.
+    if (code != SWI_EVDO_RCODE_OK)
+        return true;
+    SWI_EVDO_NDIS_MODE mode = {};
+    return s_pSierraEvdoApi->m_SwiGetNDISMode(&mode) == SWI_EVDO_RCODE_OK && (mode.dwEnabled & 0xFF) != 0 &&
+           mode.dwActive == kNdisActive;
+}
+
+bool CdmaModemSierraEvdo::ReleaseConnectionWait(const char* pszFailureLog)
+{
+    if (m_hSemaphore && ::ReleaseSemaphore(m_hSemaphore, 1, nullptr))
+        return true;
+    // A release while one is pending fails, and the pending one wakes the thread all the same.
+    CDiagnostic::Log(LOG_CATEGORY, pszFailureLog);
+    return false;
+}
+
+void CdmaModemSierraEvdo::CancelConnect()
+{
+    m_bCancelConnect = true;
+    if (m_hCancelEvent.IsValid())
+        ::SetEvent(m_hCancelEvent);
+}
+
+bool CdmaModemSierraEvdo::Connect(HWND hWnd)
+{
+    m_dwBytesSent = 0;
+    m_dwBytesReceived = 0;
+    m_dwBps = 0;
+    if (!m_pActiveProfile)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "Connect: Error, no profile defined!");
+        return false;
+    }
+    m_bInRasConnect = 1;
+    HandBackMonitorPort();
+    m_bNdisMode = SetNDisMode(true);
+
+    if (!m_bNdisMode)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModenSierraEvdo:: Trying to connect using RAS");
+        const bool bDialled = CdmaModemGeneric::Connect(hWnd);
+        if (!bDialled)
+            m_bInRasConnect = 0;
+        if (!m_bIotaActive)
+            return bDialled;
+        if (!bDialled)
+        {
+            // A session whose call never started is ended, so that it is not reported as running.
+            TerminateIota();
+            return false;
+        }
+        // The thread runs the provisioning session once the dial-up call is up.
+        return StartConnectionThread();
+    }
+
+    // A refusal leaves no call behind, so the flag that says one is made goes with it.
+    if (!s_pSierraEvdoApi || !m_pActiveProfile->m_bValid)
+    {
+        m_bInRasConnect = 0;
+        return false;
+    }
+    CSierraEvdoApi& api = *s_pSierraEvdoApi;
+    CDiagnostic::Log(LOG_CATEGORY, "CdmaModenSierraEvdo:: Trying to connect using NDIS");
+    m_bDisconnectReported = false;
+    DWORD state = 0;
+    if (api.m_SwiGetCallConnectionState(&state, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK &&
+        (state & kCallExistsBits))
+    {
+        // A call that is still up is ended first, so that the new one can be made.
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting.");
+        api.m_SwiSetCallDisconnectCmd();
+    }
+    // The card reports the call's progress as soon as it accepts it, so the thread's wait is made ready
+    // first; a stale release of the last call is taken away there.
+    if (!StartConnectionThread())
+        return false;
+    const CString dialString = m_pActiveProfile->m_strDialNumber;
+    const DWORD code = api.m_SwiSetCallOriginateCmd(kDataCallType, dialString, kOriginateTimeoutMs);
+    if (code == SWI_EVDO_RCODE_OK)
+    {
+        m_pConnectionThread->ResumeThread();
+        return true;
+    }
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: SwiSetCallOriginateCmd failed (%s, %d)\n",
+                      dialString.GetString(), static_cast<int>(code));
+    // The thread that waited for this call never ran: it ends at once, reporting nothing.
+    CancelConnect();
+    m_bDisconnectReported = true;
+    m_pConnectionThread->ResumeThread();
+    WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs);
+    m_pConnectionThread.reset();
+    RunRecoveryLoop();
+    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoConnection);
+    m_bInRasConnect = 0;
+    return false;
+}
+
+bool CdmaModemSierraEvdo::StartConnectionThread()
+{
+    if (m_pConnectionThread)
+    {
+        if (StopConnectionThread(
+                *m_pConnectionThread, m_hSemaphore, [this] { CancelConnect(); },
+                "CdmaModemSierraEvdo: WARNING, a connect thread may already be running, attempting to kill "
+                "it!\n",
+                "CdmaModemSierraEvdo: ERROR!!!, a connect failed to shutdown, something may crash "
+                "(Terminating "
+                "thread)\n") == CONNECTION_THREAD_TERMINATED)
+            m_bConnectionThreadActive = false;
+        m_pConnectionThread.reset();
+    }
+    if (IsAborted())
+    {
+        // Nothing was started, so the attempt is over.
+        CDiagnostic::Log(LOG_CATEGORY,
+                         "CdmaModemSierraEvdo: couldn't kill connection thread, but continuing anyway");
+        m_bInRasConnect = 0;
+        return false;
+    }
+    m_bCancelConnect = false;
+    if (m_hCancelEvent.IsValid())
+        ::ResetEvent(m_hCancelEvent);
+    if (m_hSemaphore)
+        ::WaitForSingleObject(m_hSemaphore, 0); // a stale release from the last call
+    auto param = std::make_unique<CONNECTION_THREAD_PARAM>(CONNECTION_THREAD_PARAM{GprsDevice::m_hWnd, this});
+    m_bConnectionThreadActive = true;
+    m_pConnectionThread.reset(AfxBeginThread(&CdmaModemSierraEvdo::ConnectionThread, param.get(),
+                                             THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    if (!m_pConnectionThread)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Connect thread creation failed!!!");
+        m_bConnectionThreadActive = false;
+        m_bInRasConnect = 0;
+        return false;
+    }
+    param.release(); // the thread frees it
+    // In the dial-up mode the thread waits for RAS; in the adapter mode Connect resumes it once the card
+    // took the call.
+    if (!m_bNdisMode)
+        m_pConnectionThread->ResumeThread();
+    return true;
+}
+
+void CdmaModemSierraEvdo::RunRecoveryLoop()
+{
+    for (int pass = 0; pass < kRecoveryPasses; ++pass)
+    {
+        if (!SafeSleep(kRecoveryPauseMs))
+            return;
+        // A successful open clears the mode, so the card is closed and opened again once.
+        while (m_bNdisMode)
+        {
+            CloseDevice();
+            if (!OpenDevice(m_strPort, m_lBaudRate))
+                break;
+        }
+        if (s_pSierraEvdoApi && s_pSierraEvdoApi->m_SwiIsModemReady(kLongTimeoutMs) == SWI_EVDO_RCODE_OK)
+            return;
+    }
+}
+
+UINT __cdecl CdmaModemSierraEvdo::ConnectionThread(void* pParam)
+{
+    std::unique_ptr<CONNECTION_THREAD_PARAM> param(static_cast<CONNECTION_THREAD_PARAM*>(pParam));
+    return param->pDevice->RunConnection();
+}
+
+UINT CdmaModemSierraEvdo::RunConnection()
+{
+    const DWORD seconds = ReadNegotiateTimeSeconds();
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Waiting for connection (%d seconds).",
+                      static_cast<int>(seconds));
+    UINT result = 0;
+    if (m_bIotaActive)
+    {
+        const HANDLE waits[] = {m_hSemaphore, m_hCancelEvent};
+        const bool bUp = ::WaitForMultipleObjects(2, waits, FALSE, seconds * 1000) == WAIT_OBJECT_0;
+        if (bUp && !m_bCancelConnect && StartIota())
+        {
+            result = 1;
+            m_bIotaSucceeded = true;
+        }
+        TerminateIota();
+    }
+    else
+    {
+        CONNECTION_WAIT_END end = CONNECTION_WAIT_CANCELLED;
+        if (!m_bCancelConnect)
+            end = WaitForConnection(seconds, m_hSemaphore, m_hCancelEvent, [this] { return GetIpAddress(); })
+                      .End;
+        if (end == CONNECTION_WAIT_UP)
+        {
+            result = 1;
+            m_bConnected = true;
+            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+        }
+        else if (end == CONNECTION_WAIT_TIMED_OUT)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Connection attempt timed out (IP).");
+            if (s_pSierraEvdoApi)
+                s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
+            if (!m_bCancelConnect)
+            {
+                // The call is over before the manager hears so, so that it never sees a call that is not
+                // there.
+                m_bInRasConnect = 0;
+                PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
+            }
+        }
+        if (result == 0 && m_bCancelConnect)
+        {
+            m_bInRasConnect = 0;
+            if (!m_bDisconnectReported)
+                PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);
+            m_bDisconnectReported = false;
+        }
+    }
+    if (m_bCancelConnect)
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Connection attempt canceled");
+    m_bConnectionThreadActive = false;
+    return result;
+}
+
+// --- the call's notifications ------------------------------------------------------------------------------
+
+void CdmaModemSierraEvdo::OnCallConnected(const DWORD* copy)
+{
+    const DWORD word = copy[2];
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Connected (0x%04X)\n",
+                      static_cast<unsigned>(word));
+    if (!m_bIotaActive)
+    {
+        if (m_bConnectionThreadActive)
+        {
+            ReleaseConnectionWait(kReleaseFailed);
+        }
+        else
+        {
+            m_bConnected = true;
+            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+        }
+    }
+    if (word == kEvdoConnectedWord)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Connected EVDO");
+        m_dwServiceType = SERVICE_TYPE_EVDO_CALL;
+    }
+    else if (!(m_dwServiceType & SERVICE_QNC))
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Connected 1xRTT");
+        m_dwServiceType = SERVICE_TYPE_1XRTT_CALL;
+    }
+}
+
+void CdmaModemSierraEvdo::OnCallDisconnected(const DWORD* copy)
+{
+    const DWORD state = copy[1];
+    const DWORD reason = copy[2];
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Disconnected (reason=%d, state=%d)",
+                      static_cast<int>(reason), static_cast<int>(state));
+    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, CallEndError(reason, m_bCancelConnect));
+    m_bConnected = false;
+    if (m_bConnectionThreadActive)
+    {
+        m_bDisconnectReported = true;
+        CancelConnect();
+        ReleaseConnectionWait(kReleaseFailed);
+    }
+}
+
+void CdmaModemSierraEvdo::OnPppStatus(LONG_PTR p)
+{
+    if (m_bIotaActive)
+        return;
+    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: PPP status received (%d)", static_cast<int>(p));
+    int rasState = 0;
+    if (PppProgressState(p, rasState))
+    {
+        PostRasDialEvent(ACTION_CONNECTED, rasState, 0);
+    }
+    else if (p == kPppRunning)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: SWI_TYPE_Running");
+        if (m_bConnectionThreadActive)
+        {
+            ReleaseConnectionWait(kReleaseFailed);
+        }
+        else
+        {
+            m_bConnected = true;
+            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+        }
+        RefreshServiceBits(true);
+    }
+    else if (p == kPppDown)
+    {
+        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, m_bCancelConnect ? 0 : kErrorFromDevice);
+    }
+    else
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Ignored PPP status (%d)", static_cast<int>(p));
+    }
+}
+
+void CdmaModemSierraEvdo::RefreshServiceBits(bool bStartFromZero)
+{
+    DWORD serviceType = bStartFromZero ? 0 : m_dwServiceType;
+    SWI_CDMA_BASE_STATION station = {};
+    if (s_pSierraEvdoApi->m_SwiGetCurrentBaseStation(&station, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
+    {
+        if (bStartFromZero)
+        {
+            if (station.wProtocolRevision >= kFirst1xRttRevision)
+                serviceType = SERVICE_1XRTT | SERVICE_DIGITAL;
+        }
+        else if (station.wProtocolRevision >= kFirst1xRttRevision)
+        {
+            serviceType |= SERVICE_1XRTT | SERVICE_DIGITAL;
+        }
+        else
+        {
+            serviceType &= ~SERVICE_1XRTT;
+        }
+    }
+    WORD hdrState = 0;
+    if (s_pSierraEvdoApi->m_SwiGetHdrSrvState(&hdrState, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
+        serviceType =
+            hdrState ? (serviceType | SERVICE_EVDO | SERVICE_DIGITAL) : (serviceType & ~SERVICE_EVDO);
+    m_dwServiceType = ServiceWithoutStaleDigital(serviceType);
+    if (bStartFromZero)
+        m_dwIdleServiceType = m_dwServiceType;
+}
+
+bool CdmaModemSierraEvdo::DialStatus(UINT rasState, long rasError)
+{
+    if (!m_bIotaActive)
+        return true;
+    static constexpr char kFailed[] = "CdmaModemSierraEvdo: Release semaphore failed in DriverWindowProc!!!";
+    if (rasError != 0)
+    {
+        CancelConnect();
+        ReleaseConnectionWait(kFailed);
+    }
+    else if (rasState == static_cast<UINT>(kRasConnected))
+    {
+        ReleaseConnectionWait(kFailed);
+    }
+    return true;
+}
+
+bool CdmaModemSierraEvdo::Disconnect(HWND hWnd, bool flag)
+{
+    m_dwServiceType = m_dwIdleServiceType;
+    if (!m_bNdisMode)
+    {
+        const bool bResult = CdmaModemGeneric::Disconnect(hWnd, flag);
+        for (int pause = 0; pause < kDialUpSettlePauses; ++pause)
+            SafeSleep(kDialUpSettleMs);
+        if (!m_pConnectionThread || !IsThreadRunning(*m_pConnectionThread))
+            return bResult;
+    }
+
+    bool bResult = false;
+    const bool bOnConnectionThread =
+        m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
+    if (m_pConnectionThread && !bOnConnectionThread)
+    {
+        if (IsThreadRunning(*m_pConnectionThread))
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Attempting to stop connection thread...");
+            CancelConnect();
+            ReleaseConnectionWait(kReleaseFailed);
+            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_ENDED)
+            {
+                bResult = true;
+            }
+            else
+            {
+                CDiagnostic::Log(LOG_CATEGORY,
+                                 "CdmaModemSierraEvdo::Disconnect ERROR!!!, a connect failed to "
+                                 "shutdown, something may crash (Terminating thread)\n");
+                m_bConnectionThreadActive = false;
+            }
+        }
+        else if (m_bInRasConnect)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting from network...");
+        }
+        else
+        {
+            bResult = true;
+        }
+        m_pConnectionThread.reset();
+    }
+    else if (m_bInRasConnect)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting from network...");
+    }
+    else
+    {
+        bResult = true;
+    }
+
+    if (s_pSierraEvdoApi && m_bInRasConnect && m_bNdisMode)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting.");
+        const DWORD code = s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
+        if (code == SWI_EVDO_RCODE_OK || !m_bConnected)
+        {
+            bResult = true;
+            RunRecoveryLoop();
+            m_bInRasConnect = 0;
+            m_bIotaActive = false;
+        }
+    }
+    m_dwIpAddress = 0;
+    m_dwGatewayAddress = 0;
+    m_bConnected = false;
+    return bResult;
+}
+
+bool CdmaModemSierraEvdo::GetIpAddress()
+{
+    if (!m_bNdisMode)
+        return GprsDevice::GetIpAddress();
+    for (const char* pszDescription : kAdapterDescriptions)
+    {
+        if (GetIpAddressNdis(pszDescription))
+            return true;
+    }
+    return false;
+}
+
+void CdmaModemSierraEvdo::GetConnectionStatistics()
+{
+    if (!m_bNdisMode)
+    {
+        GprsDevice::GetConnectionStatistics();
+        return;
+    }
+    if (GetAdapterNameValue().IsEmpty())
+        GprsDevice::GetConnectionStatus(false);
+    DWORD first = 0;
+    DWORD second = 0;
+    if (s_pSierraEvdoApi &&
+        s_pSierraEvdoApi->m_SwiGetByteCounter(&first, &second, kByteCounterTimeoutMs) == SWI_EVDO_RCODE_OK)
+    {
+        m_dwBytesSent = first;
+        m_dwBytesReceived = second;
+    }
+}
+
+bool CdmaModemSierraEvdo::QueryConnectionStatus(bool firstTime)
+{
+    if (!m_bNdisMode)
+        return CdmaModemGeneric::QueryConnectionStatus(firstTime);
+    return GprsDevice::GetConnectionStatus(true);
+}

@@ -1,0 +1,33 @@
+#include "device/sdk/adapter_profile.h"
+
+#include "support/sondrel/diagnostic.h"
+
+bool AcceptAdapterProfile(const CUsrConnProfile* profile, const char* driverName, const char* logCategory)
+{
+    if (!profile)
+    {
+        CDiagnostic::Logf(logCategory, "%s::SetUsrConnProfile NULL pointer.", driverName);
+        return false;
+    }
+    if (!profile->m_bValid)
+    {
+        CDiagnostic::Logf(logCategory, "%s::SetUsrConnProfile profile is not valid.", driverName);
+        return false;
+    }
+    if (profile->m_dwConnType != 0 && profile->m_dwConnType != 1)
+    {
+        CDiagnostic::Logf(logCategory, "%s::SetUsrConnProfile invalid properties.", driverName);
+        return false;
+    }
+    if (profile->m_bRasEntryValid)
+    {
+        CDiagnostic::Log(logCategory, "RAS entry not supported.");
+        return false;
+    }
+    if (!profile->m_strEntryName.IsEmpty())
+    {
+        CDiagnostic::Logf(logCategory, "%s::SetUsrConnProfile RAS entry name not supported.", driverName);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,413 @@
+// The Sierra Wireless EV-DO driver as the connection manager lives it, against the stand-in EV-DO
+// library: open with its notifications and IOTA capability, identity and position, provisioning behind
+// the MSL, a network-adapter call that the driver waits for, activation sessions, the lock code and the
+// Mobile IP profiles.
+#include "cdmasdk/sierra_evdo/cdma_modem_sierra_evdo.h"
+
+#include "../rig/swi_cdma/swi_cdma_control.h"
+#include "device_event_sink.h"
+#include "support/pellum/reg_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+constexpr DWORD kIotaStatusRequest = 33;
+constexpr DWORD kFailed = 5;
+
+template <typename FN> FN Control(const char* name)
+{
+    return reinterpret_cast<FN>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA("swi_evdomx.dll"), name)));
+}
+#define CARD(name) Control<decltype(&name)>(#name)
+
+// Opens what the tests need of the driver's insides.
+class TestableEvdo : public CdmaModemSierraEvdo
+{
+public:
+    using CdmaModemSierraEvdo::CdmaModemSierraEvdo;
+    // The adapter's address, which no adapter of the test machine carries.
+    bool GetIpAddress() override
+    {
+        return m_bAdapterUp ? (m_dwIpAddress = 0x0A000009, true) : CdmaModemSierraEvdo::GetIpAddress();
+    }
+    bool m_bAdapterUp = false;
+    bool InCall() const { return m_bInRasConnect != 0; }
+    bool IotaRunning() const { return m_bIotaActive; }
+    DWORD RegStatus() const { return m_dwRegStatus; }
+    DWORD ServiceType() const { return m_dwServiceType; }
+    const std::vector<CUsrConnProfile>& Profiles() const { return m_Profiles; }
+    CUsrConnProfile* ActiveProfile() const { return m_pActiveProfile; }
+    CString HomeCarrier() const { return m_strAccessText; }
+    DWORD HomeSid() const { return m_dwAccessValue; }
+    using GprsDevice::GetCarrierValue;
+    using GprsDevice::GetImeiValue;
+    using GprsDevice::GetModemIdentifyValue;
+};
+
+class SierraEvdoModem : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Held for the whole program: the card's own thread runs in the library.
+        static const HMODULE hLibrary = ::LoadLibraryA("swi_evdomx.dll");
+        ASSERT_NE(hLibrary, nullptr);
+        CARD(SwiCdmaRigReset)();
+        SetNegotiateTime(1);
+        // A message-only window stands for the connection manager's.
+        m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_hWnd, nullptr);
+        DEVICE_FEATURE_STRUCT features = {};
+        features.CardType = 5;
+        m_driver = new TestableEvdo(m_hWnd, &features);
+    }
+    void TearDown() override
+    {
+        if (m_driver)
+        {
+            m_driver->PreDelete();
+            GprsDevice::DeleteDevice(m_driver);
+        }
+        ::DestroyWindow(m_hWnd);
+    }
+    bool Open() { return m_driver->OpenDevice("COM9", &m_sink, 115200); }
+    // Opens and reads the profiles, as the manager does after an open.
+    void OpenWithProfiles()
+    {
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(m_driver->StartNotification(true));
+    }
+    static void SetNegotiateTime(DWORD seconds)
+    {
+        CQDRegEntry entry("SYSTEM\\CurrentControlSet\\Services\\RasMan\\PPP", HKEY_LOCAL_MACHINE);
+        entry.SetValue("NegotiateTime", seconds);
+    }
+    CUsrConnProfile CardProfile(int number)
+    {
+        CUsrConnProfile profile;
+        EXPECT_TRUE(m_driver->GetUSrConnProfile(number, profile));
+        return profile;
+    }
+
+    HWND m_hWnd = nullptr;
+    RecordingSink m_sink;
+    TestableEvdo* m_driver = nullptr;
+};
+
+TEST_F(SierraEvdoModem, OpensWithItsNotificationsAndReadsItsIdentity)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiIsModemReady"), 11u)
+        << "eleven calls, though the first succeeded";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiNotify"), 12u) << "ten, and the two of provisioning";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetNDISPrefMode"), 1u) << "the dial-up mode asked for";
+    EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 1)) << "provisioning on, no session";
+    ASSERT_TRUE(m_driver->QueryCardInfo(true));
+    EXPECT_STREQ(m_driver->GetModemIdentifyValue(), "AC595");
+    EXPECT_STREQ(m_driver->GetImeiValue(), "80A1B2C3") << "the ESN in hexadecimal";
+    EXPECT_STREQ(m_driver->GetPhoneNum(), "5551230001");
+    EXPECT_STREQ(m_driver->GetMSID(), "3105551230");
+    EXPECT_STREQ(m_driver->HomeCarrier(), "Sprint");
+    EXPECT_EQ(m_driver->HomeSid(), 4139u);
+    ASSERT_TRUE(m_driver->QueryRegStatus());
+    EXPECT_EQ(m_driver->RegStatus(), 1u);
+    EXPECT_STREQ(m_driver->GetCarrierValue(), "4139") << "a CDMA card's carrier is its SID";
+    CARD(SwiCdmaRigSetResult)("SwiGetTechSID", kFailed);
+    EXPECT_FALSE(m_driver->QueryRegStatus());
+
+    CARD(SwiCdmaRigSetActivated)(FALSE);
+    EXPECT_STREQ(m_driver->GetPhoneNum(), "000000000000000000");
+    EXPECT_STREQ(m_driver->GetMSID(), "0000000000000000000");
+}
+
+TEST_F(SierraEvdoModem, ACardWithoutProvisioningOpensWithoutItsNotifications)
+{
+    CARD(SwiEvdoRigSetIota)(1, 0);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 0));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiNotify"), 10u);
+    EXPECT_FALSE(m_driver->InitiateIOTA());
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiStartIOTASession"), 0u);
+}
+
+TEST_F(SierraEvdoModem, ASecondInstanceIsRefusedWithoutCallingTheLibrary)
+{
+    DEVICE_FEATURE_STRUCT features = {};
+    auto* second = new TestableEvdo(m_hWnd, &features);
+    EXPECT_FALSE(second->OpenDevice("COM9", &m_sink, 115200));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 0u);
+    GprsDevice::DeleteDevice(second);
+    ASSERT_TRUE(Open()) << "the first one still opens";
+}
+
+TEST_F(SierraEvdoModem, TheBaseStationsPositionIsGivenInDegreesMinutesAndSeconds)
+{
+    const struct
+    {
+        LONG quarters;
+        LONG degrees, minutes, secondsX1000;
+    } rows[] = {
+        {144000, 10, 0, 0},
+        {-1000, 0, 4, 10000}, // the sign is carried by the degrees alone
+        {5, 0, 0, 1000},      // quarter seconds are dropped
+        {-(4 * 3600 * 122 + 4 * 60 * 19 + 4 * 48), -122, 19, 48000},
+    };
+    for (const auto& row : rows)
+    {
+        const WAN_GPS_COORDINATE c = CdmaModemSierraEvdo::CoordinateFromQuarterSeconds(row.quarters);
+        EXPECT_EQ(c.lDegrees, row.degrees) << row.quarters;
+        EXPECT_EQ(c.lMinutes, row.minutes) << row.quarters;
+        EXPECT_EQ(c.lSecondsX1000, row.secondsX1000) << row.quarters;
+    }
+    EXPECT_EQ(m_driver->GetGPSData(nullptr), WAN_RESULT_FAILED);
+    ASSERT_TRUE(Open());
+    WAN_DEV_GPS_DATA data = {};
+    data.dwVersion = 1;
+    data.dwSize = sizeof(data);
+    ASSERT_EQ(m_driver->GetGPSData(&data), WAN_RESULT_OK);
+    EXPECT_EQ(data.Latitude.lDegrees, 47);
+    EXPECT_EQ(data.Latitude.lMinutes, 36);
+    EXPECT_EQ(data.Longitude.lDegrees, -122);
+    EXPECT_EQ(data.dwInfoType, static_cast<DWORD>(WAN_DEV_GPS_INFO_BASE_STATION));
+    EXPECT_NE(data.FixTime.wYear, 0);
+    CARD(SwiCdmaRigSetResult)("SwiGetTechBSInfo", kFailed);
+    EXPECT_EQ(m_driver->GetGPSData(&data), WAN_RESULT_FAILED);
+    EXPECT_EQ(m_driver->SetGPSInfoType(WAN_DEV_GPS_INFO_NONE), WAN_RESULT_INVALID_VALUE);
+}
+
+TEST_F(SierraEvdoModem, ProvisioningIsWrittenOnlyBehindTheMslAndCommittedWithAReset)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(m_driver->SetPhoneNum("5559990000")) << "provisioning is still locked";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetMobileDirNum"), 0u);
+    for (const char* bad : {static_cast<const char*>(nullptr), "", "12a456"})
+        EXPECT_FALSE(m_driver->VerifyMSL(bad));
+    EXPECT_FALSE(m_driver->SetDeviceLock("12a456"));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiPstUnlock"), 0u)
+        << "a text that is no number never reaches the card";
+    EXPECT_FALSE(m_driver->VerifyMSL("654321"));
+    EXPECT_TRUE(m_driver->VerifyMSL("123456"));
+    EXPECT_FALSE(m_driver->SetMSID("3105559990")) << "a verified MSL opens nothing";
+
+    ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
+    EXPECT_TRUE(m_driver->SetPhoneNum("5559990000"));
+    EXPECT_TRUE(m_driver->SetMSID("3105559990"));
+    EXPECT_TRUE(m_driver->SetDeviceLock(nullptr)) << "the commit";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiResetModem"), 1u);
+    ASSERT_TRUE(m_sink.WaitFor(15)) << "the card's reset is reported";
+    char number[20] = {};
+    char msid[20] = {};
+    CARD(SwiCdmaRigNam)(0, number, sizeof(number), msid, sizeof(msid));
+    EXPECT_STREQ(number, "5559990000");
+    EXPECT_STREQ(msid, "3105559990");
+    EXPECT_FALSE(m_driver->SetMSID("3100000000")) << "locked again after the commit";
+
+    ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
+    CARD(SwiCdmaRigSetResult)("SwiPstLock", kFailed);
+    EXPECT_FALSE(m_driver->SetDeviceLock(nullptr)) << "a failed commit is reported";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiResetModem"), 2u) << "the card is reset all the same";
+    m_driver->SetPhoneNum("5551112222");
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetMobileDirNum"), 2u) << "and the driver still writes";
+}
+
+TEST_F(SierraEvdoModem, AnAdapterCallIsConnectedOnceTheAdapterHasAnAddress)
+{
+    OpenWithProfiles();
+    m_driver->m_bAdapterUp = true;
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    ASSERT_TRUE(m_sink.WaitFor(32, 14)) << "the card's PPP progress";
+    ASSERT_TRUE(m_sink.WaitFor(32, 0x2000, 0));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallOriginateCmd"), 1u);
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    EXPECT_FALSE(m_driver->InCall());
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+}
+
+TEST_F(SierraEvdoModem, ACallWithoutAnAddressEndsWith718AndACancelWith631)
+{
+    OpenWithProfiles();
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    EXPECT_TRUE(m_driver->InCall());
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
+    EXPECT_FALSE(m_driver->InCall());
+    ASSERT_TRUE(CARD(SwiCdmaRigWaitDelivered)(kEventWaitMs));
+
+    m_sink.Clear();
+    SetNegotiateTime(30);
+    CARD(SwiEvdoRigSetCallComesUp)(FALSE); // accepted, and the card stays silent
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiGetCallConnectionState"), 2u);
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true)) << "the waiting thread is released at once";
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+    EXPECT_EQ(m_sink.Count(33), 1);
+}
+
+TEST_F(SierraEvdoModem, ACallThatIsStillUpIsEndedBeforeTheNextOne)
+{
+    OpenWithProfiles();
+    CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u) << "the first call is hung up";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallOriginateCmd"), 2u);
+}
+
+TEST_F(SierraEvdoModem, ARefusedCallEndsWith668AndLeavesNoCallBehind)
+{
+    OpenWithProfiles();
+    CARD(SwiCdmaRigSetResult)("SwiSetCallOriginateCmd", kFailed);
+    EXPECT_FALSE(m_driver->Connect(m_hWnd));
+    EXPECT_TRUE(m_sink.WaitFor(33, 0x2001, 668));
+    EXPECT_EQ(m_sink.Count(33), 1);
+    EXPECT_FALSE(m_driver->InCall());
+    m_sink.Clear();
+    CUsrConnProfile invalid = *m_driver->ActiveProfile();
+    m_driver->ActiveProfile()->m_bValid = false;
+    EXPECT_FALSE(m_driver->Connect(m_hWnd));
+    EXPECT_FALSE(m_driver->InCall()) << "a refused call leaves no call flag";
+    *m_driver->ActiveProfile() = invalid;
+}
+
+TEST_F(SierraEvdoModem, TheCardEndingTheCallDuringTheWaitIsReportedOnce)
+{
+    OpenWithProfiles();
+    SetNegotiateTime(30);
+    CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    CARD(SwiCdmaRigNotify)(15, 0, 3, 2);
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 679));
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    EXPECT_EQ(m_sink.Count(33), 1) << "the woken thread posts no second event";
+}
+
+TEST_F(SierraEvdoModem, AnActivationReportsItsStartAndItsEnd)
+{
+    for (const DWORD endStatus : {0u, 1u})
+    {
+        SCOPED_TRACE(endStatus);
+        CARD(SwiCdmaRigReset)();
+        CARD(SwiEvdoRigSetIota)(0, endStatus);
+        ASSERT_TRUE(Open());
+        m_sink.Clear();
+        ASSERT_TRUE(m_driver->InitiateIOTA());
+        EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 2));
+        EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, endStatus == 0 ? 4 : 3));
+        ASSERT_TRUE(CARD(SwiCdmaRigWaitDelivered)(kEventWaitMs));
+        EXPECT_FALSE(m_driver->IotaRunning());
+        m_driver->CloseDevice();
+    }
+}
+
+TEST_F(SierraEvdoModem, AnActivationThatCannotStartIsNotLeftRunning)
+{
+    ASSERT_TRUE(Open());
+    CARD(SwiCdmaRigSetResult)("SwiStartIOTASession", kFailed);
+    EXPECT_FALSE(m_driver->InitiateIOTA());
+    EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 3));
+    EXPECT_FALSE(m_driver->IotaRunning());
+    ASSERT_TRUE(m_driver->QueryRegStatus());
+    EXPECT_NE(m_driver->RegStatus(), 8u) << "the card is not reported as in activation";
+}
+
+TEST_F(SierraEvdoModem, TheLockCodeUnlocksTheCardOnlyWhenTheCardSaysSo)
+{
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(m_driver->SetSimSecurity("", true));
+    EXPECT_TRUE(m_driver->QuerySimPinInfo(true));
+    EXPECT_TRUE(m_sink.WaitFor(16)) << "switched on, and not locked now";
+    EXPECT_EQ(m_driver->GetSimStatus(), 3u);
+    EXPECT_FALSE(m_driver->SetPin("9999", "")) << "a wrong code";
+    CARD(SwiCdmaRigSetResult)("SwiGetLockStatus", 0);
+    EXPECT_TRUE(m_driver->SetPin("1234", ""));
+    CARD(SwiCdmaRigSetResult)("SwiLockModem", 0); // accepted, and the card stays locked
+    CARD(SwiCdmaRigSetResult)("SwiGetLockStatus", 0xFFFFFFFF);
+    EXPECT_TRUE(m_driver->ChgPin("4321", "1234", 0));
+}
+
+TEST_F(SierraEvdoModem, TheProfilesAreReadAndAChangedOneIsWrittenBack)
+{
+    OpenWithProfiles();
+    ASSERT_EQ(m_driver->Profiles().size(), 2u);
+    EXPECT_EQ(m_driver->GetActiveProfile(), 1);
+    ASSERT_NE(m_driver->ActiveProfile(), nullptr) << "found again in the new cache";
+    EXPECT_EQ(m_driver->ActiveProfile(), &m_driver->Profiles()[1]);
+    CUsrConnProfile profile = CardProfile(1);
+    EXPECT_STREQ(profile.m_strMipNai, "second@evdo.example");
+    EXPECT_STREQ(profile.m_strMipPrimaryHa, "0A000003") << "addresses in hexadecimal";
+    EXPECT_STREQ(profile.m_strMipMnHaSpi, "256");
+
+    const unsigned writesBefore = CARD(SwiCdmaRigCallCount)("SwiPstSetDsMipGenUser");
+    EXPECT_TRUE(m_driver->SetUsrConnProfile(&profile)) << "unchanged";
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiPstSetDsMipGenUser"), writesBefore);
+
+    const struct
+    {
+        const char* home;
+        const char* primary;
+        bool written;
+        DWORD homeValue, primaryValue;
+    } rows[] = {
+        {"0A0000FF", "0A000003", true, 0x0A0000FF, 0x0A000003},
+        {"10.0.0.9", "192.168.1.2", true, 0x0A000009, 0xC0A80102}, // a dotted address is read as one
+        {"10.0.0", "0A000003", false, 0x0A000009, 0xC0A80102},
+        {"not an address", "0A000003", false, 0x0A000009, 0xC0A80102},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.home);
+        CUsrConnProfile changed = CardProfile(1);
+        changed.m_strMipHomeAddr = row.home;
+        changed.m_strMipPrimaryHa = row.primary;
+        EXPECT_EQ(m_driver->SetUsrConnProfile(&changed), row.written);
+        char nai[80] = {};
+        DWORD home = 0;
+        DWORD primary = 0;
+        ASSERT_TRUE(CARD(SwiEvdoRigProfile)(1, nai, sizeof(nai), &home, &primary));
+        EXPECT_EQ(home, row.homeValue);
+        EXPECT_EQ(primary, row.primaryValue);
+        EXPECT_STREQ(nai, "second@evdo.example");
+    }
+
+    CUsrConnProfile first = CardProfile(0);
+    first.m_strMipNai = "other@evdo.example";
+    EXPECT_FALSE(m_driver->SetUsrConnProfile(&first)) << "profile 0 may not be altered";
+    CARD(SwiCdmaRigSetResult)("SwiPstSetDsMipActiveProf", kFailed);
+    CUsrConnProfile failing = CardProfile(0);
+    failing.m_strMipNai = "x@evdo.example";
+    failing.m_nProfile = 0;
+    EXPECT_FALSE(m_driver->SetUsrConnProfile(&failing))
+        << "a failed restore of the active profile is not hidden";
+}
+
+TEST_F(SierraEvdoModem, TheScanGrowsItsCacheForACardWithManyProfiles)
+{
+    CARD(SwiEvdoRigSetProfileCount)(11);
+    OpenWithProfiles();
+    EXPECT_EQ(m_driver->Profiles().size(), 11u);
+    CARD(SwiEvdoRigSetProfileCount)(1);
+    ASSERT_TRUE(m_driver->StartNotification(false));
+    EXPECT_EQ(m_driver->Profiles().size(), 1u);
+    EXPECT_EQ(m_driver->ActiveProfile(), nullptr)
+        << "the active profile is gone from the card: no dangling pointer";
+}
+
+TEST_F(SierraEvdoModem, AConnectionSettingsOnlyProfileTakesTheActiveProfilesMobileIpBlock)
+{
+    OpenWithProfiles();
+    CUsrConnProfile settings;
+    settings.m_bValid = true;
+    settings.m_nProfile = -1;
+    settings.m_dwServiceType = 0x400;
+    const unsigned callsBefore = CARD(SwiCdmaRigCallCount)("SwiPstSetDsMipGenUser");
+    ASSERT_TRUE(m_driver->SetUsrConnProfile(&settings));
+    EXPECT_STREQ(settings.m_strMipNai, "second@evdo.example");
+    EXPECT_STREQ(settings.m_strDialNumber, "#19788");
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiPstSetDsMipGenUser"), callsBefore);
+}
+
+} // namespace
