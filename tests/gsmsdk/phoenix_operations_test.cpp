@@ -72,6 +72,13 @@ public:
         target->vt = VT_BSTR;
         target->bstrVal = ::SysAllocString(text);
     }
+    static void SetLong(VARIANT* slot, long value)
+    {
+        VARIANT* target = slot->vt == (VT_BYREF | VT_VARIANT) ? slot->pvarVal : slot;
+        ::VariantClear(target);
+        target->vt = VT_I4;
+        target->lVal = value;
+    }
     size_t Count(DISPID dispid) const
     {
         return static_cast<size_t>(std::count(calls.begin(), calls.end(), dispid));
@@ -228,6 +235,72 @@ TEST_F(PhoenixOperations, APinChangeReachesTheCardOnlyWithinItsLimits)
         {
             EXPECT_EQ(oldSent, L"0000") << c.name;
             EXPECT_EQ(newSent, std::wstring(CStringW(c.newPin).GetString())) << c.name;
+        }
+    }
+}
+
+struct SET_PIN_CASE
+{
+    const char* name;
+    long lockStatus; // the lock query's own status
+    long lock;       // the lock value it gives: 1 PIN, 5 PUK, 6 PUK2
+    long unlockStatus;
+    long changeStatus; // the new PIN's answer after an unblock
+    long kind;         // the code kind the card is given, -1 when nothing is unlocked
+    const wchar_t* code;
+    bool changes; // a new PIN is set after the unblock
+    bool result;
+};
+
+// The lock value chooses which of the caller's codes unlocks the card; an unblocked SIM must take the
+// new PIN as well, and a lock that cannot be read unlocks nothing.
+TEST_F(PhoenixOperations, SetPinUnlocksWithTheCodeTheLockAsksFor)
+{
+    const SET_PIN_CASE cases[] = {
+        {"the PIN", 0, 1, 0, 0, 0, L"1234", false, true},
+        {"a wrong PIN", 0, 1, 12, 0, 0, L"1234", false, false},
+        {"the PUK, then the new PIN", 0, 5, 0, 0, 4, L"87654321", true, true},
+        {"the PUK, but the new PIN is refused", 0, 5, 0, 12, 4, L"87654321", true, false},
+        {"the PUK2", 0, 6, 0, 0, 5, L"87654321", false, true},
+        {"a lock that cannot be read", 1, 0, 0, 0, -1, L"", false, false},
+    };
+    m_driver->UseClient(&m_client, kGsm);
+    for (const SET_PIN_CASE& c : cases)
+    {
+        m_client.calls.clear();
+        long kind = -1;
+        std::wstring code;
+        std::wstring changedFrom;
+        std::wstring changedTo;
+        m_client.methods[23] = [&](const std::vector<VARIANT*>& args)
+        {
+            if (c.lockStatus == 0)
+            {
+                CFakeClient::SetLong(args.at(0), c.lock);
+                CFakeClient::SetLong(args.at(1), 1);
+            }
+            return c.lockStatus;
+        };
+        m_client.methods[21] = [&](const std::vector<VARIANT*>& args)
+        {
+            kind = args.at(0)->lVal;
+            code = args.at(1)->bstrVal;
+            return c.unlockStatus;
+        };
+        m_client.methods[24] = [&](const std::vector<VARIANT*>& args)
+        {
+            changedFrom = args.at(0)->bstrVal;
+            changedTo = args.at(1)->bstrVal;
+            return c.changeStatus;
+        };
+        EXPECT_EQ(m_driver->SetPin("1234", "87654321"), c.result) << c.name;
+        EXPECT_EQ(kind, c.kind) << c.name;
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(m_client.Count(24), c.changes ? 1u : 0u) << c.name;
+        if (c.changes)
+        {
+            EXPECT_EQ(changedFrom, L"5182") << c.name << ": the built-in unblock PIN";
+            EXPECT_EQ(changedTo, L"1234") << c.name;
         }
     }
 }
