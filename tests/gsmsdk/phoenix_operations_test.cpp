@@ -101,6 +101,7 @@ public:
         m_pClient->AttachDispatch(client);
         m_nDeviceTechnology = technology;
     }
+    DWORD SimStatus() { return GetLocked(m_dwSimStatus); }
 };
 
 constexpr int kGsm = 5;
@@ -302,6 +303,45 @@ TEST_F(PhoenixOperations, SetPinUnlocksWithTheCodeTheLockAsksFor)
             EXPECT_EQ(changedFrom, L"5182") << c.name << ": the built-in unblock PIN";
             EXPECT_EQ(changedTo, L"1234") << c.name;
         }
+    }
+}
+
+struct SIM_STATE_CASE
+{
+    const char* name;
+    long status; // the lock query's own status
+    long lock;
+    long check;
+    bool result;
+    DWORD bits; // of ready, PIN required and PUK required
+};
+
+// What the lock query makes of the SIM, in the order a card goes through; a query that fails says
+// nothing of the SIM and must not report it ready.
+TEST_F(PhoenixOperations, TheLockQuerySetsTheSimState)
+{
+    constexpr DWORD kShown = DEV_SIM_READY | DEV_SIM_PIN_REQUIRED | DEV_SIM_PUK_REQUIRED;
+    const SIM_STATE_CASE cases[] = {
+        {"the PIN asked", 0, 1, 1, true, DEV_SIM_PIN_REQUIRED},
+        {"a query that fails", 1, 0, 0, false, 0},
+        {"the PUK asked", 0, 5, 1, true, DEV_SIM_PUK_REQUIRED},
+        {"open, PIN check on", 0, 0, 1, true, DEV_SIM_READY},
+        {"open, PIN check off", 0, 0, 0, true, DEV_SIM_READY},
+    };
+    m_driver->UseClient(&m_client, kGsm);
+    for (const SIM_STATE_CASE& c : cases)
+    {
+        m_client.methods[23] = [&](const std::vector<VARIANT*>& args)
+        {
+            if (c.status == 0)
+            {
+                CFakeClient::SetLong(args.at(0), c.lock);
+                CFakeClient::SetLong(args.at(1), c.check);
+            }
+            return c.status;
+        };
+        EXPECT_EQ(m_driver->QuerySimPinInfo(false), c.result) << c.name;
+        EXPECT_EQ(m_driver->SimStatus() & kShown, c.bits) << c.name;
     }
 }
 
