@@ -102,6 +102,11 @@ public:
         m_nDeviceTechnology = technology;
     }
     DWORD SimStatus() { return GetLocked(m_dwSimStatus); }
+    void SetConnected() { m_bConnected = true; }
+    std::vector<DWORD> Counters()
+    {
+        return {GetLocked(m_dwBytesSent), GetLocked(m_dwBytesReceived), GetLocked(m_dwBps)};
+    }
 };
 
 constexpr int kGsm = 5;
@@ -342,6 +347,64 @@ TEST_F(PhoenixOperations, TheLockQuerySetsTheSimState)
         };
         EXPECT_EQ(m_driver->QuerySimPinInfo(false), c.result) << c.name;
         EXPECT_EQ(m_driver->SimStatus() & kShown, c.bits) << c.name;
+    }
+}
+
+struct CONNECT_STATUS_CASE
+{
+    const char* name;
+    long status; // the status query's own status
+    long rasError;
+    std::vector<RecordingSink::DIAL> dials;
+    std::vector<DWORD> counters; // sent, received, rate
+};
+
+// While connected, the card's status carries a RAS error that ends the connection for the manager,
+// and the byte counters and rate that the statistics show; a refused query changes nothing.
+TEST_F(PhoenixOperations, TheConnectionStatusReportsTheCardsErrorAndCounters)
+{
+    constexpr DWORD kDisconnected = 33;
+    constexpr DWORD kRasDisconnectedState = 0x2001;
+    const CONNECT_STATUS_CASE cases[] = {
+        {"a running connection", 0, 0, {}, {2000, 1000, 236800}},
+        {"a refused query", 1, 0, {}, {0, 0, 0}},
+        {"the card reports a RAS error",
+         0,
+         691,
+         {{kDisconnected, kRasDisconnectedState, 691}},
+         {2000, 1000, 236800}},
+    };
+    for (const CONNECT_STATUS_CASE& c : cases)
+    {
+        // Each case starts from a new driver, with no counters and no dial events yet.
+        TearDown();
+        SetUp();
+        m_driver->UseClient(&m_client, kGsm);
+        m_driver->SetConnected();
+        m_client.methods[8] = [&](const std::vector<VARIANT*>& args)
+        {
+            if (c.status == 0)
+            {
+                CFakeClient::SetLong(args.at(0), 1);
+                CFakeClient::SetLong(args.at(1), c.rasError);
+                CFakeClient::SetLong(args.at(2), 1000);
+                CFakeClient::SetLong(args.at(3), 2000);
+                CFakeClient::SetLong(args.at(4), 0);
+            }
+            return c.status;
+        };
+        m_client.methods[79] = [](const std::vector<VARIANT*>& args)
+        {
+            CFakeClient::SetLong(args.at(1), 236800);
+            return 0L;
+        };
+        EXPECT_TRUE(m_driver->QueryConnectionStatus(false)) << c.name;
+        if (!c.dials.empty())
+        {
+            EXPECT_TRUE(m_sink.WaitForDial(kRasDisconnectedState)) << c.name;
+        }
+        EXPECT_EQ(m_sink.Dials(), c.dials) << c.name;
+        EXPECT_EQ(m_driver->Counters(), c.counters) << c.name;
     }
 }
 
