@@ -34,11 +34,11 @@ CBaseDevice* CreateGprsModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
 CBaseDevice* CreateGprsModemHuawei(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateGprsModemNokia(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
-CBaseDevice* CreateGprsModemNwtPhoenix(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemNwtEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemSierraEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemRim(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemAirPrime(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemNwtPhoenix(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -75,11 +75,11 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_GPRS_HTC, &CreateGprsModemHtc, false, false},
     {WAN_DEV_GPRS_RIM, &CreateGprsModemRim, false, false},
     {WAN_DEV_CDMA_SIERRA, &CreateCdmaModemSierra, false, false},
-    {WAN_DEV_GPRS_NWT_PHOENIX, &CreateGprsModemNwtPhoenix, false, false},
     {WAN_DEV_CDMA_NWT_EVDO, &CreateCdmaModemNwtEvdo, false, false},
     {WAN_DEV_CDMA_SIERRA_EVDO, &CreateCdmaModemSierraEvdo, false, false},
     {WAN_DEV_CDMA_RIM, &CreateCdmaModemRim, false, false},
     {WAN_DEV_CDMA_AIRPRIME, &CreateCdmaModemAirPrime, false, false},
+    {WAN_DEV_GPRS_NWT_PHOENIX, &CreateGprsModemNwtPhoenix, false, false},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 
