@@ -6,6 +6,7 @@
 #include "story_caller.h"
 #include "story_log.h"
 
+#include "iphlpapi/ip_rig.h"
 #include "rasapi32/ras_rig.h"
 #include "rig/kept_library.h"
 #include "rig/setup_device.h"
@@ -31,6 +32,15 @@ template <typename FN> FN Control(const char* name)
         reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA("swi_evdomx.dll"), name)));
 }
 #define CARD(name) Control<decltype(&name)>(#name)
+
+// The stand-in IP Helper, loaded in place of the system's with the library that imports it.
+template <typename FN> FN Network(const char* name)
+{
+    const HMODULE module = ::GetModuleHandleA("iphlpapi.dll");
+    return reinterpret_cast<FN>(
+        reinterpret_cast<void (*)()>(module ? ::GetProcAddress(module, name) : nullptr));
+}
+#define NETWORK(name) Network<decltype(&name)>(#name)
 
 // The caller also notes the position it is given.
 class EvdoCaller : public StoryCaller
@@ -89,6 +99,8 @@ protected:
     }
     void SetUp() override
     {
+        ASSERT_NE(NETWORK(IpRigReset), nullptr) << "the stand-in IP Helper is not the one loaded";
+        NETWORK(IpRigReset)();
         CARD(SwiCdmaRigReset)();
         SetNegotiateTime(1);
         device = std::make_unique<rig::CSimulatedDevice>(CardPort());
@@ -125,15 +137,55 @@ TEST_F(SierraEvdoCard, RegistersAndHearsTheBaseStationsPosition)
     EXPECT_TRUE(evdo.WaitFor("IotaStatus(1)")) << "provisioning on, no session";
 }
 
-TEST_F(SierraEvdoCard, AnAdapterCallWithoutAnAddressTimesOutWith718)
+TEST_F(SierraEvdoCard, AnAdapterCallIsConnectedOnceItsAdapterHasAnAddressAndAGateway)
 {
     OpenUntilRegistered();
     CUsrConnProfile profile = SettingsProfile();
     ASSERT_TRUE(wan->SetUsrConnProfile(profile));
     ASSERT_TRUE(wan->Connect());
-    ASSERT_TRUE(evdo.WaitFor("PPPStatus(718)")) << evdo.Story();
+    ASSERT_TRUE(evdo.WaitFor("Connected")) << evdo.Story();
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallOriginateCmd"), 1u) << "the card's own call";
-    EXPECT_EQ(evdo.Count("Connected"), 0u) << "never connected without the adapter's address";
+    EXPECT_EQ(ras.CallCount("RasDialW"), 0u);
+    EXPECT_GE(NETWORK(IpRigCallCount)(), 1u) << "the address came from the card's adapter";
+    wan->Disconnect();
+    ASSERT_TRUE(evdo.WaitFor("Disconnected")) << evdo.Story();
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+    EXPECT_FALSE(NETWORK(IpRigIsListed)("AC595")) << "the card's adapter goes with its call";
+}
+
+// The card confirms the call each time; the adapter lacks what the network withheld, or cannot be read.
+struct UNCONNECTED_ADAPTER
+{
+    const char* pszCase;
+    BOOL bWithoutAddress;
+    BOOL bWithoutGateway;
+    DWORD dwListResult;
+};
+constexpr DWORD kListed = 0xFFFFFFFF;
+constexpr UNCONNECTED_ADAPTER kUnconnectedAdapters[] = {
+    {"no address", TRUE, FALSE, kListed},
+    {"no gateway", FALSE, TRUE, kListed},
+    {"no adapter list", FALSE, FALSE, ERROR_NOT_SUPPORTED},
+};
+
+TEST_F(SierraEvdoCard, AnAdapterCallWithoutAnAddressOrGatewayTimesOutWith718)
+{
+    OpenUntilRegistered();
+    CUsrConnProfile profile = SettingsProfile();
+    ASSERT_TRUE(wan->SetUsrConnProfile(profile));
+    for (const UNCONNECTED_ADAPTER& adapter : kUnconnectedAdapters)
+    {
+        SCOPED_TRACE(adapter.pszCase);
+        NETWORK(IpRigWithhold)(adapter.bWithoutAddress, adapter.bWithoutGateway);
+        NETWORK(IpRigSetResult)(adapter.dwListResult);
+        const size_t timeOuts = evdo.Count("PPPStatus(718)");
+        const size_t ends = evdo.Count("Disconnected");
+        ASSERT_TRUE(wan->Connect());
+        ASSERT_TRUE(evdo.WaitUntil([&] { return evdo.Count("PPPStatus(718)") > timeOuts; })) << evdo.Story();
+        ASSERT_TRUE(evdo.WaitUntil([&] { return evdo.Count("Disconnected") > ends; })) << evdo.Story();
+        EXPECT_EQ(evdo.Count("Connected"), 0u) << "never connected without both";
+    }
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallOriginateCmd"), 3u);
 }
 
 TEST_F(SierraEvdoCard, AnAdapterCallThatIsCancelledEndsWith631)
