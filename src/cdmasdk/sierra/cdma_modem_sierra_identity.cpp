@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace cdma;
+using namespace sierra_sdk;
 using sierra_cdma::kAtPortBaud;
 using sierra_cdma::kLibraryTimeoutMs;
 using sierra_cdma::kShortTimeoutMs;
@@ -298,37 +299,22 @@ int CdmaModemSierra::GetNumNams()
 
 int CdmaModemSierra::GetActiveNam()
 {
+    std::function<bool(WORD&)> readCurrent;
     if (s_pSierraCdmaApi)
-    {
-        WORD nam = 0;
-        if (s_pSierraCdmaApi->m_SwiPstGetCurrentNam(&nam, kShortTimeoutMs) != SWI_CDMA_RCODE_OK)
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SwiPstGetCurrentNam failed");
-        else if (nam != m_nActiveNam)
-            SetActiveNam(nam);
-    }
-    if (m_nActiveNam < 0)
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: GetActiveNam failed");
-    return m_nActiveNam;
+        readCurrent = [](WORD& nam)
+        { return s_pSierraCdmaApi->m_SwiPstGetCurrentNam(&nam, kShortTimeoutMs) == SWI_CDMA_RCODE_OK; };
+    return ActiveNam("CdmaModemSierra", m_nActiveNam, readCurrent,
+                     [this](int nam) { return SetActiveNam(nam); });
 }
 
 bool CdmaModemSierra::SetActiveNam(int nam)
 {
-    auto fail = [&]
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SetActiveNam %d failed", nam);
+    std::function<bool(WORD)> writeCurrent;
+    if (s_pSierraCdmaApi)
+        writeCurrent = [](WORD current)
+        { return s_pSierraCdmaApi->m_SwiPstSetCurrentNam(current, kShortTimeoutMs) == SWI_CDMA_RCODE_OK; };
+    if (!SelectNam("CdmaModemSierra", nam, m_nActiveNam, m_nNumNams, writeCurrent))
         return false;
-    };
-    if (!s_pSierraCdmaApi)
-        return fail();
-    if (nam < 0)
-        nam = m_nActiveNam;
-    if (nam < 0 || nam >= m_nNumNams)
-        return fail();
-    if (nam != m_nActiveNam &&
-        s_pSierraCdmaApi->m_SwiPstSetCurrentNam(static_cast<WORD>(nam), kShortTimeoutMs) != SWI_CDMA_RCODE_OK)
-        return fail();
-    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SetActiveNam %d", nam);
-    m_nActiveNam = nam;
     SetSubNumberValue(GetPhoneNum());
     SetMSIDValue(GetMSID());
     SetIMSIValue(GetIMSI());
