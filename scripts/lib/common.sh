@@ -117,8 +117,9 @@ wan_wine_env()
     export WINEARCH
     # Quiet, but with the heap's tail and free checks on, so that HeapValidate finds overruns.
     export WINEDEBUG=${WAN_WINEDEBUG:--all,err+heap,warn+heap}
-    # A stand-in RasApi32.dll beside a test program wins over Wine's, which is still there without one.
-    export WINEDLLOVERRIDES="mscoree,mshtml=;rasapi32=n,b"
+    # A stand-in RasApi32.dll or iphlpapi.dll beside a test program wins over Wine's, which is still
+    # there without one.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;rasapi32=n,b;iphlpapi=n,b"
     LD_PRELOAD=$(wan_preload_value)
     export LD_PRELOAD
     unset DISPLAY WAYLAND_DISPLAY

@@ -113,6 +113,8 @@ protected:
     void OnProtocolRevision(LONG_PTR p);
     void OnHdrServiceState(LONG_PTR p);
     void OnSignal(int magnitude);
+    // The 1x mode's profile of the card's active Mobile IP profile (cdma_modem_sierra_identity.cpp).
+    void KeepActiveProfile();
     // The call's notifications (cdma_modem_sierra_connection.cpp) and the SMS status that may carry a
     // provisioning trigger (cdma_modem_sierra_provisioning.cpp).
     void OnPppStatus(LONG_PTR p);

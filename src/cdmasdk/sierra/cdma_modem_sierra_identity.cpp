@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace cdma;
+using namespace sierra_sdk;
 using sierra_cdma::kAtPortBaud;
 using sierra_cdma::kLibraryTimeoutMs;
 using sierra_cdma::kShortTimeoutMs;
@@ -298,41 +299,54 @@ int CdmaModemSierra::GetNumNams()
 
 int CdmaModemSierra::GetActiveNam()
 {
+    std::function<bool(WORD&)> readCurrent;
     if (s_pSierraCdmaApi)
-    {
-        WORD nam = 0;
-        if (s_pSierraCdmaApi->m_SwiPstGetCurrentNam(&nam, kShortTimeoutMs) != SWI_CDMA_RCODE_OK)
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SwiPstGetCurrentNam failed");
-        else if (nam != m_nActiveNam)
-            SetActiveNam(nam);
-    }
-    if (m_nActiveNam < 0)
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: GetActiveNam failed");
-    return m_nActiveNam;
+        readCurrent = [](WORD& nam)
+        { return s_pSierraCdmaApi->m_SwiPstGetCurrentNam(&nam, kShortTimeoutMs) == SWI_CDMA_RCODE_OK; };
+    return ActiveNam("CdmaModemSierra", m_nActiveNam, readCurrent,
+                     [this](int nam) { return SetActiveNam(nam); });
 }
 
 bool CdmaModemSierra::SetActiveNam(int nam)
 {
-    auto fail = [&]
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SetActiveNam %d failed", nam);
+    std::function<bool(WORD)> writeCurrent;
+    if (s_pSierraCdmaApi)
+        writeCurrent = [](WORD current)
+        { return s_pSierraCdmaApi->m_SwiPstSetCurrentNam(current, kShortTimeoutMs) == SWI_CDMA_RCODE_OK; };
+    if (!SelectNam("CdmaModemSierra", nam, m_nActiveNam, m_nNumNams, writeCurrent))
         return false;
-    };
-    if (!s_pSierraCdmaApi)
-        return fail();
-    if (nam < 0)
-        nam = m_nActiveNam;
-    if (nam < 0 || nam >= m_nNumNams)
-        return fail();
-    if (nam != m_nActiveNam &&
-        s_pSierraCdmaApi->m_SwiPstSetCurrentNam(static_cast<WORD>(nam), kShortTimeoutMs) != SWI_CDMA_RCODE_OK)
-        return fail();
-    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SetActiveNam %d", nam);
-    m_nActiveNam = nam;
     SetSubNumberValue(GetPhoneNum());
     SetMSIDValue(GetMSID());
     SetIMSIValue(GetIMSI());
     return true;
+}
+
+// In the 1x mode the card has no AT port over which its Mobile IP profiles could be read, and the
+// library gives only the active profile's number. Without a profile for it, the caller's connection
+// settings had nowhere to go and no call could be made, so the active number gets a profile of its own
+// (and the numbers below it empty ones), which the settings then fill; the card keeps the profile itself.
+void CdmaModemSierra::KeepActiveProfile()
+{
+    WORD active = 0;
+    if (s_pSierraCdmaApi->m_SwiPstGetDsMipActiveProf(&active, kLibraryTimeoutMs) != SWI_CDMA_RCODE_OK)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SwiPstGetDsMipActiveProf failed");
+        active = m_nActiveProfile > 0 ? static_cast<WORD>(m_nActiveProfile) : 0;
+    }
+    const size_t count = size_t{active} + 1;
+    for (size_t number = m_Profiles.size(); number < count; ++number)
+    {
+        CUsrConnProfile profile;
+        profile.m_bValid = true;
+        profile.m_nProfile = static_cast<int>(number);
+        profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_CDMA_767;
+        profile.m_strDialNumber = GetDialNum(CUsrConnProfile::SERVICE_TYPE_CDMA_767);
+        m_Profiles.push_back(profile);
+    }
+    // Growing the array moves its profiles, so the current one is pointed at again.
+    m_nNumProfiles = static_cast<int>(m_Profiles.size());
+    m_nActiveProfile = active;
+    m_pActiveProfile = &m_Profiles[active];
 }
 
 int CdmaModemSierra::GetActiveProfile()

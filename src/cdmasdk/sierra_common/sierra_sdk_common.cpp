@@ -303,4 +303,36 @@ void LogDevice(const char* pszText)
     CDiagnostic::Log("CDMA DEVICE", pszText);
 }
 
+int ActiveNam(const char* pszDriver, const int& activeNam, const std::function<bool(WORD&)>& readCurrent,
+              const std::function<bool(int)>& select)
+{
+    if (readCurrent)
+    {
+        WORD nam = 0;
+        if (!readCurrent(nam))
+            CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s: SwiPstGetCurrentNam failed", pszDriver);
+        else if (nam != activeNam)
+            select(nam);
+    }
+    if (activeNam < 0)
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s: GetActiveNam failed", pszDriver);
+    return activeNam;
+}
+
+bool SelectNam(const char* pszDriver, int nam, int& activeNam, int numNams,
+               const std::function<bool(WORD)>& writeCurrent)
+{
+    if (writeCurrent && nam < 0)
+        nam = activeNam;
+    if (!writeCurrent || nam < 0 || nam >= numNams ||
+        (nam != activeNam && !writeCurrent(static_cast<WORD>(nam))))
+    {
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s: SetActiveNam %d failed", pszDriver, nam);
+        return false;
+    }
+    CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s: SetActiveNam %d", pszDriver, nam);
+    activeNam = nam;
+    return true;
+}
+
 } // namespace sierra_sdk

@@ -169,6 +169,18 @@ CONNECTION_THREAD_STOP StopConnectionThread(HANDLE hThread, HANDLE hSemaphore, C
 void LogDevice(const char* pszText);
 inline constexpr DWORD kConnectionThreadStopMs = 3000;
 
+// The NAM selection both drivers make through their library's current-NAM calls, logged with pszDriver.
+// A null call means that no library is bound.
+//
+// ActiveNam: the card's current NAM, selected with select when it differs from activeNam (a failed
+// read keeps it); the cached NAM that results, logged when there is none.
+int ActiveNam(const char* pszDriver, const int& activeNam, const std::function<bool(WORD&)>& readCurrent,
+              const std::function<bool(int)>& select);
+// SelectNam: nam (below 0: the cached one) must lie below numNams; the card is asked to change only
+// when nam differs from activeNam. True, with activeNam set to nam, once the card has it.
+bool SelectNam(const char* pszDriver, int nam, int& activeNam, int numNams,
+               const std::function<bool(WORD)>& writeCurrent);
+
 template <typename CANCEL>
 CONNECTION_THREAD_STOP StopConnectionThread(HANDLE hThread, HANDLE hSemaphore, CANCEL&& cancel,
                                             const char* pszWarning, const char* pszError)

@@ -321,37 +321,22 @@ int CdmaModemSierraEvdo::GetNumNams()
 
 int CdmaModemSierraEvdo::GetActiveNam()
 {
+    std::function<bool(WORD&)> readCurrent;
     if (s_pSierraEvdoApi)
-    {
-        WORD nam = 0;
-        if (s_pSierraEvdoApi->m_SwiPstGetCurrentNam(&nam, kShortTimeoutMs) != SWI_EVDO_RCODE_OK)
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: SwiPstGetCurrentNam failed");
-        else if (nam != m_nActiveNam)
-            SetActiveNam(nam);
-    }
-    if (m_nActiveNam < 0)
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: GetActiveNam failed");
-    return m_nActiveNam;
+        readCurrent = [](WORD& nam)
+        { return s_pSierraEvdoApi->m_SwiPstGetCurrentNam(&nam, kShortTimeoutMs) == SWI_EVDO_RCODE_OK; };
+    return ActiveNam("CdmaModemSierraEvdo", m_nActiveNam, readCurrent,
+                     [this](int nam) { return SetActiveNam(nam); });
 }
 
 bool CdmaModemSierraEvdo::SetActiveNam(int nam)
 {
-    auto fail = [&]
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: SetActiveNam %d failed", nam);
+    std::function<bool(WORD)> writeCurrent;
+    if (s_pSierraEvdoApi)
+        writeCurrent = [](WORD current)
+        { return s_pSierraEvdoApi->m_SwiPstSetCurrentNam(current, kShortTimeoutMs) == SWI_EVDO_RCODE_OK; };
+    if (!SelectNam("CdmaModemSierraEvdo", nam, m_nActiveNam, m_nNumNams, writeCurrent))
         return false;
-    };
-    if (!s_pSierraEvdoApi)
-        return fail();
-    if (nam < 0)
-        nam = m_nActiveNam;
-    if (nam < 0 || nam >= m_nNumNams)
-        return fail();
-    if (nam != m_nActiveNam &&
-        s_pSierraEvdoApi->m_SwiPstSetCurrentNam(static_cast<WORD>(nam), kShortTimeoutMs) != SWI_EVDO_RCODE_OK)
-        return fail();
-    CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: SetActiveNam %d", nam);
-    m_nActiveNam = nam;
     SetSubNumberValue(GetPhoneNum());
     SetMSIDValue(GetMSID());
     SetIMSIValue(GetIMSI());

@@ -235,6 +235,10 @@ bool CdmaModemSierraEvdo::InitiateIOTA()
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Initiate IOTA: TerminateIota failed");
         return false;
     }
+    // The card reports the session's end from its own thread, which may come before the start call
+    // returns; the session counts as running from before it is asked for, so that the end is never
+    // overwritten by a late start.
+    m_bIotaActive = true;
     if (!StartIota())
     {
         // A session that never started is not left running: the registration queries would report the
@@ -243,7 +247,6 @@ bool CdmaModemSierraEvdo::InitiateIOTA()
         SendIotaStatus(IOTA_FAILED);
         return false;
     }
-    m_bIotaActive = true;
     return true;
 }
 

@@ -149,6 +149,38 @@ bool Scripted(const char* entry, DWORD& code)
             return scriptedCode;                                                                             \
     } while (0)
 
+// The network adapter that the card brings up while its call is up, with the address and gateway that
+// the network leases to it. The PC's adapter list is the stand-in IP Helper's, reached by name when it is
+// loaded; without it (Wine's own in its place) the call has no adapter that the library can see.
+#if defined(SWI_EVDOMX)
+constexpr char kAdapterDescription[] = "Sierra Wireless AC595 Wireless Network Adapter";
+#else
+constexpr char kAdapterDescription[] = "Sierra Wireless AirCard 555 Network Adapter";
+#endif
+constexpr char kLeasedAddress[] = "10.64.0.7";
+constexpr char kLeasedGateway[] = "10.64.0.1";
+
+FARPROC IpHelperControl(const char* entry)
+{
+    const HMODULE module = ::GetModuleHandleA("iphlpapi.dll");
+    return module ? ::GetProcAddress(module, entry) : nullptr;
+}
+
+void PlugAdapter(bool up)
+{
+    if (up)
+    {
+        typedef void(__cdecl * PLUG)(const char*, const char*, const char*);
+        if (const FARPROC plug = IpHelperControl("IpRigPlugAdapter"))
+            reinterpret_cast<PLUG>(reinterpret_cast<void (*)()>(plug))(kAdapterDescription, kLeasedAddress,
+                                                                       kLeasedGateway);
+        return;
+    }
+    typedef void(__cdecl * UNPLUG)(const char*);
+    if (const FARPROC unplug = IpHelperControl("IpRigUnplugAdapter"))
+        reinterpret_cast<UNPLUG>(reinterpret_cast<void (*)()>(unplug))(kAdapterDescription);
+}
+
 void WriteText(char* buffer, DWORD size, const std::string& text)
 {
     if (!buffer || size == 0)
@@ -186,6 +218,7 @@ extern "C"
         s.wLocked = 0;
         s.wMipProfile = 0;
         s.bCallUp = false;
+        PlugAdapter(false);
 #if defined(SWI_EVDOMX)
         s.Evdo = EVDO_STATE{};
         s.Evdo.lFirst = 4 * 3600 * 47 + 4 * 60 * 36 + 4 * 12; // 47 degrees 36' 12"
@@ -597,6 +630,7 @@ extern "C"
         for (DWORD ppp : {4u, 5u, 7u, 8u})
             QueueLocked(s, 48, 0, ppp);
         QueueLocked(s, 11, 0, 0, 0x0101);
+        PlugAdapter(true);
         return kOk;
     }
 
@@ -608,6 +642,7 @@ extern "C"
         if (!s.bCallUp)
             return kFailed;
         s.bCallUp = false;
+        PlugAdapter(false);
         QueueLocked(s, 15, 0, 0, 0);
         return kOk;
     }
