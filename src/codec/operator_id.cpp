@@ -75,6 +75,14 @@ std::optional<uint32_t> HomeNetworkFromImsi(std::string_view imsi)
     return HasThreeDigitNetwork(*network) ? *network : *network / kPadFactor * kPadFactor;
 }
 
+std::string OperatorIdText(uint32_t network)
+{
+    std::string text = std::to_string(network);
+    if (text.size() == kFullIdDigits && !HasThreeDigitNetwork(network))
+        text.pop_back();
+    return text;
+}
+
 } // namespace wan::codec
 
 namespace wan::codec

@@ -28,6 +28,10 @@ std::optional<uint32_t> OperatorIdNumber(std::string_view id);
 // IMSI does not start with six digits; characters before the first digit are passed over.
 std::optional<uint32_t> HomeNetworkFromImsi(std::string_view imsi);
 
+// The operator id that a six-digit network number (MCC * 1000 + MNC, padded as OperatorIdNumber pads)
+// stands for: all six digits where the country uses three-digit network codes, the first five elsewhere.
+std::string OperatorIdText(uint32_t network);
+
 } // namespace wan::codec
 
 namespace wan::codec

@@ -38,6 +38,7 @@ CBaseDevice* CreateCdmaModemNwtEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* feat
 CBaseDevice* CreateCdmaModemSierraEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemRim(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 CBaseDevice* CreateCdmaModemAirPrime(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
+CBaseDevice* CreateGprsModemNwtPhoenix(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 namespace
 {
@@ -78,6 +79,7 @@ const std::vector<DEVICE_DRIVER_ROW> kDeviceDrivers = {
     {WAN_DEV_CDMA_SIERRA_EVDO, &CreateCdmaModemSierraEvdo, false, false},
     {WAN_DEV_CDMA_RIM, &CreateCdmaModemRim, false, false},
     {WAN_DEV_CDMA_AIRPRIME, &CreateCdmaModemAirPrime, false, false},
+    {WAN_DEV_GPRS_NWT_PHOENIX, &CreateGprsModemNwtPhoenix, false, false},
     {WAN_DEV_DYNAMIC, &CreateDynamicDevice, true, false},
 };
 

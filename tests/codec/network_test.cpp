@@ -87,6 +87,22 @@ TEST(OperatorId, HomeNetworkFromImsi)
         EXPECT_EQ(HomeNetworkFromImsi(c.imsi), c.network) << c.imsi;
 }
 
+// A scanned id, padded to six digits, goes back to the network in the digits it uses.
+TEST(OperatorId, OperatorIdTextUndoesThePaddingWhereNetworkCodesHaveTwoDigits)
+{
+    struct Case
+    {
+        uint32_t network;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {262010, "26201"},  {310410, "310410"}, {302720, "302720"}, {302000, "30200"},
+        {616004, "616004"}, {616010, "61601"},  {12345, "12345"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OperatorIdText(c.network), c.text) << c.network;
+}
+
 } // namespace
 } // namespace wan::codec
 

@@ -97,7 +97,7 @@ TEST_F(PhoenixActions, PostersWaitGiveUpAndAbandonAsTheirRowsSay)
     m_driver->m_release.SetEvent();
 
     // Ids without an operation complete with result 1; a poster inside an action runs at once there.
-    for (DWORD id : {23u, 24u, 26u, 42u, 44u})
+    for (DWORD id : {23u, 24u, 26u, 42u, 47u})
     {
         EXPECT_FALSE(m_driver->PostAction(id, nullptr, &result)) << id;
         EXPECT_EQ(GprsModemNwtPhoenix::ACTION_RESULT_FAILED, result) << id;

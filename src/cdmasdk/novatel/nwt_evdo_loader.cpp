@@ -218,6 +218,15 @@ DWORD CNwtEvdoLoader::StartWait(const char* entry)
     DWORD call = 0;
     {
         CSingleLock lock(&watch.m_lock, TRUE);
+        // Told by the caller that starts it, not by the watchdog, which may not have run since the call
+        // before began.
+        const bool alreadyWatching =
+            std::any_of(watch.m_running.begin(), watch.m_running.end(),
+                        [](const auto& running) { return !running.second.bGivenUp; });
+        if (alreadyWatching)
+            CDiagnostic::Logf(LOG_CATEGORY,
+                              "CNwtEvdoLoader : ERROR Already waiting on NVT Func when start Wait called: %s",
+                              entry);
         call = ++watch.m_dwLastCall;
         if (call == 0) // the numbers wrapped: 0 stands for "no call"
             call = ++watch.m_dwLastCall;
@@ -249,7 +258,6 @@ unsigned __stdcall CNwtEvdoLoader::WatchdogThread(void* record)
     NWT_CALL_WATCH& watch = *static_cast<NWT_CALL_WATCH*>(record);
     const HANDLE events[] = {watch.m_hStop, watch.m_hStart, watch.m_hEnd};
     DWORD wait = INFINITE;
-    DWORD timedCalls = 0; // calls running and not given up on, as last seen
     for (;;)
     {
         const DWORD signalled = WaitForMultipleObjects(3, events, FALSE, wait);
@@ -261,16 +269,10 @@ unsigned __stdcall CNwtEvdoLoader::WatchdogThread(void* record)
         bool giveUp = false;
         {
             CSingleLock lock(&watch.m_lock, TRUE);
-            if (signalled == WAIT_OBJECT_0 + 1 && timedCalls > 0 && watch.m_running.size() > 1)
-                CDiagnostic::Logf(
-                    LOG_CATEGORY,
-                    "CNwtEvdoLoader : ERROR Already waiting on NVT Func when start Wait called: %s",
-                    watch.m_strFunc.GetString());
             // Each call that overran is given up on once; one removal releases every call blocked on the
             // card.
             const DWORD now = GetTickCount();
             wait = INFINITE;
-            timedCalls = 0;
             for (auto& [number, running] : watch.m_running)
             {
                 if (running.bGivenUp)
@@ -282,7 +284,6 @@ unsigned __stdcall CNwtEvdoLoader::WatchdogThread(void* record)
                     giveUp = true;
                     continue;
                 }
-                ++timedCalls;
                 wait = std::min(wait, DWORD(left));
             }
         }

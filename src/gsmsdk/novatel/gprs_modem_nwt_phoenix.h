@@ -132,6 +132,11 @@ public:
         PHX_IOTA = 41,
         PHX_SET_PROFILE = 43,
         PHX_LAST = 43,
+        // The server's objects answer only on the action thread, so the three operations that the
+        // interface runs on the calling thread are actions too, with ids of their own.
+        PHX_PIN_ENABLED = 44,
+        PHX_CARRIER = 45,
+        PHX_SET_BAND = 46,
     };
 
     // Action results beyond success and failure.
@@ -151,8 +156,57 @@ public:
     bool SetActiveNam(int nam) override;
     bool QueryRevisionNumber() override;
 
+    // --- identity, network, SIM and power (phoenix_identity.cpp) -------------------------------------------
+    bool QueryCardInfo(bool reset) override;
+    bool QueryManufacturersIdentity() override;
+    bool QueryModemIdentity() override;
+    bool QueryImei() override;
+    bool QuerySubNumber() override;
+    bool QueryIMSI() override;
+    bool QueryRssi() override;
+    bool QueryRegStatus() override;
+    bool QueryGprsRegStatus() override;
+    bool QueryNetworkInfo() override;
+    bool QueryCarrier() override;
+    bool QueryAvailableOperators(COperatorInfoArray& operators) override;
+    bool SelectOperator(int operatorId, OP_INFO_ACT_ENUM act) override;
+    bool QueryGsmBand() override;
+    bool SetGsmBand(E_FREQ_BAND band) override;
+    bool QueryPlmnLock() override;
+    bool QuerySimPinInfo(bool notify) override;
+    bool QueryPinEnabled() override;
+    bool SetPin(CString pin, CString second) override;
+    bool SetSimSecurity(CString pin, bool enable) override;
+    bool ChgPin(CString first, CString second, DWORD which) override;
+    bool QueryPowerLevel() override;
+    WAN_RESULT_ENUM SetPowerLevel(WAN_DEV_POWER_LEVEL_ENUM level) override;
+    bool InitiateIOTA() override;
+
+    // --- data connection and profiles (phoenix_connection.cpp) ---------------------------------------------
+    bool Connect(HWND hWnd) override;
+    bool Disconnect(HWND hWnd, bool force) override;
+    bool QueryConnectionStatus(bool firstTime) override;
+    void GetConnectionStatistics() override;
+    bool GetIpAddress() override;
+    bool SetUsrConnProfile(CUsrConnProfile* profile) override;
+    bool GetUSrConnProfile(int index, CUsrConnProfile& profile) override;
+    bool SetActiveProfile(int profile) override;
+
+    // --- SMS and phonebook (phoenix_sms.cpp) ---------------------------------------------------------------
+    WAN_RESULT_ENUM SendSms(const WAN_SMS_HEADER_STRUCT* message) override;
+    bool SmsSend(const wchar_t* address, const wchar_t* text, bool flag) override;
+    E_SMS_STATUS SmsReadMessages(CSmsMessageArray& messages, bool& first, bool& all) override;
+    bool SmsDelete(CSmsMessageArray& messages, int index) override;
+    bool QuerySmsMemStatus(WAN_DEV_MEM_ENUM storage) override;
+    bool QuerySmsCenterAddr() override;
+    DWORD GetPhonebookMems() override;
+    bool GetPhonebookInfo(DWORD storage, PHONEBOOK_INFO* info) override;
+    bool GetPhonebookEntries(DWORD storage, CPhonebook& phonebook) override;
+    bool WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO* info) override;
+
     // Added after GprsDevice's slots, in this order.
     virtual bool QueryCarrierInfo();
+    virtual bool QueryNwkOprId();
     virtual long HandleEventNotification(PHOENIX_EVENT_RECORD* record, DWORD reserved);
     virtual long HandlePhoenixAction(PHOENIX_ACTION_STRUCT* action, DWORD reserved);
 
@@ -196,9 +250,75 @@ protected:
     void FlushEventQueue();
     void FlushActionQueue();
 
+    // Posts an action with its argument record and drops the poster's hold on it; false when the record
+    // could not be allocated.
+    bool PostWith(DWORD actionId, PHOENIX_ACTION_PARAM* param, DWORD* pResult = nullptr);
+
     // --- operations run on the action thread
     // ----------------------------------------------------------------
     bool DoOpen(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryCardInfo(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryManufacturersIdentity(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryModemIdentity(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryImei(PHOENIX_ACTION_PARAM* param);
+    bool DoQuerySubNumber(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryIMSI(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryRssi(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryRegStatus(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryGprsRegStatus(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryNetworkInfo(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryNwkOprId(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryCarrier(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryAvailableOperators(PHOENIX_ACTION_PARAM* param);
+    bool DoSelectOperator(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryGsmBand(PHOENIX_ACTION_PARAM* param);
+    bool DoSetGsmBand(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryPlmnLock(PHOENIX_ACTION_PARAM* param);
+    bool DoQuerySimPinInfo(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryPinEnabled(PHOENIX_ACTION_PARAM* param);
+    bool DoSetPin(PHOENIX_ACTION_PARAM* param);
+    bool DoSetSimSecurity(PHOENIX_ACTION_PARAM* param);
+    bool DoChgPin(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryPowerLevel(PHOENIX_ACTION_PARAM* param);
+    bool DoSetPowerLevel(PHOENIX_ACTION_PARAM* param);
+    bool DoInitiateIOTA(PHOENIX_ACTION_PARAM* param);
+    // Sets the action's result and done event itself, once the server has taken the dial (or not); the
+    // connection is followed to its end afterwards.
+    void DoConnect(PHOENIX_ACTION_STRUCT* action);
+    bool DoDisconnect(PHOENIX_ACTION_PARAM* param);
+    bool DoQueryConnectionStatus(PHOENIX_ACTION_PARAM* param);
+    bool DoSetUsrConnProfile(PHOENIX_ACTION_PARAM* param);
+    void FillQos(const CDispatchDriver& profile, const CDispatchDriver& qos);
+    // Clears the connection flags; a non-zero RAS error also reports the disconnection.
+    void EndConnection(DWORD rasError);
+    void DisconnectQuietly();
+    void LoadCdmaProfiles();
+    bool ReadCdmaProfile(const CString& name, int index);
+    static void CopyMobileIp(const CUsrConnProfile& from, CUsrConnProfile& to);
+    static bool SameMobileIp(const CUsrConnProfile& a, const CUsrConnProfile& b);
+    // The send returns its own result code; the read its status, kept in the record.
+    DWORD DoSendSms(const WAN_SMS_HEADER_STRUCT* header);
+    E_SMS_STATUS DoSmsReadMessages(CSmsMessageArray& messages);
+    bool DoSmsDeleteAction(PHOENIX_ACTION_PARAM* param);
+    bool DoSmsDelete(CSmsMessageArray& messages, int messageId);
+    bool DoQuerySmsMemStatus(PHOENIX_ACTION_PARAM* param);
+    bool DoQuerySmsCenterAddr(PHOENIX_ACTION_PARAM* param);
+    bool DoGetPhonebookInfo(PHOENIX_ACTION_PARAM* param);
+    bool DoGetPhonebookEntries(PHOENIX_ACTION_PARAM* param);
+    bool DoWritePhonebookEntry(PHOENIX_ACTION_PARAM* param);
+    bool ReadContact(long slot, CStringW& name, CStringW& number, long& status);
+    int FindFreePhonebookSlot();
+
+    // Helpers of those operations. Client throws COleException when there is no client object.
+    const CDispatchDriver& Client() const;
+    static void LogException(const char* call, const COleException& e);
+    static void Notify(DWORD eventId);
+    bool StoreIdentity(DISPID dispid, const char* call, void (GprsModemNwtPhoenix::*store)(const CString&));
+    // Adds the server's network technology to the base service type; false for an empty answer.
+    bool ReadNetworkTechnology();
+    bool ReadOperatorList(COperatorInfoArray& operators);
+    // GetLockStatus; true when answered (status 0 or a lock value present).
+    bool ReadLockStatus(long& lock, long& check, long& status);
     bool DoClose(PHOENIX_ACTION_PARAM* param);
     bool DoStartNotification(PHOENIX_ACTION_PARAM* param);
     bool DoQueryRevisionNumber(PHOENIX_ACTION_PARAM* param);
@@ -266,6 +386,9 @@ protected:
     DWORD m_dwBaseServiceType = 0;
     int m_nPowerMode = 0;
     int m_nFreePhonebookSlot = -1;
+    int m_nSmscFailures = 0;         // failed service-centre reads; after five the server is no longer asked
+    int m_nStoredMessages = 0;       // messages the last read found in all storages
+    int m_nCdmaOperatorFailures = 0; // invalid answers to the CDMA operator query; it stops at six
 
     // The driver's queues and their signals. m_hThreadStopEvent ends the event thread; it is not the
     // base's m_hStopEvent, the device's own abort event, which CloseDevice sets for good.

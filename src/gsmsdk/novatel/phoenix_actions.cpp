@@ -67,6 +67,9 @@ constexpr ACTION_ROW kActionTable[] = {
     {GprsModemNwtPhoenix::PHX_OPERATOR_ID, kDefaultTimeoutMs, true, true},
     {GprsModemNwtPhoenix::PHX_IOTA, kDefaultTimeoutMs, true, true},
     {GprsModemNwtPhoenix::PHX_SET_PROFILE, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_PIN_ENABLED, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_CARRIER, kDefaultTimeoutMs, true, true},
+    {GprsModemNwtPhoenix::PHX_SET_BAND, kDefaultTimeoutMs, true, true},
 };
 
 const ACTION_ROW* FindRow(DWORD actionId)
@@ -96,6 +99,40 @@ bool GprsModemNwtPhoenix::RunAction(PHOENIX_ACTION_STRUCT* action)
         {PHX_CLOSE, &GprsModemNwtPhoenix::DoClose},
         {PHX_START_NOTIFICATION, &GprsModemNwtPhoenix::DoStartNotification},
         {PHX_REVISION, &GprsModemNwtPhoenix::DoQueryRevisionNumber},
+        {PHX_CARD_INFO, &GprsModemNwtPhoenix::DoQueryCardInfo},
+        {PHX_MANUFACTURER, &GprsModemNwtPhoenix::DoQueryManufacturersIdentity},
+        {PHX_MODEL, &GprsModemNwtPhoenix::DoQueryModemIdentity},
+        {PHX_IMEI, &GprsModemNwtPhoenix::DoQueryImei},
+        {PHX_SUB_NUMBER, &GprsModemNwtPhoenix::DoQuerySubNumber},
+        {PHX_IMSI, &GprsModemNwtPhoenix::DoQueryIMSI},
+        {PHX_RSSI, &GprsModemNwtPhoenix::DoQueryRssi},
+        {PHX_REG_STATUS, &GprsModemNwtPhoenix::DoQueryRegStatus},
+        {PHX_GPRS_REG_STATUS, &GprsModemNwtPhoenix::DoQueryGprsRegStatus},
+        {PHX_NETWORK_INFO, &GprsModemNwtPhoenix::DoQueryNetworkInfo},
+        {PHX_OPERATOR_ID, &GprsModemNwtPhoenix::DoQueryNwkOprId},
+        {PHX_CARRIER, &GprsModemNwtPhoenix::DoQueryCarrier},
+        {PHX_OPERATORS, &GprsModemNwtPhoenix::DoQueryAvailableOperators},
+        {PHX_SELECT_OPERATOR, &GprsModemNwtPhoenix::DoSelectOperator},
+        {PHX_GSM_BAND, &GprsModemNwtPhoenix::DoQueryGsmBand},
+        {PHX_SET_BAND, &GprsModemNwtPhoenix::DoSetGsmBand},
+        {PHX_PLMN_LOCK, &GprsModemNwtPhoenix::DoQueryPlmnLock},
+        {PHX_SIM_PIN_INFO, &GprsModemNwtPhoenix::DoQuerySimPinInfo},
+        {PHX_PIN_ENABLED, &GprsModemNwtPhoenix::DoQueryPinEnabled},
+        {PHX_SET_PIN, &GprsModemNwtPhoenix::DoSetPin},
+        {PHX_SIM_SECURITY, &GprsModemNwtPhoenix::DoSetSimSecurity},
+        {PHX_CHANGE_PIN, &GprsModemNwtPhoenix::DoChgPin},
+        {PHX_POWER_LEVEL, &GprsModemNwtPhoenix::DoQueryPowerLevel},
+        {PHX_SET_POWER, &GprsModemNwtPhoenix::DoSetPowerLevel},
+        {PHX_IOTA, &GprsModemNwtPhoenix::DoInitiateIOTA},
+        {PHX_DISCONNECT, &GprsModemNwtPhoenix::DoDisconnect},
+        {PHX_CONNECTION_STATUS, &GprsModemNwtPhoenix::DoQueryConnectionStatus},
+        {PHX_SET_PROFILE, &GprsModemNwtPhoenix::DoSetUsrConnProfile},
+        {PHX_DELETE_SMS, &GprsModemNwtPhoenix::DoSmsDeleteAction},
+        {PHX_SMS_MEM_STATUS, &GprsModemNwtPhoenix::DoQuerySmsMemStatus},
+        {PHX_SMS_CENTER, &GprsModemNwtPhoenix::DoQuerySmsCenterAddr},
+        {PHX_PHONEBOOK_INFO, &GprsModemNwtPhoenix::DoGetPhonebookInfo},
+        {PHX_PHONEBOOK_ENTRIES, &GprsModemNwtPhoenix::DoGetPhonebookEntries},
+        {PHX_WRITE_PHONEBOOK, &GprsModemNwtPhoenix::DoWritePhonebookEntry},
     };
     for (const RUN_ROW& row : kRunTable)
     {
@@ -166,9 +203,11 @@ bool GprsModemNwtPhoenix::PostAction(DWORD actionId, PHOENIX_ACTION_PARAM* param
     {
         if (action->bStarted)
         {
+            // The action runs: it is given its time-out once more, but a server that never answers must
+            // not hold the caller for good.
             m_hActionQueueMutex.Unlock();
-            ::WaitForSingleObject(action->hDoneEvent, INFINITE);
-            ok = action->dwResult == ACTION_RESULT_OK;
+            ok = ::WaitForSingleObject(action->hDoneEvent, action->dwTimeoutMs) == WAIT_OBJECT_0 &&
+                 action->dwResult == ACTION_RESULT_OK;
         }
         else
         {
@@ -180,6 +219,15 @@ bool GprsModemNwtPhoenix::PostAction(DWORD actionId, PHOENIX_ACTION_PARAM* param
     if (pResult)
         *pResult = action->dwResult;
     ReleaseAction(action);
+    return ok;
+}
+
+bool GprsModemNwtPhoenix::PostWith(DWORD actionId, PHOENIX_ACTION_PARAM* param, DWORD* pResult)
+{
+    if (!param)
+        return false;
+    const bool ok = PostAction(actionId, param, pResult);
+    param->Release();
     return ok;
 }
 
@@ -229,8 +277,26 @@ long GprsModemNwtPhoenix::HandlePhoenixAction(PHOENIX_ACTION_STRUCT* action, DWO
     }
 
     const DWORD actionId = action->dwActionId;
+    bool signalled = false;
     if (actionId != PHX_SHUTDOWN && action->bCancellable && (IsAborted() || action->bAbandoned))
         action->dwResult = ACTION_RESULT_SKIPPED;
+    else if (actionId == PHX_SEND_SMS)
+    {
+        const auto* sms = static_cast<const PHOENIX_SMS_PARAM*>(action->pParam);
+        action->dwResult = DoSendSms(sms ? sms->header : nullptr);
+    }
+    else if (actionId == PHX_READ_SMS)
+    {
+        auto* sms = static_cast<PHOENIX_SMS_PARAM*>(action->pParam);
+        if (sms && sms->messages)
+            sms->status = DoSmsReadMessages(*sms->messages);
+        action->dwResult = ACTION_RESULT_OK;
+    }
+    else if (actionId == PHX_CONNECT)
+    {
+        DoConnect(action); // signals its poster itself, once the server has taken the dial
+        signalled = true;
+    }
     else if (actionId == PHX_SHUTDOWN)
         ; // ends the thread; the result stays at failure
     else if (actionId == PHX_CLOSE)
@@ -247,7 +313,7 @@ long GprsModemNwtPhoenix::HandlePhoenixAction(PHOENIX_ACTION_STRUCT* action, DWO
         s_bBlazeModulePinned = true;
     }
 
-    if (action->hDoneEvent)
+    if (action->hDoneEvent && !signalled)
         ::SetEvent(action->hDoneEvent);
     ReleaseAction(action);
     return 0;

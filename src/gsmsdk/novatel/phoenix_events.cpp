@@ -6,9 +6,6 @@ using namespace phoenix;
 
 namespace
 {
-constexpr long kSignalPercentPerLevel = 20;
-constexpr long kSignalDbmSpan = 1260;
-constexpr long kSignalDbmFloor = -110;
 } // namespace
 
 void GprsModemNwtPhoenix::PostToInstance(DWORD eventId, long value)
@@ -112,8 +109,8 @@ void GprsModemNwtPhoenix::OnEventSigStr(long value)
 {
     CDiagnostic::Logf(LOG_CATEGORY, "GprsModemNwtPhoenix: OnEventSigStr called with value %d",
                       static_cast<int>(value));
-    m_dwSignalPercent = static_cast<DWORD>(value * kSignalPercentPerLevel);
-    m_nRssiDbm = static_cast<int>((value * kSignalDbmSpan) / 100 + kSignalDbmFloor);
+    m_dwSignalPercent = SignalPercent(value);
+    m_nRssiDbm = SignalDbm(value);
 }
 
 void GprsModemNwtPhoenix::OnEventDormant(long value)
@@ -274,10 +271,10 @@ bool GprsModemNwtPhoenix::DoStartNotification(PHOENIX_ACTION_PARAM*)
     try
     {
         OnEventDeviceState(ReadDeviceState());
-        OnEventRoaming(m_pClient->CallLong(CLIENT_IS_ROAMING));
-        OnEventSigStr(m_pClient->CallLong(CLIENT_GET_RSSI));
+        OnEventRoaming(Client().CallLong(CLIENT_IS_ROAMING));
+        OnEventSigStr(Client().CallLong(CLIENT_GET_RSSI));
         OnEventNetwork(0);
-        OnEventDormant(m_pClient->CallLong(CLIENT_GET_DORMANCY));
+        OnEventDormant(Client().CallLong(CLIENT_GET_DORMANCY));
         m_bOpened = true;
         if (!IsCdmaCard())
         {
@@ -288,9 +285,9 @@ bool GprsModemNwtPhoenix::DoStartNotification(PHOENIX_ACTION_PARAM*)
         }
         m_strTechnology = "CDMA";
         m_dwBaseServiceType = kBaseServiceCdma;
-        m_pClient->Call(CLIENT_START_CDMA_MONITORING);
+        Client().Call(CLIENT_START_CDMA_MONITORING);
         ReportActivation(m_bActivating ? ACTIVATION_RUNNING : ACTIVATION_IDLE);
-        // The CDMA profiles are loaded with the profile operations.
+        LoadCdmaProfiles();
         return true;
     }
     catch (const COleException&)

@@ -138,6 +138,16 @@ enum ACTIVATION_CODE : DWORD
     ACTIVATION_DONE = 4,
 };
 
+// The server's signal level 0-5 as a percentage and in dBm.
+inline constexpr DWORD SignalPercent(long level)
+{
+    return static_cast<DWORD>(level * 20);
+}
+inline constexpr int SignalDbm(long level)
+{
+    return static_cast<int>((level * 1260) / 100 - 110);
+}
+
 inline constexpr int kRasConnected = 0x2000;
 inline constexpr int kRasDisconnected = 0x2001;
 inline constexpr DWORD kRasErrorNoAnswer = 668;
@@ -156,6 +166,55 @@ struct PHOENIX_OPEN_PARAM : PHOENIX_ACTION_PARAM
 {
     CString port;
     long param = 0;
+};
+
+// The arguments of the other actions, in the order of their operations' signatures.
+struct PHOENIX_FLAG_PARAM : PHOENIX_ACTION_PARAM
+{
+    bool flag = false;
+};
+struct PHOENIX_NUMBER_PARAM : PHOENIX_ACTION_PARAM
+{
+    long number = 0;
+};
+struct PHOENIX_TWO_NUMBERS_PARAM : PHOENIX_ACTION_PARAM
+{
+    long first = 0;
+    long second = 0;
+};
+struct PHOENIX_STRING_FLAG_PARAM : PHOENIX_ACTION_PARAM
+{
+    CString text;
+    bool flag = false;
+};
+struct PHOENIX_TWO_STRINGS_PARAM : PHOENIX_ACTION_PARAM
+{
+    CString first;
+    CString second;
+    DWORD number = 0;
+};
+struct PHOENIX_PROFILE_PARAM : PHOENIX_ACTION_PARAM
+{
+    CUsrConnProfile* profile = nullptr;
+    bool refused = false; // the card cannot take the profile: its number or its NAI write failed
+};
+struct PHOENIX_SMS_PARAM : PHOENIX_ACTION_PARAM
+{
+    const WAN_SMS_HEADER_STRUCT* header = nullptr;
+    CSmsMessageArray* messages = nullptr;
+    int index = 0;
+    E_SMS_STATUS status = SMS_STATUS_FAILURE; // what a read found; a read that never ran failed
+};
+struct PHOENIX_PHONEBOOK_PARAM : PHOENIX_ACTION_PARAM
+{
+    DWORD storage = 0;
+    PHONEBOOK_INFO* info = nullptr;
+    CPhonebook* phonebook = nullptr;
+    PHONEBOOK_ENTRY* entry = nullptr;
+};
+struct PHOENIX_OPERATORS_PARAM : PHOENIX_ACTION_PARAM
+{
+    COperatorInfoArray operators;
 };
 
 // The hidden frame that hosts the controls of card types 15 and 10 and carries their event map.

@@ -336,21 +336,29 @@ void GprsModemNwtPhoenix::LoadSmsCodec()
 
 long GprsModemNwtPhoenix::ReadDeviceState()
 {
-    return m_pClient ? m_pClient->CallLong(CLIENT_GET_DEVICE_STATE) : STATE_UNKNOWN;
+    return m_pClient && *m_pClient ? m_pClient->CallLong(CLIENT_GET_DEVICE_STATE) : STATE_UNKNOWN;
 }
 
 bool GprsModemNwtPhoenix::DoQueryRevisionNumber(PHOENIX_ACTION_PARAM*)
 {
-    const CString software = Trimmed(m_pClient->CallString(CLIENT_GET_SOFTWARE_VERSION));
-    if (!software.IsEmpty())
-        SetFwVersionValue(software);
-    const CString hardware = Trimmed(m_pClient->CallString(CLIENT_GET_HARDWARE_VERSION));
-    SetHwVersionValue(hardware);
-    CDiagnostic::Logf(
-        LOG_CATEGORY,
-        "GprsModemNwtPhoenix: QueryRevisionNumber returned Software version %s, Hardware Version %s",
-        software.GetString(), hardware.GetString());
-    return !software.IsEmpty();
+    try
+    {
+        const CString software = Trimmed(Client().CallString(CLIENT_GET_SOFTWARE_VERSION));
+        if (!software.IsEmpty())
+            SetFwVersionValue(software);
+        const CString hardware = Trimmed(Client().CallString(CLIENT_GET_HARDWARE_VERSION));
+        SetHwVersionValue(hardware);
+        CDiagnostic::Logf(
+            LOG_CATEGORY,
+            "GprsModemNwtPhoenix: QueryRevisionNumber returned Software version %s, Hardware Version %s",
+            software.GetString(), hardware.GetString());
+        return !software.IsEmpty();
+    }
+    catch (const COleException& e)
+    {
+        LogException("GetSoftwareVersion", e);
+        return false;
+    }
 }
 
 bool GprsModemNwtPhoenix::DoClose(PHOENIX_ACTION_PARAM*)
