@@ -114,7 +114,7 @@ AT_PARSER_RESULT_ENUM FormatError(const char* format, const char* answer)
 } // namespace cdma
 
 CdmaModemGeneric::CdmaModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
-    : GprsDevice(hWnd, features)
+    : CAtDevice(hWnd, features)
 {
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemGeneric constructor");
     m_strTechnology = "CDMA";
@@ -202,23 +202,6 @@ void CdmaModemGeneric::CloseDevice()
 bool CdmaModemGeneric::IsDeviceReady()
 {
     return m_bDeviceReady != 0;
-}
-
-bool CdmaModemGeneric::Send(const char* command, long timeoutMs, AT_RESPONSE_ENUM expected)
-{
-    return m_pModemComm && m_pModemComm->SendCommand(command, expected, timeoutMs, false) == AT_SEND_OK;
-}
-
-bool CdmaModemGeneric::Query(const char* command, const char* prefix, long timeoutMs)
-{
-    return m_pModemComm && m_pModemComm->SendQuery(command, prefix, timeoutMs, false) == AT_SEND_OK;
-}
-
-bool CdmaModemGeneric::SendWithParser(const char* command, long timeoutMs, AT_PARSER parser,
-                                      AT_RESPONSE_ENUM code)
-{
-    return m_pModemComm && m_pModemComm->SendWithParser(command, timeoutMs, parser, this,
-                                                        code | AT_RESPONSE_OK, false) == AT_SEND_OK;
 }
 
 void CdmaModemGeneric::StoreServiceType(DWORD serviceType)

@@ -192,10 +192,7 @@ bool CdmaModemGeneric::QueryCardInfo(bool reset)
     {
         m_bDevInfoValid = 0;
         m_dwCardInfoRetries = 0;
-        SetManufacturerValue("");
-        SetModemIdentifyValue("");
-        SetRevisionNumberIdentityValue("");
-        SetImeiValue("");
+        ForgetIdentity(IDENTITY_MANUFACTURER | IDENTITY_MODEL | IDENTITY_REVISION | IDENTITY_IMEI);
     }
     if (!IsDeviceReady())
         return false;
@@ -205,13 +202,7 @@ bool CdmaModemGeneric::QueryCardInfo(bool reset)
         m_bDevInfoValid = 1;
         return true;
     }
-    bool complete = true;
-    if (GetManufacturerValue().IsEmpty() && !QueryManufacturersIdentity())
-        complete = false;
-    if (GetModemIdentifyValue().IsEmpty() && !QueryModemIdentity())
-        complete = false;
-    if (GetRevisionNumberIdentityValue().IsEmpty() && !QueryRevisionNumber())
-        complete = false;
+    bool complete = QueryMissingIdentity(IDENTITY_MANUFACTURER | IDENTITY_MODEL | IDENTITY_REVISION);
     if (GetImeiValue().IsEmpty())
     {
         if (!QueryImei())

@@ -13,16 +13,14 @@
 // properties under the device lock, and the sender reads them after the transport ended the exchange.
 #pragma once
 
-#include "device/comm/at_modem_comm.h"
-#include "device/comm/at_parser.h"
-#include "device/gprs_device.h"
+#include "device/at_device.h"
 
 #include <ras.h>
 
 #include <memory>
 #include <vector>
 
-class WAN_API CdmaModemGeneric : public GprsDevice
+class WAN_API CdmaModemGeneric : public CAtDevice
 {
 public:
     // A completion test of the synchronous exchange: non-zero once the bytes received so far hold a
@@ -122,12 +120,11 @@ public:
 protected:
     ~CdmaModemGeneric() override;
 
-    // Send operations of the transport; false without a transport. A fixed time-out is passed as
-    // FixedTimeout(ms), which the registry table does not replace.
-    bool Send(const char* command, long timeoutMs, AT_RESPONSE_ENUM expected = AT_RESPONSE_OK);
-    bool Query(const char* command, const char* prefix, long timeoutMs);
-    bool SendWithParser(const char* command, long timeoutMs, AT_PARSER parser, AT_RESPONSE_ENUM code);
-    static constexpr long FixedTimeout(long ms) { return -ms; }
+    // A one-shot parser of these cards ends its answer with its own code or with a plain OK.
+    bool SendWithParser(const char* command, long timeoutMs, AT_PARSER parser, AT_RESPONSE_ENUM code)
+    {
+        return CAtDevice::SendWithParser(command, timeoutMs, parser, code | AT_RESPONSE_OK);
+    }
 
     // One-shot query sent at most `tries` times; logs failureLog once when every try failed.
     bool QueryIdentity(const char* command, AT_PARSER parser, AT_RESPONSE_ENUM code, int tries,
@@ -181,7 +178,6 @@ protected:
     void LendPortToMenu(UINT request, UINT answerMessage, const char* owner);
 
     // --- members ---------------------------------------------------------------------------------------
-    std::unique_ptr<CAtModemComm> m_pModemComm;
     std::unique_ptr<LINE_END_STRUCT> m_pLineTerminators; // context of the line-complete callback
     bool m_bCheckResponseFormat = true;                  // +CSQ and +CSS answers must carry their prefix
     DWORD m_dwLastMipError = 0;                          // written only by subclasses

@@ -181,6 +181,7 @@ void CGprsFsmImplementation::RuleStartConnection()
     ResetRateStatistics();
     if (CWanUiInterfaceInternal* internal = UiInternal(); internal && m_bProfileName)
         internal->SetUserProfile(m_szProfileName, m_ActiveProfile.m_strUserName);
+    m_bDisconnectOwed = true;
     if (CWanUiInterface* ui = Ui())
         ui->Connecting();
     {
@@ -255,6 +256,7 @@ void CGprsFsmImplementation::acIn_Connected()
         CSingleLock lock(&m_PowerLock, TRUE);
         m_dwPowerFlags &= ~kPowerFlagCanSwitchOff;
     }
+    m_bDisconnectOwed = true;
     CDiagnostic::Log(WAN_FSM_LOG, "acIn_Connected");
     if (!m_pDevice)
         CDiagnostic::Log(WAN_FSM_LOG, "Connected with no device?!?!?");
@@ -411,8 +413,7 @@ void CGprsFsmImplementation::acOut_Connected()
         CSingleLock lock(&m_PowerLock, TRUE);
         m_dwPowerFlags |= kPowerFlagCanSwitchOff;
     }
-    if (CWanUiInterface* ui = Ui())
-        ui->Disconnected();
+    ReportDisconnected();
     CDiagnostic::Log(WAN_FSM_LOG, closing);
 }
 
@@ -430,6 +431,14 @@ void CGprsFsmImplementation::ForceDisconnect()
         return;
     }
     UpdateDiagnostics();
+    ReportDisconnected();
+}
+
+void CGprsFsmImplementation::ReportDisconnected()
+{
+    if (!m_bDisconnectOwed)
+        return;
+    m_bDisconnectOwed = false;
     if (CWanUiInterface* ui = Ui())
         ui->Disconnected();
 }

@@ -646,6 +646,8 @@ private:
     void ResetRateStatistics();
     // Writes the samples of the connection second just reached and recomputes both rates.
     void AddRateSample(const DEV_CONN_STATUS_STRUCT& status);
+    // Tells the caller of the connection's end, once for each connection it heard begin.
+    void ReportDisconnected();
     // caller_requests.cpp: logs the operation's name and sends its text.
     bool SendTextRequest(E_GENERIC_ACTIONS request, const char* name, const char* text);
     // registration.cpp
@@ -795,6 +797,10 @@ private:
 
     // The data connection.
     bool m_bConnected = false;
+    // The caller has heard a connection begin (Connecting or Connected) and not yet its end. One loss
+    // can pass several hang-ups (leaving st_Connected, then the carrier search that a dial error
+    // posts, or a power change that hangs up before it leaves), and the caller hears only the first.
+    bool m_bDisconnectOwed = false;
     DWORD m_dwConnectStart = 0;
     DWORD m_dwConnectSeconds = 0;
     DWORD m_dwLastTransmitted = 0;

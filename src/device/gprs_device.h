@@ -387,6 +387,22 @@ protected:
     // True while the power level is not known (0) or on (2); false for low power and every other level.
     bool IsRadioOn();
 
+    // The identity values that a card-info round reads, as a combination of bits.
+    enum IDENTITY_FIELDS : DWORD
+    {
+        IDENTITY_MANUFACTURER = 1,
+        IDENTITY_MODEL = 2,
+        IDENTITY_REVISION = 4,
+        IDENTITY_IMSI = 8,
+        IDENTITY_IMEI = 16,
+        IDENTITY_ALL = 31,
+    };
+    // Asks the card, in the order of the bits, for each of the fields whose value is still empty
+    // (through the driver's own Query operations); false when one of those asked failed.
+    bool QueryMissingIdentity(DWORD fields);
+    // Empties the fields' values, so that the next round asks for them again.
+    void ForgetIdentity(DWORD fields);
+
     // One value copied in or out under the device lock.
     template <typename T> T GetLocked(const T& field)
     {

@@ -69,6 +69,45 @@ bool GprsDevice::IsRadioOn()
     return level == WAN_DEV_POWER_NONE || level == WAN_DEV_POWER_ON;
 }
 
+bool GprsDevice::QueryMissingIdentity(DWORD fields)
+{
+    struct IDENTITY_ROW
+    {
+        DWORD field;
+        CString (GprsDevice::*get)();
+        bool (GprsDevice::*query)();
+    };
+    // In the order in which a card is asked.
+    static const IDENTITY_ROW kRows[] = {
+        {IDENTITY_MANUFACTURER, &GprsDevice::GetManufacturerValue, &GprsDevice::QueryManufacturersIdentity},
+        {IDENTITY_MODEL, &GprsDevice::GetModemIdentifyValue, &GprsDevice::QueryModemIdentity},
+        {IDENTITY_REVISION, &GprsDevice::GetRevisionNumberIdentityValue, &GprsDevice::QueryRevisionNumber},
+        {IDENTITY_IMSI, &GprsDevice::GetIMSIValue, &GprsDevice::QueryIMSI},
+        {IDENTITY_IMEI, &GprsDevice::GetImeiValue, &GprsDevice::QueryImei},
+    };
+    bool ok = true;
+    for (const IDENTITY_ROW& row : kRows)
+    {
+        if ((fields & row.field) && (this->*row.get)().IsEmpty() && !(this->*row.query)())
+            ok = false;
+    }
+    return ok;
+}
+
+void GprsDevice::ForgetIdentity(DWORD fields)
+{
+    if (fields & IDENTITY_MANUFACTURER)
+        SetManufacturerValue(CString());
+    if (fields & IDENTITY_MODEL)
+        SetModemIdentifyValue(CString());
+    if (fields & IDENTITY_REVISION)
+        SetRevisionNumberIdentityValue(CString());
+    if (fields & IDENTITY_IMSI)
+        SetIMSIValue(CString());
+    if (fields & IDENTITY_IMEI)
+        SetImeiValue(CString());
+}
+
 void GprsDevice::SetTcpWindowSizeValue(DWORD size)
 {
     SetLocked(m_dwTcpWindowSize, size);

@@ -104,19 +104,24 @@ bool CFixedAnswerModem::QueryDsqSignal(long timeoutMs)
     return Query("AT*DSQ\r", "*DSQ", timeoutMs);
 }
 
-bool CFixedAnswerModem::QueryGenericIdentity(IDENTITY_ENUM what, long timeoutMs)
+bool CFixedAnswerModem::QueryGenericIdentity(IDENTITY_FIELDS what, long timeoutMs)
 {
     struct IDENTITY_ROW
     {
+        IDENTITY_FIELDS field;
         const char* command;
         AT_PARSER parser;
         AT_RESPONSE_ENUM GprsModemGeneric::*code;
     };
     static constexpr IDENTITY_ROW ROWS[] = {
-        {"AT+GMI\r", ParseCGMITrampoline, &CFixedAnswerModem::m_codeCGMI},
-        {"AT+GMM\r", ParseCGMMTrampoline, &CFixedAnswerModem::m_codeCGMM},
-        {"AT+GMR\r", ParseCGMRTrampoline, &CFixedAnswerModem::m_codeCGMR},
+        {IDENTITY_MANUFACTURER, "AT+GMI\r", ParseCGMITrampoline, &CFixedAnswerModem::m_codeCGMI},
+        {IDENTITY_MODEL, "AT+GMM\r", ParseCGMMTrampoline, &CFixedAnswerModem::m_codeCGMM},
+        {IDENTITY_REVISION, "AT+GMR\r", ParseCGMRTrampoline, &CFixedAnswerModem::m_codeCGMR},
     };
-    const IDENTITY_ROW& row = ROWS[what];
-    return SendWithParser(row.command, timeoutMs, row.parser, this->*row.code | AT_RESPONSE_OK);
+    for (const IDENTITY_ROW& row : ROWS)
+    {
+        if (row.field == what)
+            return SendWithParser(row.command, timeoutMs, row.parser, this->*row.code | AT_RESPONSE_OK);
+    }
+    return false;
 }

@@ -49,14 +49,9 @@ protected:
 
     // The FOMA signal: no carrier means no coverage, so the card is not asked; else "AT*DSQ".
     bool QueryDsqSignal(long timeoutMs);
-    // The FOMA identity: the generic commands +GMI, +GMM and +GMR, read by the generic parsers.
-    enum IDENTITY_ENUM
-    {
-        IDENTITY_MANUFACTURER,
-        IDENTITY_MODEL,
-        IDENTITY_REVISION,
-    };
-    bool QueryGenericIdentity(IDENTITY_ENUM what, long timeoutMs);
+    // The FOMA identity: the generic commands +GMI, +GMM and +GMR, read by the generic parsers. What is
+    // IDENTITY_MANUFACTURER, IDENTITY_MODEL or IDENTITY_REVISION; any other field is not asked (false).
+    bool QueryGenericIdentity(IDENTITY_FIELDS what, long timeoutMs);
 
     // The feature record's CardType: the variant of the card family, which some drivers consult.
     DWORD m_dwCardVariant;

@@ -13,9 +13,7 @@
 // that must not interleave with the receiver take the transport's LockData mutex.
 #pragma once
 
-#include "device/comm/at_modem_comm.h"
-#include "device/comm/at_parser.h"
-#include "device/gprs_device.h"
+#include "device/at_device.h"
 
 #include <ras.h>
 
@@ -34,7 +32,7 @@ struct PDP_CONTEXT_RECORD
     DWORD dwHeaderCompression = 0; // 1 << (h_comp - 1) for h_comp 1-4
 };
 
-class WAN_API GprsModemGeneric : public GprsDevice
+class WAN_API GprsModemGeneric : public CAtDevice
 {
 public:
     GprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -277,13 +275,6 @@ protected:
     // A full identity round starts from nothing: identity, IMSI and IMEI emptied, retries reset.
     void ForgetCardInfo();
 
-    // Send operations of the transport with the driver's defaults: OK expected, abort honoured. A
-    // fixed time-out is passed as FixedTimeout(ms), which the registry table does not replace.
-    bool Send(const char* command, long timeoutMs, AT_RESPONSE_ENUM expected = AT_RESPONSE_OK);
-    bool Query(const char* command, const char* prefix, long timeoutMs);
-    bool SendWithParser(const char* command, long timeoutMs, AT_PARSER parser, AT_RESPONSE_ENUM expected);
-    static constexpr long FixedTimeout(long ms) { return -ms; }
-
     // The service type and its registration copy, written together under the device lock.
     void StoreServiceType(DWORD serviceType);
     // "AT+CREG?" or "AT+CGREG?" while the card is still asked; a card that keeps failing is asked no more.
@@ -374,7 +365,6 @@ protected:
     // The service type after a successful dial: the profile's wish, or the technology in use.
 
     // --- members ---------------------------------------------------------------------------------------
-    std::unique_ptr<CAtModemComm> m_pModemComm;
     std::unique_ptr<LINE_END_STRUCT> m_pLineEnd; // context of the transport's line-completion test
     DWORD m_dwPdpActivation;                     // +CGACT state of the device's context
     DWORD m_dwPhonebookStorage;                  // WAN_DEV_MEM_ENUM in use; the SMS listing sets it too

@@ -87,7 +87,7 @@ bool IsTestAnswer(std::string_view text, std::string_view prefix)
 } // namespace gsm
 
 GprsModemGeneric::GprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
-    : GprsDevice(hWnd, features), m_dwPdpActivation(0), m_dwPhonebookStorage(0), m_bAttached(0),
+    : CAtDevice(hWnd, features), m_dwPdpActivation(0), m_dwPhonebookStorage(0), m_bAttached(0),
       m_bSimReadyFlag(0), m_dwPhonebookMems(0), m_dwPhonebookUsed(0),
       m_dwPhonebookTotal(0), m_PhonebookInfo{}, m_nCopsFormat(0), m_dwCrsmSw1(0), m_dwCrsmSw2(0),
       m_dwFacilityLock(0), m_bUcs2Offered(0), m_bUcs2InUse(0), m_nCmgwIndex(-1), m_nPdpLowestId(-1),
@@ -196,23 +196,6 @@ void GprsModemGeneric::PreDelete()
         m_bPortOpen = 0;
     }
     GprsDevice::PreDelete();
-}
-
-bool GprsModemGeneric::Send(const char* command, long timeoutMs, AT_RESPONSE_ENUM expected)
-{
-    return m_pModemComm && m_pModemComm->SendCommand(command, expected, timeoutMs, false) == AT_SEND_OK;
-}
-
-bool GprsModemGeneric::Query(const char* command, const char* prefix, long timeoutMs)
-{
-    return m_pModemComm && m_pModemComm->SendQuery(command, prefix, timeoutMs, false) == AT_SEND_OK;
-}
-
-bool GprsModemGeneric::SendWithParser(const char* command, long timeoutMs, AT_PARSER parser,
-                                      AT_RESPONSE_ENUM expected)
-{
-    return m_pModemComm &&
-           m_pModemComm->SendWithParser(command, timeoutMs, parser, this, expected, false) == AT_SEND_OK;
 }
 
 bool GprsModemGeneric::OpenDevice(const char* port, long baud)

@@ -83,11 +83,7 @@ void GprsModemGeneric::ForgetCardInfo()
 {
     m_bDevInfoValid = 0;
     m_nCardInfoRetries = 0;
-    SetManufacturerValue("");
-    SetModemIdentifyValue("");
-    SetRevisionNumberIdentityValue("");
-    SetIMSIValue("");
-    SetImeiValue("");
+    ForgetIdentity(IDENTITY_ALL);
 }
 
 bool GprsModemGeneric::QueryCardInfo(bool full)
@@ -104,15 +100,8 @@ bool GprsModemGeneric::QueryCardInfo(bool full)
         return true;
     }
 
-    bool ok = true;
-    if (GetManufacturerValue().IsEmpty() && !QueryManufacturersIdentity())
-        ok = false;
-    if (GetModemIdentifyValue().IsEmpty() && !QueryModemIdentity())
-        ok = false;
-    if (GetRevisionNumberIdentityValue().IsEmpty() && !QueryRevisionNumber())
-        ok = false;
-    if (GetIMSIValue().IsEmpty() && !QueryIMSI())
-        ok = false;
+    bool ok =
+        QueryMissingIdentity(IDENTITY_MANUFACTURER | IDENTITY_MODEL | IDENTITY_REVISION | IDENTITY_IMSI);
 
     if (!GetIMSIValue().IsEmpty())
     {

@@ -144,6 +144,8 @@ struct CARD_LOG
     HANDLE hSetPinUntil = nullptr;
     std::function<void()> onSetPinReleased;
     DWORD dwSimStatus = DEV_SIM_READY;
+    // The RAS error that a dial ends with, sent to the manager's window as RAS sends it; 0 none.
+    DWORD dwDialError = 0;
 
     ~CARD_LOG()
     {
@@ -192,6 +194,13 @@ public:
         return true;
     }
     using GprsDevice::GetConnectionStatus;
+    bool Connect(HWND hWnd) override
+    {
+        if (m_log.dwDialError)
+            PostMessageA(hWnd, WM_RASDIALEVENT, RASCS_Authenticate, m_log.dwDialError);
+        return true;
+    }
+    bool Disconnect(HWND, bool) override { return true; }
 
 private:
     CARD_LOG& m_log;
@@ -208,9 +217,17 @@ DEVICE_EVENT_RECORD* NewUssdRecord(const char* text)
     return new DEVICE_EVENT_RECORD{ACTION_USSD_MESSAGE, message};
 }
 
-class UssdCaller : public RecordingCaller
+class ManagerCaller : public RecordingCaller
 {
 public:
+    void Connecting() override { Notice("Connecting"); }
+    void Connected(const char*, DWORD) override { Notice("Connected"); }
+    void Disconnected() override { Notice("Disconnected"); }
+    void PPPStatus(DWORD error, tagRASCONNSTATE) override
+    {
+        Notice(("PPPStatus(" + std::to_string(error) + ")").c_str());
+    }
+
     std::vector<std::string> texts;
     IOTA_STATUS iotaStatus = IOTA_STATUS_OFF;
     void IotaStatus(IOTA_STATUS status) override
@@ -248,7 +265,7 @@ protected:
     }
 
     CARD_LOG card;
-    UssdCaller caller;
+    ManagerCaller caller;
     std::unique_ptr<CGprsFsmImplementation> m_pManager = std::make_unique<CGprsFsmImplementation>(&caller);
 };
 
@@ -568,6 +585,81 @@ TEST_F(ConnectionManager, TimersOfUnknownIdsAreLoggedButNotTheFreeOnes)
     }
     EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty());
 }
+
+// --- the data connection --------------------------------------------------------------------------------
+
+constexpr DWORD kConnectionEnded = 668;
+constexpr DWORD kAuthenticationFailed = 691;
+
+struct LOSS_CASE
+{
+    const char* name;
+    DWORD dialError;     // the error that the card's dial ends with; 0 none
+    bool connectedFirst; // the card reports a connection before the loss
+    void (*loss)(CGprsFsmImplementation& manager);
+    const char* lossHeard;
+    std::vector<std::string> story;
+};
+
+class ConnectionLoss : public ConnectionManager, public ::testing::WithParamInterface<LOSS_CASE>
+{
+};
+
+// One loss passes more than one hang-up: leaving st_Connected and then the carrier search that the
+// dial error posts, or a power change that hangs up before the machine leaves. The caller hears the
+// end once, and a dial that fails before it connected (the port's opening told, then the error) is
+// still reported down.
+TEST_P(ConnectionLoss, IsReportedDownOnce)
+{
+    const LOSS_CASE& c = GetParam();
+    card.dwDialError = c.dialError;
+    Open();
+    InsertCard(FSM_STATE::st_AvailableNetwork);
+    if (c.connectedFirst)
+    {
+        Manager().PostAction(ACTION_CONNECTED);
+        ASSERT_TRUE(caller.WaitFor("Connected")) << caller.Story();
+    }
+    c.loss(Manager());
+    ASSERT_TRUE(caller.WaitFor(c.lossHeard)) << caller.Story();
+    // Queued behind whatever the loss posted.
+    Manager().QueryAvailableOperators();
+    ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(null)")) << caller.Story();
+
+    std::vector<std::string> story;
+    for (const std::string& name : caller.Names())
+    {
+        if (name == "Connecting" || name == "Connected" || name == "Disconnected" ||
+            name.rfind("PPPStatus", 0) == 0)
+            story.push_back(name);
+    }
+    EXPECT_EQ(story, c.story) << caller.Story();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, ConnectionLoss,
+    ::testing::Values(LOSS_CASE{"TheNetworkEndsTheSession",
+                                0,
+                                true,
+                                [](CGprsFsmImplementation& manager) {
+                                    SendMessageA(CFsmTestAccess::Window(manager), WM_RASDIALEVENT,
+                                                 RASCS_Disconnected, kConnectionEnded);
+                                },
+                                "PPPStatus(668)",
+                                {"Connected", "Disconnected", "PPPStatus(668)"}},
+                      LOSS_CASE{"TheRadioIsSwitchedOff",
+                                0,
+                                true,
+                                [](CGprsFsmImplementation& manager) { manager.PostAction(ACTION_POWER_OFF); },
+                                "Disconnected",
+                                {"Connected", "Disconnected"}},
+                      LOSS_CASE{"TheDialFails",
+                                kAuthenticationFailed,
+                                false,
+                                [](CGprsFsmImplementation& manager) { manager.Connect(); },
+                                "Disconnected",
+                                {"Connecting", "PPPStatus(0)", "PPPStatus(691)", "Disconnected"}}),
+    [](const ::testing::TestParamInfo<LOSS_CASE>& info) { return info.param.name; });
 
 TEST_F(ConnectionManager, ARasDialMessageWhileClosingReachesTheQueueOfMessagesOnly)
 {

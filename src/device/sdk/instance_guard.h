@@ -1,10 +1,11 @@
 // The single-instance guard of the drivers whose vendor library serves one card per process.
 //
-// The first driver object built with a window arms the guard; an object built while it is armed is a
+// The first driver object built with a window holds the guard; an object built while it is held is a
 // second instance, which its driver refuses to open and which must leave the live one's class-wide
-// state alone. Objects built with no window (the probe's) neither arm the guard nor count as second.
-// Constructors and destructors run on the connection manager's or the probe's thread; the guard takes
-// its own lock.
+// state alone. Objects built with no window (the probe's) neither hold the guard nor count as second,
+// and only the holder releases it: a probe's object deleted after the real one was built leaves the
+// real one guarded. Constructors and destructors run on the connection manager's or the probe's
+// thread; the guard takes its own lock.
 #pragma once
 
 #include "platform/handles.h"
@@ -14,28 +15,38 @@
 class CSingleInstanceGuard
 {
 public:
-    // Whether the object being built is a second instance; a first one with a window arms the guard.
-    bool Enter(HWND hWnd)
+    // Whether the object being built is a second instance; a first one with a window holds the guard.
+    bool Enter(HWND hWnd, const void* pInstance)
     {
         CSingleLock lock(&m_Lock, TRUE);
-        if (m_hInstanceWnd)
+        if (m_pHolder)
             return true;
-        m_hInstanceWnd = hWnd;
+        if (hWnd)
+            m_pHolder = pInstance;
         return false;
     }
-    // Called by every object that Enter did not call second.
+    // Called by every object as it goes; only the holder releases the guard.
+    void Leave(const void* pInstance)
+    {
+        CSingleLock lock(&m_Lock, TRUE);
+        if (m_pHolder == pInstance)
+            m_pHolder = nullptr;
+    }
+    // For drivers that do not name themselves: Leave() cannot tell the holder from a probe's object,
+    // so it releases whoever holds the guard.
+    bool Enter(HWND hWnd) { return Enter(hWnd, this); }
     void Leave()
     {
         CSingleLock lock(&m_Lock, TRUE);
-        m_hInstanceWnd = nullptr;
+        m_pHolder = nullptr;
     }
     bool IsArmed()
     {
         CSingleLock lock(&m_Lock, TRUE);
-        return m_hInstanceWnd != nullptr;
+        return m_pHolder != nullptr;
     }
 
 private:
     CCriticalSection m_Lock;
-    HWND m_hInstanceWnd = nullptr;
+    const void* m_pHolder = nullptr;
 };

@@ -42,14 +42,7 @@ bool GprsModemHtc::QueryCardInfo(bool full)
     m_bDevInfoValid = 1;
     if (!IsDeviceReady())
         return false;
-    if (GetManufacturerValue().IsEmpty())
-        QueryManufacturersIdentity();
-    if (GetModemIdentifyValue().IsEmpty())
-        QueryModemIdentity();
-    if (GetRevisionNumberIdentityValue().IsEmpty())
-        QueryRevisionNumber();
-    if (GetIMSIValue().IsEmpty())
-        QueryIMSI();
+    QueryMissingIdentity(IDENTITY_MANUFACTURER | IDENTITY_MODEL | IDENTITY_REVISION | IDENTITY_IMSI);
     return true;
 }
 

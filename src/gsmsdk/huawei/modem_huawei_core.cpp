@@ -18,7 +18,7 @@ GprsModemHuawei::GprsModemHuawei(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
     : GprsDevice(hWnd, features)
 {
     // A null window (a probe) registers nothing, so the probe's object never blocks the real one.
-    m_bDuplicate = s_InstanceGuard.Enter(hWnd);
+    m_bDuplicate = s_InstanceGuard.Enter(hWnd, this);
     if (m_bDuplicate)
         CDiagnostic::Log(LOG_CATEGORY, "!!!!! WARNING! Only one instance of GprsModemhHuawei allowed!!!!!");
 
@@ -54,8 +54,7 @@ GprsModemHuawei::~GprsModemHuawei()
             s_EventQueue.ClearAll();
         m_pPlmnList.reset();
     }
-    if (!m_bDuplicate)
-        s_InstanceGuard.Leave();
+    s_InstanceGuard.Leave(this);
     CDiagnostic::Log(LOG_CATEGORY, "GprsModemHuawei: Destructor done");
 }
 

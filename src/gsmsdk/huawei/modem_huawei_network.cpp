@@ -129,13 +129,7 @@ bool GprsModemHuawei::QuerySubNumber()
 
 bool GprsModemHuawei::QueryCardInfo(bool)
 {
-    bool valid = true;
-    if (GetRevisionNumberIdentityValue().IsEmpty() && !QueryRevisionNumber())
-        valid = false;
-    if (GetIMSIValue().IsEmpty() && !QueryIMSI())
-        valid = false;
-    if (GetImeiValue().IsEmpty() && !QueryImei())
-        valid = false;
+    const bool valid = QueryMissingIdentity(IDENTITY_REVISION | IDENTITY_IMSI | IDENTITY_IMEI);
     QuerySerialNumber();
     QuerySubNumber();
     GprsDevice::QueryIccId();

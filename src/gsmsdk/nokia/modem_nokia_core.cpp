@@ -22,7 +22,7 @@ bool IsUsableSimState(DWORD state)
 GprsModemNokia::GprsModemNokia(HWND hWnd, const DEVICE_FEATURE_STRUCT* features) : GprsDevice(hWnd, features)
 {
     // A null window (a probe) arms nothing, so the probe's object never blocks the real one.
-    m_bDuplicate = s_InstanceGuard.Enter(hWnd);
+    m_bDuplicate = s_InstanceGuard.Enter(hWnd, this);
     if (m_bDuplicate)
         CDiagnostic::Log(LOG_CATEGORY, "!!!!! WARNING! Only one instance of GprsModemhNokia allowed!!!!!");
 
@@ -71,8 +71,7 @@ GprsModemNokia::~GprsModemNokia()
         if (s_EventQueue.UnregisterQueueEvent(m_hNotifyEvent))
             s_EventQueue.ClearAll();
     }
-    if (!m_bDuplicate)
-        s_InstanceGuard.Leave();
+    s_InstanceGuard.Leave(this);
     CSingleLock lock(&m_csDevice, TRUE);
     m_SmsCache.RemoveAll();
     m_Operators.RemoveAll();

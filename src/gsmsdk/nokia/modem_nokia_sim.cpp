@@ -59,25 +59,12 @@ bool GprsModemNokia::QueryCardInfo(bool reset)
     {
         SetLocked(m_bDevInfoValid, BYTE(0));
         SetLocked(m_dwCardInfoRetries, DWORD(0));
-        SetManufacturerValue(CString());
-        SetModemIdentifyValue(CString());
-        SetRevisionNumberIdentityValue(CString());
-        SetIMSIValue(CString());
-        SetImeiValue(CString());
+        ForgetIdentity(IDENTITY_ALL);
     }
     SetLocked(m_bDevInfoValid, BYTE(1));
     if (!IsDeviceReady())
         return false;
-    if (GetManufacturerValue().IsEmpty())
-        QueryManufacturersIdentity();
-    if (GetModemIdentifyValue().IsEmpty())
-        QueryModemIdentity();
-    if (GetRevisionNumberIdentityValue().IsEmpty())
-        QueryRevisionNumber();
-    if (GetIMSIValue().IsEmpty())
-        QueryIMSI();
-    if (GetImeiValue().IsEmpty())
-        QueryImei();
+    QueryMissingIdentity(IDENTITY_ALL);
     return true;
 }
 

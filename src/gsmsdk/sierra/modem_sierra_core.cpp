@@ -70,7 +70,7 @@ GprsModemSierra::GprsModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
     : GprsModemGeneric(hWnd, features)
 {
     CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra constructor");
-    m_bSecondInstance = s_InstanceGuard.Enter(hWnd);
+    m_bSecondInstance = s_InstanceGuard.Enter(hWnd, this);
     if (m_bSecondInstance)
         CDiagnostic::Log(LOG_CATEGORY, "!!!!! WARNING! Only one instance of GprsModemSierra allowed!!!!!");
 
@@ -173,8 +173,7 @@ GprsModemSierra::~GprsModemSierra()
         m_pSierraGsmApi = nullptr;
     }
 
-    if (!m_bSecondInstance)
-        s_InstanceGuard.Leave();
+    s_InstanceGuard.Leave(this);
 
     CSingleLock lock(&s_EventQueue.GetLock(), TRUE);
     const bool bOwnedQueue = s_EventQueue.IsOwnedBy(m_hNotificationEvent, m_hResetEvent);

@@ -89,16 +89,24 @@ TEST(SdkNotificationDispatcher, HandlesRecordsInOrderOneAtATimeAndStops)
     EXPECT_EQ(result.End, SDK_LOOP_STOPPED);
 }
 
-TEST(SdkSingleInstanceGuard, TheFirstWindowArmsItAndAProbeNeitherArmsNorCounts)
+// The probe builds a driver with no window while no instance is live; the real one is built before
+// the probe's object goes. Only the real one's end may release the guard.
+TEST(SdkSingleInstanceGuard, OnlyTheFirstWindowedInstanceHoldsAndReleasesIt)
 {
     CSingleInstanceGuard guard;
     const HWND window = reinterpret_cast<HWND>(0x1234);
-    EXPECT_FALSE(guard.Enter(nullptr)) << "a probe's driver is no second instance";
+    const int probe = 0, live = 0, second = 0, next = 0;
+    EXPECT_FALSE(guard.Enter(nullptr, &probe)) << "a probe's driver is no second instance";
     EXPECT_FALSE(guard.IsArmed());
-    EXPECT_FALSE(guard.Enter(window));
-    EXPECT_TRUE(guard.Enter(window)) << "a second instance";
-    guard.Leave();
+    EXPECT_FALSE(guard.Enter(window, &live));
+    guard.Leave(&probe);
+    EXPECT_TRUE(guard.IsArmed()) << "the probe's object does not release the live one's guard";
+    EXPECT_TRUE(guard.Enter(window, &second)) << "a second instance";
+    guard.Leave(&second);
+    EXPECT_TRUE(guard.IsArmed()) << "nor does a second instance";
+    guard.Leave(&live);
     EXPECT_FALSE(guard.IsArmed());
+    EXPECT_FALSE(guard.Enter(window, &next)) << "the next instance is the first again";
 }
 
 TEST(SdkCallAndWait, TheAnswerAnAbortOrTheTimeEndsTheWaitAndARefusedCallWaitsForNothing)

@@ -438,16 +438,15 @@ TEST_F(SierraCard, ASessionThatTheNetworkEndsIsReportedDownAtOnce)
     SWI(SwiRigDropSession)(36);
     ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiActivateProfile"), deactivations) << "nothing left to deactivate";
-    // The manager may tell the loss once more as it leaves its dial state; nothing comes up again.
-    std::vector<std::string> story = ConnectionStory(caller);
-    ASSERT_GE(story.size(), 3u) << caller.Story();
-    EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 3),
-              (std::vector<std::string>{"Connecting", "Connected", "Disconnected"}));
-    EXPECT_EQ(std::count(story.begin(), story.end(), "Connected"), 1) << caller.Story();
 
-    caller.Clear();
-    ConnectOver(profile);
+    // The manager has passed its dial state and its carrier search before the next connect: the
+    // loss was told once, whatever the order in which its reports arrived.
+    ASSERT_TRUE(wan->Connect());
+    ASSERT_TRUE(caller.WaitUntil([&] { return caller.Count("Connected") == 2; })) << caller.Story();
     EXPECT_EQ(SWI(SwiRigActiveProfile)(), 16u);
+    EXPECT_EQ(ConnectionStory(caller), (std::vector<std::string>{"Connecting", "Connected", "Disconnected",
+                                                                 "Connecting", "Connected"}))
+        << caller.Story();
 }
 
 #endif
