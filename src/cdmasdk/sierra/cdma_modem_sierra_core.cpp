@@ -118,7 +118,7 @@ CdmaModemSierra::CdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
     m_bResetDetected = false;
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra constructor");
 
-    m_bSecondInstance = s_InstanceGuard.Enter(hWnd);
+    m_bSecondInstance = s_InstanceGuard.Enter(hWnd, this);
     if (m_bSecondInstance)
     {
         CDiagnostic::Log(LOG_CATEGORY, "!!!!! WARNING! Only one instance of CdmaModemSierra allowed!!!!!");
@@ -196,7 +196,7 @@ CdmaModemSierra::~CdmaModemSierra()
             s_pSierraCdmaApi->Release();
             s_pSierraCdmaApi = nullptr;
         }
-        s_InstanceGuard.Leave();
+        s_InstanceGuard.Leave(this);
         if (m_hSemaphore)
             ::CloseHandle(m_hSemaphore);
         m_hSemaphore = nullptr;

@@ -53,7 +53,7 @@ CdmaModemSierraEvdo::CdmaModemSierraEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT*
     m_bResetDetected = false;
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo constructor");
 
-    m_bSecondInstance = s_InstanceGuard.Enter(hWnd);
+    m_bSecondInstance = s_InstanceGuard.Enter(hWnd, this);
     if (m_bSecondInstance)
     {
         CDiagnostic::Log(LOG_CATEGORY,
@@ -123,7 +123,7 @@ CdmaModemSierraEvdo::~CdmaModemSierraEvdo()
             s_pSierraEvdoApi->Release();
             s_pSierraEvdoApi = nullptr;
         }
-        s_InstanceGuard.Leave();
+        s_InstanceGuard.Leave(this);
         if (m_hSemaphore)
             ::CloseHandle(m_hSemaphore);
         m_hSemaphore = nullptr;

@@ -32,14 +32,6 @@ public:
         if (m_pHolder == pInstance)
             m_pHolder = nullptr;
     }
-    // For drivers that do not name themselves: Leave() cannot tell the holder from a probe's object,
-    // so it releases whoever holds the guard.
-    bool Enter(HWND hWnd) { return Enter(hWnd, this); }
-    void Leave()
-    {
-        CSingleLock lock(&m_Lock, TRUE);
-        m_pHolder = nullptr;
-    }
     bool IsArmed()
     {
         CSingleLock lock(&m_Lock, TRUE);
