@@ -19,6 +19,9 @@ constexpr DWORD kQueuedNotifications[] = {2,  3,  5,  6,  7,  8,  9,  12, 17, 18
                                           27, 28, 30, 31, 32, 33, 40, 41, 42, 43, 81, 84};
 constexpr DWORD kIgnoredNotification = 1;
 
+// The packet session's disconnect causes by the card's cause number, logged as the card reports
+// them. They are the network's words: "not implemented" in two of them says what the network lacked,
+// not that this driver lacks anything.
 constexpr const char* kDisconnectCauses[] = {
     "Operator determined barring",
     "LLC",
