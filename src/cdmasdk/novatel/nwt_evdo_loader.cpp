@@ -230,8 +230,6 @@ DWORD CNwtEvdoLoader::StartWait(const char* entry)
         call = ++watch.m_dwLastCall;
         if (call == 0) // the numbers wrapped: 0 stands for "no call"
             call = ++watch.m_dwLastCall;
-        watch.m_dwTimeout = timeout;
-        watch.m_strFunc = entry;
         watch.m_running[call] = {GetTickCount() + timeout, false};
         ResetEvent(watch.m_hIdle);
     }

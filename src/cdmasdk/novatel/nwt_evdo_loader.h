@@ -82,8 +82,6 @@ struct NWT_CALL_WATCH
         bool bGivenUp;    // the time-out action ran for it
     };
     CCriticalSection m_lock;
-    DWORD m_dwTimeout = 0;                   // of the call last started, ms
-    CString m_strFunc;                       // entry name of the call last started
     DWORD m_dwLastCall = 0;                  // number of the call last started
     std::map<DWORD, RUNNING_CALL> m_running; // by call number
 };
