@@ -121,6 +121,27 @@ TEST_F(SierraModem, OpensWithNotificationsInOrderThenUnlocksRegistersScansAndSel
         << "a UMTS network for GSM";
 }
 
+TEST_F(SierraModem, AnOlderCardsSearchIsReadInBcdAndItsNetworkGoesBackAsTheCardGaveIt)
+{
+    SWI(SwiRigSetAirCardType)(7); // AirCard 775
+    CLogCapture log;
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+    COperatorInfoArray operators;
+    ASSERT_TRUE(m_driver->QueryAvailableOperators(operators));
+    ASSERT_EQ(operators.GetSize(), 2);
+    EXPECT_EQ(operators[1].dwOperatorId, 262070u);
+    EXPECT_TRUE(log.Contains("MCC: 610, MNC: 7")) << "the search is logged as the card reported it";
+
+    ASSERT_TRUE(m_driver->SelectOperator(262070, static_cast<OP_INFO_ACT_ENUM>(0)));
+    DWORD mcc = 0;
+    DWORD mnc = 0;
+    SWI(SwiRigLastSelection)(&mcc, &mnc);
+    EXPECT_EQ(mcc, 0x262u);
+    EXPECT_EQ(mnc, 0x07u);
+}
+
 TEST_F(SierraModem, ASelectionThatTheCardRefusesIsNotReportedAsDone)
 {
     m_driver = Make();
@@ -185,6 +206,47 @@ TEST_F(SierraModem, AFailedPowerSwitchKeepsTheStateItHad)
     m_driver->PerformInternalCardTask();
     EXPECT_TRUE(m_sink.WaitFor(31));
     EXPECT_EQ(m_driver->RequestDevicePresence(), DEVICE_PRESENT);
+}
+
+TEST_F(SierraModem, ADriverDeletedWhileSwitchedOffLeavesNoPowerCallbackBehind)
+{
+    m_features.UseSierraPowerApi = 1;
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_EQ(m_driver->SetPowerLevel(WAN_DEV_POWER_OFF), WAN_RESULT_OK);
+    ASSERT_TRUE(m_sink.WaitFor(28));
+    m_driver->PerformInternalCardTask();
+    ASSERT_TRUE(m_sink.WaitFor(31));
+    // Another user keeps the binding, and with it the power API, alive past the driver.
+    CSierraGsmApi* other = CSierraGsmApi::GetInstance(true, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(POWER(SwiRigPowerCallbackSet)()) << "switched off, the driver still watches the power";
+    Delete(m_driver);
+    EXPECT_FALSE(POWER(SwiRigPowerCallbackSet)()) << "no callback may reach a driver that is gone";
+    other->Release();
+}
+
+TEST_F(SierraModem, ThePowerApiFolderIsTheOneGivenWhenTheDriverWasBuilt)
+{
+    wchar_t folder[] = L"C:\\velnor-power-a";
+    m_features.UseSierraPowerApi = 1;
+    m_features.SierraPowerApiPath = folder;
+    CLogCapture log;
+    m_driver = Make();
+    // The caller's record lives only while the device is built.
+    folder[std::size(folder) - 2] = L'b';
+    ASSERT_TRUE(Open(m_driver)) << "without its power API the card still opens";
+    EXPECT_TRUE(log.Contains("Missing Sierra C:\\velnor-power-a\\Win32\\Unicode\\SwiHpAux.dll"));
+}
+
+TEST_F(SierraModem, ACodeGivenForAMissingSimUnlocksNothing)
+{
+    SWI(SwiRigSetSim)(3);
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(24)) << "the missing SIM is reported";
+    EXPECT_FALSE(m_driver->SetPin(CString("1234"), CString()));
+    EXPECT_TRUE(m_driver->GetSimStatus() & DEV_SIM_MISSING);
 }
 
 // A profile that the card can store, for the connection stories.

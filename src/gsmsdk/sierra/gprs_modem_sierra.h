@@ -229,6 +229,8 @@ private:
 
     bool StartOperatorSearch();
     bool GetNextOperator(SWI_STRUCT_PlmnSelection* network);
+    // The numeric operator id of a search result, read in the coding of this card model.
+    DWORD SearchResultNumber(const SWI_STRUCT_PlmnSelection& network) const;
     bool WaitForSelection(bool manual);
     bool IsPowerDisabled();
     SWI_RCODE SetModemDisable(bool disable);

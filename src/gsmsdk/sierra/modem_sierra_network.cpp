@@ -150,13 +150,17 @@ bool GprsModemSierra::GetNextOperator(SWI_STRUCT_PlmnSelection* network)
     // The library's texts are held to their fields whatever it wrote.
     network->szName[kPlmnNameBytes - 1] = '\0';
     network->szAbovePlmn[kPlmnShortNameBytes - 1] = '\0';
-    if (!IsUmtsAirCard(m_dwAirCardType) || m_dwAirCardType == AIRCARD_UNKNOWN_9)
-    {
-        // The older models give the search's MCC and MNC in BCD.
-        network->dwMcc = wan::codec::DecodeBcd3(network->dwMcc).value_or(network->dwMcc);
-        network->dwMnc = wan::codec::DecodeBcd3(network->dwMnc).value_or(network->dwMnc);
-    }
     return true;
+}
+
+DWORD GprsModemSierra::SearchResultNumber(const SWI_STRUCT_PlmnSelection& network) const
+{
+    // The older models give the search's MCC and MNC in BCD, the later UMTS ones in binary. The record
+    // itself keeps the card's coding: a selection hands it back to the library as it came.
+    if (!IsUmtsAirCard(m_dwAirCardType) || m_dwAirCardType == AIRCARD_UNKNOWN_9)
+        return OperatorNumber(wan::codec::DecodeBcd3(network.dwMcc).value_or(network.dwMcc),
+                              wan::codec::DecodeBcd3(network.dwMnc).value_or(network.dwMnc));
+    return OperatorNumber(network.dwMcc, network.dwMnc);
 }
 
 namespace
@@ -187,7 +191,7 @@ bool GprsModemSierra::QueryAvailableOperators(COperatorInfoArray& operators)
             return false;
         LogNetwork(kFoundFormat, network);
         OPERATOR_INFO_STRUCT info{};
-        info.dwOperatorId = OperatorNumber(network.dwMcc, network.dwMnc);
+        info.dwOperatorId = SearchResultNumber(network);
         info.strLongName = FieldText(network.szName);
         info.strShortName = FieldText(network.szAbovePlmn);
         info.AcT = static_cast<OP_INFO_ACT_ENUM>(network.eNetwork >= 1 && network.eNetwork <= 5 ? 0
@@ -258,8 +262,7 @@ bool GprsModemSierra::SelectOperator(int operatorId, OP_INFO_ACT_ENUM act)
                     SafeSleep(kSelectionRetryMs);
                     continue;
                 }
-                if (!bSelected &&
-                    OperatorNumber(network.dwMcc, network.dwMnc) == static_cast<DWORD>(operatorId) &&
+                if (!bSelected && SearchResultNumber(network) == static_cast<DWORD>(operatorId) &&
                     FitsAccessTechnology(network.eNetwork, act))
                 {
                     LogNetwork(kSelectedFormat, network);

@@ -59,6 +59,12 @@ constexpr NETWORK kNetworks[] = {
     {"Velnor Other", "VOther", 262, 7, 1, 0, 0},
 };
 
+// A number below 1,000 as three BCD digits, hundreds in bits 8-11.
+DWORD Bcd(DWORD value)
+{
+    return (value / 100 % 10) << 8 | (value / 10 % 10) << 4 | value % 10;
+}
+
 struct STATE
 {
     std::mutex Lock;
@@ -109,6 +115,8 @@ struct STATE
     DWORD dwSendResult = 0;       // what the send notification reports
     bool bHoldActivation = false; // an activation waits, its session report delivered, until released
     bool bActivationHeld = false;
+    DWORD dwSelectedMcc = 0; // the network of the last manual selection, as the host handed it back
+    DWORD dwSelectedMnc = 0;
 };
 
 STATE& State()
@@ -318,6 +326,8 @@ extern "C"
         s.dwSendResult = 0;
         s.bHoldActivation = false;
         s.bActivationHeld = false;
+        s.dwSelectedMcc = 0;
+        s.dwSelectedMnc = 0;
         s.Changed.notify_all();
     }
 
@@ -471,6 +481,14 @@ extern "C"
         std::unique_lock<std::mutex> lock(s.Lock);
         return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                   [&] { return s.Queue.empty() && !s.bDelivering; });
+    }
+
+    void __cdecl SwiRigLastSelection(DWORD* mcc, DWORD* mnc)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        *mcc = s.dwSelectedMcc;
+        *mnc = s.dwSelectedMnc;
     }
 
     DWORD __cdecl SwiRigLastVerifyType()
@@ -633,6 +651,13 @@ extern "C"
             s.nAttempts = kPinAttempts;
             lock.unlock();
             SendSimStatus(0, 0, 4, 0);
+            return kOk;
+        }
+        if (s.eSim == SIM_MISSING)
+        {
+            // No SIM to check the code against: the verification fails and the SIM stays failed.
+            lock.unlock();
+            SendSimStatus(0, 5, type == 2 || type == 4 ? 5 : 4, 1);
             return kOk;
         }
         lock.unlock();
@@ -800,8 +825,11 @@ extern "C"
         ++s.nNextNetwork;
         std::strcpy(static_cast<char*>(record) + 8, n.pszName);
         std::strcpy(static_cast<char*>(record) + 40, n.pszShort);
-        Write<DWORD>(record, 56, n.dwMcc);
-        Write<DWORD>(record, 60, n.dwMnc);
+        // The UMTS models from the AirCard 860 on give the codes in binary, the older ones in BCD.
+        const bool binary = s.dwAirCardType == 10 || s.dwAirCardType == 11 || s.dwAirCardType == 12 ||
+                            s.dwAirCardType == 18 || s.dwAirCardType == 19;
+        Write<DWORD>(record, 56, binary ? n.dwMcc : Bcd(n.dwMcc));
+        Write<DWORD>(record, 60, binary ? n.dwMnc : Bcd(n.dwMnc));
         Write<DWORD>(record, 64, n.dwType);
         Write<BYTE>(record, 68, n.bRegistered);
         Write<BYTE>(record, 69, n.bForbidden);
@@ -818,6 +846,13 @@ extern "C"
     {
         SCRIPTED("SwiSetPLMNMode");
         const DWORD mode = Read<DWORD>(network.abBytes, 4);
+        if (mode == 1)
+        {
+            STATE& s = State();
+            std::lock_guard<std::mutex> lock(s.Lock);
+            s.dwSelectedMcc = Read<DWORD>(network.abBytes, 56);
+            s.dwSelectedMnc = Read<DWORD>(network.abBytes, 60);
+        }
         BUILDER(30).Put(8, DWORD(0)).Send();
         // The network status that follows says how the operator is now selected.
         BUILDER(2)

@@ -138,6 +138,13 @@ extern "C"
         Report(state);
     }
 
+    BOOL __cdecl SwiRigPowerCallbackSet()
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        return s.pfnCallback != nullptr;
+    }
+
     BOOL __cdecl SwiRigPowerWaitDelivered(DWORD timeoutMs)
     {
         STATE& s = State();

@@ -26,6 +26,8 @@ extern "C"
     BOOL __cdecl SwiRigWaitDelivered(DWORD timeoutMs);
     // The ids of the last verify request and its codes, for assertions.
     DWORD __cdecl SwiRigLastVerifyType();
+    // The MCC and MNC of the network record that the last manual selection handed back, as coded there.
+    void __cdecl SwiRigLastSelection(DWORD* mcc, DWORD* mnc);
     // The profiles (16 on a 3G card, the first 3 on a 2G one): bit n of writeProtected protects profile
     // n; activeProfile 0 means no session.
     void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile);
@@ -61,4 +63,6 @@ extern "C"
     // The module's own switch: the state changes and the callback hears it from the API's thread.
     void __cdecl SwiRigPowerSwitch(int state);
     BOOL __cdecl SwiRigPowerWaitDelivered(DWORD timeoutMs);
+    // Whether a host's callback is registered now.
+    BOOL __cdecl SwiRigPowerCallbackSet();
 }
