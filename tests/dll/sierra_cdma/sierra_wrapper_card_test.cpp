@@ -42,6 +42,43 @@ constexpr DWORD kCallConnected = 11;
 constexpr DWORD kServiceEvdoCall = 0x902;
 constexpr DWORD kService1xRttCall = 0x502;
 
+// The vendor's menu application, which borrows the card: it asks every top-level window for the card's
+// port and hears, in a top-level window of its own, that the port was given up.
+class CMenuApplication
+{
+public:
+    CMenuApplication()
+    {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = &CMenuApplication::Proc;
+        windowClass.hInstance = ::GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "VelnorStoryMenuApplication";
+        ::RegisterClassA(&windowClass);
+        m_hWnd = ::CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                   windowClass.hInstance, nullptr);
+        s_nPortsGivenUp = 0;
+    }
+    ~CMenuApplication() { ::DestroyWindow(m_hWnd); }
+    bool IsThere() const { return m_hWnd != nullptr; }
+    void RequestPort() const { ::PostMessageA(HWND_BROADCAST, kToClient, kReleasePort, 0); }
+    void ReleasePort() const { ::PostMessageA(HWND_BROADCAST, kToClient, kPortReleased, 0); }
+    static int PortsGivenUp() { return s_nPortsGivenUp; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kToMenu && wParam == kReleasePort)
+            ++s_nPortsGivenUp;
+        return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    }
+    static constexpr WPARAM kReleasePort = 1;
+    static constexpr WPARAM kPortReleased = 2;
+    static inline const UINT kToClient = ::RegisterWindowMessageA("SwiMenuToClient");
+    static inline const UINT kToMenu = ::RegisterWindowMessageA("ClientToSwiMenu");
+    static inline int s_nPortsGivenUp = 0;
+    HWND m_hWnd = nullptr;
+};
+
 class SierraWrapperStory : public CardStory
 {
 protected:
@@ -144,6 +181,25 @@ TEST_F(SierraWrapperStory, DialsUpThroughRemoteAccessOnItsAtPortAndTakesThePortB
     slot->Card().ClearReceived();
     EXPECT_TRUE(slot->Card().WaitForCommand("AT", 30000)) << caller.Story() << CardCommands();
     EXPECT_GE(ras.CallCount("RasHangUpW"), 1u);
+}
+
+TEST_F(SierraWrapperStory, LendsItsCardToTheMenuApplicationAndTakesItBack)
+{
+    OpenUntilRegistered();
+    ASSERT_TRUE(slot->Card().WaitForCommand("AT+CSS?", 20000)) << CardCommands();
+    CMenuApplication menu;
+    ASSERT_TRUE(menu.IsThere());
+    menu.RequestPort();
+    ASSERT_TRUE(Eventually([&] { return CMenuApplication::PortsGivenUp() == 1; })) << caller.Story();
+    EXPECT_GE(CallCount("SwiApiClose"), 1u) << "the library's link goes with the port";
+    slot->Card().ClearReceived();
+
+    menu.ReleasePort();
+    ASSERT_TRUE(Eventually([&] { return CallCount("SwiResetModem") >= 1; })) << caller.Story();
+    EXPECT_GE(CallCount("SwiApiOpenEx"), 2u);
+    caller.Clear();
+    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+    EXPECT_TRUE(slot->Card().WaitForCommand("AT", 30000)) << caller.Story() << CardCommands();
 }
 
 TEST_F(SierraWrapperStory, ADialThatRemoteAccessRefusesGivesThePortBackAtOnce)
