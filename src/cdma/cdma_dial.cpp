@@ -94,12 +94,24 @@ bool CdmaModemGeneric::Disconnect(HWND, bool reopen)
 
 bool CdmaModemGeneric::ReopenPort(int attempts, DWORD pauseMs)
 {
+    return RetryOpen(attempts, pauseMs,
+                     [this](const CString& port) { return OpenDevice(port, long(m_dwBaudRate)); });
+}
+
+bool CdmaModemGeneric::ReopenAtPort(int attempts, DWORD pauseMs, long baud)
+{
+    return RetryOpen(attempts, pauseMs,
+                     [this, baud](const CString& port) { return CdmaModemGeneric::OpenDevice(port, baud); });
+}
+
+bool CdmaModemGeneric::RetryOpen(int attempts, DWORD pauseMs, const std::function<bool(const CString&)>& open)
+{
     const CString port = GetComPortValue();
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
         if (!SafeSleep(pauseMs))
             return false;
-        if (OpenDevice(port, long(m_dwBaudRate)))
+        if (open(port))
             return true;
     }
     return false;

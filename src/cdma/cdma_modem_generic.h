@@ -17,6 +17,7 @@
 
 #include <ras.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,10 @@ protected:
     // Reopens the AT port (COM-port property at the kept baud) up to `attempts` times, `pauseMs` apart,
     // through the virtual OpenDevice; false when every attempt failed or the wait was aborted.
     bool ReopenPort(int attempts, DWORD pauseMs);
+    // The same through this class's own open at `baud`, for a subclass whose OpenDevice opens more than
+    // the AT port (a vendor library's link).
+    bool ReopenAtPort(int attempts, DWORD pauseMs, long baud);
+    bool RetryOpen(int attempts, DWORD pauseMs, const std::function<bool(const CString&)>& open);
 
     // --- the AT port lent out: to RAS for a data call, to a card's own menu application
     // (cdma_port_lending.cpp) For the cards whose AT port RAS dials on while the driver keeps it closed:

@@ -18,6 +18,8 @@ namespace
 {
 
 constexpr DWORD kDigitalService = 2;
+constexpr int kReopenAttempts = 3;
+constexpr DWORD kReopenPauseMs = 2000;
 constexpr char kAdapterDescription[] = "Sierra Wireless AirCard";
 // Connection types that a profile of the card may name: none, or Mobile IP.
 constexpr DWORD CONN_TYPE_DEFAULT = 0;
@@ -285,7 +287,8 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
     {
         bResult = CdmaModemGeneric::Disconnect(hWnd, reopen);
         m_bPortOpen = 0;
-        ReopenPort(3, 2000);
+        // The AT port alone: the library's link stays open through the call.
+        ReopenAtPort(kReopenAttempts, kReopenPauseMs, kAtPortBaud);
         if (!m_pConnectionThread || !IsThreadRunning(*m_pConnectionThread))
             return bResult;
         bResult = false;

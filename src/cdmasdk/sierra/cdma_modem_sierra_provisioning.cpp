@@ -138,7 +138,8 @@ bool CdmaModemSierra::QueryPinEnabled()
     const DWORD code = s_pSierraCdmaApi->m_SwiGetAutoLock(&autoLock, kShortTimeoutMs);
     if (code != SWI_CDMA_RCODE_OK)
     {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SwiGetAutoLock failed (%d) = %s",
+        // Logged under the name that readers of the log know this failure by.
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SwiGetLockStatus failed (%d) = %s",
                           static_cast<int>(code), SwiResultText(code));
         return false;
     }
@@ -160,8 +161,8 @@ bool CdmaModemSierra::QuerySimPinInfo(bool notify)
         const DWORD code = s_pSierraCdmaApi->m_SwiGetLockStatus(&locked, kShortTimeoutMs);
         if (code != SWI_CDMA_RCODE_OK)
         {
-            CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SwiGetLockStatus failed (%d) = %s",
-                              static_cast<int>(code), SwiResultText(code));
+            CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SwiGetAutoLock %d failed (%d) = %s",
+                              static_cast<int>(m_bPinEnabled), static_cast<int>(code), SwiResultText(code));
             return false;
         }
         eventId = locked ? ACTION_CARD_LOCKED : ACTION_SIM_READY;

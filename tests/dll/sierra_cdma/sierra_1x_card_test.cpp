@@ -20,6 +20,11 @@ struct AIRCARD_555
     static constexpr char kDriver[] = "CdmaModemSierra";
 };
 #define CARD(name) Export<decltype(&name)>(AIRCARD_555::kModule, #name)
+#define PSA(name) Export<decltype(&name)>("SwiPsa.dll", #name)
+
+// How the provisioning library's session ends.
+constexpr int kProvisioned = 4;
+constexpr int kProvisioningFailed = 3;
 
 using Sierra1xCard = CSierraCardStory<AIRCARD_555>;
 
@@ -56,6 +61,29 @@ TEST_F(Sierra1xCard, ACallThatIsCancelledEndsWith631)
 {
     NETWORK(IpRigWithhold)(TRUE, FALSE); // the call is confirmed, the address never comes
     ExpectCancelEndsTheWait();
+}
+
+// The session's call to the network, then the provisioning library's session, which reports to the
+// manager's window; the card is restarted after each session and found again.
+TEST_F(Sierra1xCard, AnActivationReportsItsStartSuccessAndFailure)
+{
+    OpenUntilRegistered();
+    ASSERT_TRUE(card.WaitFor("IotaStatus(1)")) << card.Story();
+    PSA(SwiPsaRigSetSessionEnd)(kProvisioned);
+    ASSERT_TRUE(wan->InitiateIOTA()) << card.Story();
+    EXPECT_TRUE(card.WaitFor("IotaStatus(2)")) << card.Story();
+    ASSERT_TRUE(card.WaitFor("IotaStatus(4)")) << card.Story();
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallOriginateCmd"), 1u);
+    EXPECT_EQ(PSA(SwiPsaRigCallCount)("SWIPSA_Close"), 1u);
+    EXPECT_GE(CARD(SwiCdmaRigCallCount)("SwiResetModem"), 1u) << "the card takes what was provisioned";
+
+    card.Clear();
+    ASSERT_TRUE(card.WaitFor("NetworkAvailable")) << card.Story();
+    PSA(SwiPsaRigSetSessionEnd)(kProvisioningFailed);
+    ASSERT_TRUE(wan->InitiateIOTA()) << card.Story();
+    EXPECT_TRUE(card.WaitFor("IotaStatus(2)")) << card.Story();
+    EXPECT_TRUE(card.WaitFor("IotaStatus(3)")) << card.Story();
+    EXPECT_EQ(card.Count("IotaStatus(4)"), 0u);
 }
 
 } // namespace

@@ -85,6 +85,7 @@ struct STATE
     WORD wAutoLock = 0;
     WORD wLocked = 0;
     WORD wMipProfile = 0;
+    WORD wHdrService = 0; // EV-DO service, as the wrapper library reports it
     bool bCallUp = false;
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
@@ -217,6 +218,7 @@ extern "C"
         s.wAutoLock = 0;
         s.wLocked = 0;
         s.wMipProfile = 0;
+        s.wHdrService = 0;
         s.bCallUp = false;
         PlugAdapter(false);
 #if defined(SWI_EVDOMX)
@@ -275,6 +277,16 @@ extern "C"
         std::lock_guard<std::mutex> lock(s.Lock);
         s.dwService = indication;
         s.dwRoaming = roaming;
+    }
+
+    void __cdecl SwiCdmaRigSetHdrService(WORD state)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (s.wHdrService == state)
+            return;
+        s.wHdrService = state;
+        QueueLocked(s, 54, 0, state);
     }
 
     void __cdecl SwiCdmaRigNam(DWORD nam, char* number, DWORD numberSize, char* msid, DWORD msidSize)
@@ -393,7 +405,9 @@ extern "C"
     DWORD __cdecl SwiGetHdrSrvState(WORD* value, DWORD)
     {
         SCRIPTED("SwiGetHdrSrvState");
-        *value = 0;
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        *value = s.wHdrService;
         return kOk;
     }
 

@@ -24,6 +24,9 @@ extern "C"
     // The card's activation, service indication (0, 1, 2) and roaming status.
     void __cdecl SwiCdmaRigSetActivated(BOOL activated);
     void __cdecl SwiCdmaRigSetService(DWORD indication, DWORD roaming);
+    // The card's EV-DO service (0 none), which the wrapper library answers and reports by its
+    // notification when it changes.
+    void __cdecl SwiCdmaRigSetHdrService(WORD state);
     // The number and MSID of NAM nam as the card holds them now, into the buffers.
     void __cdecl SwiCdmaRigNam(DWORD nam, char* number, DWORD numberSize, char* msid, DWORD msidSize);
 
@@ -48,4 +51,6 @@ extern "C"
     DWORD __cdecl SwiPsaRigCallCount(const char* entry);
     // Waits until the named entry was called at least once.
     BOOL __cdecl SwiPsaRigWaitCall(const char* entry, DWORD timeoutMs);
+    // What every later step of a session answers: 4 provisioned (the start), 3 failed, 2 still running.
+    void __cdecl SwiPsaRigSetSessionEnd(int result);
 }

@@ -1,5 +1,6 @@
-// A stand-in provisioning library of the Sierra Wireless CDMA SDK: it counts its calls and answers a
-// session that starts and succeeds.
+// A stand-in provisioning library of the Sierra Wireless CDMA SDK: it counts its calls; a session that
+// it starts posts its result to the window it was given, and each step of the session's machine then
+// answers how the session ends (success unless the test chose otherwise).
 #include "swi_cdma_control.h"
 
 #include <chrono>
@@ -14,6 +15,11 @@ namespace
 std::mutex g_Lock;
 std::condition_variable g_Called;
 std::map<std::string, DWORD> g_Calls;
+int g_nSessionEnd = 4; // what a step of the session answers: 4 provisioned, 3 failed
+
+// The library's message to its caller's window when the network has answered the session.
+constexpr UINT WM_PSA_SESSION_RESULT = 0x52C;
+constexpr LPARAM kSessionAnswered = 1;
 
 void Count(const char* entry)
 {
@@ -40,9 +46,16 @@ extern "C"
                                  [&] { return g_Calls[entry] > 0; });
     }
 
-    int __cdecl SWIPSA_Init(HWND, DWORD, DWORD, DWORD, DWORD, DWORD)
+    void __cdecl SwiPsaRigSetSessionEnd(int result)
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        g_nSessionEnd = result;
+    }
+
+    int __cdecl SWIPSA_Init(HWND hWnd, DWORD, DWORD, DWORD, DWORD, DWORD)
     {
         Count("SWIPSA_Init");
+        ::PostMessageA(hWnd, WM_PSA_SESSION_RESULT, 0, kSessionAnswered);
         return 0;
     }
 
@@ -55,6 +68,7 @@ extern "C"
     int __cdecl SWIPSA_RunFSM(DWORD)
     {
         Count("SWIPSA_RunFSM");
-        return 4;
+        std::lock_guard<std::mutex> lock(g_Lock);
+        return g_nSessionEnd;
     }
 }
