@@ -57,6 +57,14 @@ enum IOTA_STATUS : DWORD
 constexpr DWORD SIM_STATUS_NO_SIM = 0x4001; // ready, PIN check state not known: the card has no SIM
 constexpr const char* NO_SID = "99999";
 
+// Whether SetDeviceLock is asked to commit the provisioning (lock the store again, reset the card): the
+// connection manager hands a caller's null code on as an empty text, and no MSL is empty, so both mean
+// the commit.
+inline bool IsProvisioningCommit(const char* code)
+{
+    return !code || !*code;
+}
+
 // Copies the Mobile IP fields of a profile (NAI to the secrets' flags, reverse tunnelling included).
 void CopyMobileIpBlock(CUsrConnProfile& to, const CUsrConnProfile& from);
 

@@ -241,7 +241,7 @@ void CGprsFsmImplementation::acIn_ProcessPPP()
     if (!report)
         return;
 
-    if (CWanUiInterface* ui = Ui())
+    if (CWanUiInterface* ui = Ui(); ui && !message.bToldCaller)
         ui->PPPStatus(message.dwRasError, static_cast<tagRASCONNSTATE>(message.dwRasState));
     // A failed dial goes back to the carrier search.
     if (message.dwRasError != 0)
@@ -431,7 +431,32 @@ void CGprsFsmImplementation::ForceDisconnect()
         return;
     }
     UpdateDiagnostics();
+    ReportDialEndsOfDisconnect();
     ReportDisconnected();
+}
+
+void CGprsFsmImplementation::ReportDialEndsOfDisconnect()
+{
+    // A driver that stops its own dial reports the end (631 for a cancel) from its threads while the
+    // machine leaves the dial, whose state would take that message no more. The caller hears it here,
+    // and once: a message still taken by the dial is not told again.
+    std::vector<PPP_MESSAGE> ends;
+    {
+        CSingleLock lock(&m_PppLock, TRUE);
+        for (PPP_MESSAGE& message : m_PppMessages)
+        {
+            if (message.dwRasState != RASCS_Disconnected || message.dwRasError == 0 || message.bToldCaller)
+                continue;
+            message.bToldCaller = true;
+            ends.push_back(message);
+        }
+    }
+    CWanUiInterface* ui = Ui();
+    for (const PPP_MESSAGE& message : ends)
+    {
+        if (ui)
+            ui->PPPStatus(message.dwRasError, static_cast<tagRASCONNSTATE>(message.dwRasState));
+    }
 }
 
 void CGprsFsmImplementation::ReportDisconnected()

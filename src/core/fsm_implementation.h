@@ -87,6 +87,7 @@ struct PPP_MESSAGE
 {
     DWORD dwRasState;
     DWORD dwRasError;
+    bool bToldCaller = false; // a failed end already reported while the call was being taken down
 };
 
 // One record of port traffic on its way to the caller.
@@ -648,6 +649,8 @@ private:
     void AddRateSample(const DEV_CONN_STATUS_STRUCT& status);
     // Tells the caller of the connection's end, once for each connection it heard begin.
     void ReportDisconnected();
+    // Tells the caller of the failed dial ends that the device reported while it was taken down.
+    void ReportDialEndsOfDisconnect();
     // caller_requests.cpp: logs the operation's name and sends its text.
     bool SendTextRequest(E_GENERIC_ACTIONS request, const char* name, const char* text);
     // registration.cpp

@@ -82,7 +82,7 @@ bool CdmaModemNwtEvdo::SetDeviceLock(const char* code)
 {
     if (m_pLoader == nullptr)
         return false;
-    if (code == nullptr)
+    if (IsProvisioningCommit(code))
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNwtEvdo: Resetting device");
         const int status = m_pLoader->Diag_Mode_Change(RESET_MODE);

@@ -9,6 +9,7 @@
 
 #include <wan/wan_profile.h>
 #include <wan/wan_string.h>
+#include "cdma/cdma_internal.h"
 #include "platform/thread.h"
 
 #include <windows.h>
@@ -115,12 +116,7 @@ bool PppProgressState(LONG_PTR pppState, int& rasState);
 // or one that is no decimal number, which must not reach the card as 0.
 bool ParseMsl(const char* msl, DWORD& value);
 
-// Whether SetDeviceLock is asked to commit: the connection manager hands a caller's null code on as an
-// empty text, and no MSL is empty, so both mean the commit.
-inline bool IsProvisioningCommit(const char* code)
-{
-    return !code || !*code;
-}
+using cdma::IsProvisioningCommit;
 
 // Service type changes of the notifications (and the queries that read the same values).
 DWORD ServiceAfterIndication(DWORD serviceType, LONG_PTR indication);

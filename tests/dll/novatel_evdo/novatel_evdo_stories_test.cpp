@@ -1,19 +1,19 @@
 // A Novatel EV-DO card in the PC, as a caller lives with it through the library's exports: found by
-// the shipped catalogue, registered, dialled up and hung up; its phone number and MSID programmed
-// after the code unlocked it, and refused before; its over-the-air activation reported as it starts,
-// succeeds and fails; and a call into the card's library that hangs given up on once.
-#include "card_story.h"
+// the shipped catalogue, registered, dialled up and hung up, or cancelled while it dials; its phone
+// number and MSID programmed after the code unlocked it, refused before, and committed by the card's
+// reset; its over-the-air activation reported as it starts, succeeds and fails; and a call into the
+// card's library that hangs given up on once.
+#include "novatel_evdo_card.h"
 
 #include "nwv_rig.h"
 #include "rig/kept_library.h"
-#include "sim_cdma/sim_nwt_evdo_cdma.h"
 
 namespace
 {
 
 constexpr const char* SPC = "000000";
 
-class NovatelEvdoStory : public CardStory
+class NovatelEvdoStory : public NovatelEvdoCardStory
 {
 protected:
     // The library of the card is loaded before any port is (see kept_library.h), and the service query
@@ -25,16 +25,19 @@ protected:
         static rig::CTimeoutValues timeouts;
         timeouts.Set(HKEY_CURRENT_USER, "GetNetworkServiceInfo", "1000");
     }
-    rig::CardSlotDescription Description() override
+    // The caller's connection settings, as the card's driver hands them out.
+    void TakeTheCardsProfile()
     {
-        rig::CardSlotDescription description = CardStory::Description();
-        description.FriendlyName = L"Novatel Wireless CDMA EV-DO Modem";
-        description.MakeCard = [](UINT port, UINT)
-        { return std::make_unique<rig::CSimNwtEvdoCdmaModem>(port); };
-        return description;
+        CUsrConnProfile profile;
+        ASSERT_TRUE(wan->GetUsrConnProfile(profile)) << caller.Story();
+        ASSERT_TRUE(wan->SetUsrConnProfile(profile)) << caller.Story();
     }
-
-    rig::CSimNwtEvdoCdmaModem& Card() { return static_cast<rig::CSimNwtEvdoCdmaModem&>(slot->Card()); }
+    // The AT port, closed for the call, is opened again once the call is over.
+    void ExpectTheAtPortBack()
+    {
+        Card().ClearReceived();
+        EXPECT_TRUE(Card().WaitForCommand("AT", 30000)) << caller.Story();
+    }
     rig::CNwvRig nwv;
 };
 
@@ -48,18 +51,33 @@ TEST_F(NovatelEvdoStory, IsFoundRegistersDialsUpAndHangsUp)
     // EV-DO data service at home.
     EXPECT_EQ(caller.Reported().serviceType, 0x906u);
 
-    CUsrConnProfile profile;
-    ASSERT_TRUE(wan->GetUsrConnProfile(profile)) << caller.Story();
-    ASSERT_TRUE(wan->SetUsrConnProfile(profile)) << caller.Story();
+    TakeTheCardsProfile();
     ASSERT_TRUE(wan->Connect()) << caller.Story();
     ASSERT_TRUE(caller.WaitFor("Connected")) << caller.Story();
     EXPECT_TRUE(wan->IsConnected());
 
     wan->Disconnect();
     ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
-    // The AT port is opened again once the call is over.
-    Card().ClearReceived();
-    EXPECT_TRUE(Card().WaitForCommand("AT", 30000)) << caller.Story();
+    ExpectTheAtPortBack();
+}
+
+// Remote Access makes this card's call, and a cancel is its hang-up: the caller hears the call end and
+// never hears it connected.
+TEST_F(NovatelEvdoStory, ADialThatIsCancelledEndsUnconnected)
+{
+    OpenUntilRegistered();
+    TakeTheCardsProfile();
+    ras.ScriptNextDial(RASRIG_DIAL_HANG);
+    ASSERT_TRUE(wan->Connect()) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("Connecting")) << caller.Story();
+    ASSERT_TRUE(caller.WaitUntil([&] { return ras.CallCount("RasDialW") >= 1; })) << caller.Story();
+
+    wan->Disconnect();
+    ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
+    EXPECT_GE(ras.CallCount("RasHangUpW"), 1u);
+    EXPECT_EQ(caller.Count("Connected"), 0u) << caller.Story();
+    EXPECT_FALSE(wan->IsConnected());
+    ExpectTheAtPortBack();
 }
 
 TEST_F(NovatelEvdoStory, TheNumberAndMsidAreProgrammedOnlyOnceTheCodeUnlockedTheCard)
@@ -81,6 +99,16 @@ TEST_F(NovatelEvdoStory, TheNumberAndMsidAreProgrammedOnlyOnceTheCodeUnlockedThe
     EXPECT_EQ(nam.number, "5557654321");
     EXPECT_EQ(nam.msid, "3105550000");
     EXPECT_EQ(nam.checksums, 2);
+
+    // The commit, which the manager hands on as an empty code, resets the card; the card that comes
+    // back is locked again.
+    const size_t registrations = caller.Count("NetworkAvailable");
+    EXPECT_TRUE(wan->SetDeviceLock(nullptr)) << caller.Story();
+    EXPECT_EQ(nwv.Calls("Diag_Mode_Change"), 1);
+    ASSERT_TRUE(caller.WaitUntil([&] { return caller.Count("NetworkAvailable") > registrations; }, 60000))
+        << caller.Story();
+    EXPECT_FALSE(wan->SetPhoneNum("5550000000")) << "locked again after the commit";
+    EXPECT_EQ(nwv.Nam().number, "5557654321");
 }
 
 TEST_F(NovatelEvdoStory, ActivationIsReportedAsItStartsSucceedsAndFails)

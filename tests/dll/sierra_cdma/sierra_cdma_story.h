@@ -178,9 +178,8 @@ protected:
         EXPECT_EQ(CallCount("SwiSetCallOriginateCmd"), std::size(kUnconnectedAdapters));
     }
 
-    // A call that waits (the test has made it wait) is cancelled by the caller. The manager has left the
-    // dial by then, so the driver's 631 is a dial event that it may no longer take; the driver's wait
-    // ends at once all the same.
+    // A call that waits (the test has made it wait) is cancelled by the caller, who hears the driver's
+    // 631 for it once, though the manager has left the dial by then, and never hears it connected.
     void ExpectCancelEndsTheWait()
     {
         SetNegotiateTime(30);
@@ -190,8 +189,9 @@ protected:
         StoryLog log;
         wan->Disconnect();
         ASSERT_TRUE(card.WaitFor("Disconnected")) << card.Story();
-        EXPECT_TRUE(log.Contains("acIn_ProcessPPP - Msg 8193, Err 631") ||
-                    log.Contains(std::string(CARD::kDriver) + ": Connection attempt canceled"));
+        ASSERT_TRUE(card.WaitFor("PPPStatus(631)")) << card.Story();
+        EXPECT_TRUE(log.Contains(std::string(CARD::kDriver) + ": Connection attempt canceled"));
+        EXPECT_EQ(card.Count("PPPStatus(631)"), 1u) << card.Story();
         EXPECT_EQ(card.Count("Connected"), 0u);
     }
 
