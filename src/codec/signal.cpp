@@ -1,5 +1,7 @@
 #include "codec/signal.h"
 
+#include <algorithm>
+
 namespace wan::codec
 {
 
@@ -47,6 +49,8 @@ int CdmaCsqPercent(int raw)
 
 int PercentToDbm(int percent)
 {
+    // A vendor library's reading is taken as it comes; one outside 0..100 would overflow the scaling.
+    percent = std::clamp(percent, 0, kFullPercent);
     return percent * kPercentScaleSpanDb / kFullPercent + kPercentScaleFloorDbm;
 }
 

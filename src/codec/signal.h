@@ -17,7 +17,7 @@ int GsmSignalPercent(int dbm);
 int CdmaCsqPercent(int raw);
 
 // The dBm that a percentage stands for where a card reports only the percentage: 0 % is -110 dBm,
-// 100 % is -47 dBm, truncated toward zero.
+// 100 % is -47 dBm, truncated toward zero. A reading outside 0..100 counts as the nearer end.
 int PercentToDbm(int percent);
 
 // The steps that the vendor SDKs' CDMA signal follows: above -76 dBm 100 %, then 70, 50, 30 and 10 %

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace wan::codec
 {
 namespace
@@ -40,6 +42,11 @@ TEST(Signal, CdmaAndPercentScales)
     EXPECT_EQ(PercentToDbm(50), -79);
     EXPECT_EQ(PercentToDbm(20), -98);
     EXPECT_EQ(PercentToDbm(0), -110);
+    // A library's reading beyond the scale, at either end (the first overflowed the scaling).
+    EXPECT_EQ(PercentToDbm(654512166), -47);
+    EXPECT_EQ(PercentToDbm(101), -47);
+    EXPECT_EQ(PercentToDbm(-1), -110);
+    EXPECT_EQ(PercentToDbm(INT_MIN), -110);
     const std::pair<int, int> steps[] = {{-75, 100}, {-76, 70},  {-80, 50}, {-85, 30},
                                          {-90, 10},  {-124, 10}, {-125, 0}};
     for (auto [dbm, percent] : steps)
