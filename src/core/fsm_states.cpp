@@ -304,7 +304,9 @@ constexpr FSM_REACTION kProcessPPPReactions[] = {
     Do(tn_GenericRequest, &E::ExecuteGenericQuery),
     Do(tn_SmsRequest, &E::SmsReqHandlerInRasDialState),
     Go(tn_CloseAdapter, &E::DisconnectAndCloseAdapter, kNoCardOrPower),
-    Go(tn_Disable, kDisabled),
+    // A dial under way is hung up before the card is let go, or it would go on holding the card's
+    // port after Close or Disable, and the next dial would find the port taken.
+    Go(tn_Disable, &E::ForceDisconnect, kDisabled),
     Go(tn_CardRemoved, kNoCardOrPower),
     Go(tn_PowerOff, &E::ForceDisconnect, kPowerOff),
 };
