@@ -115,8 +115,9 @@ wan_wine_env()
     export WINEPREFIX=$prefix
     WINEARCH=$(wan_wine_arch "$width")
     export WINEARCH
-    # Quiet, but with the heap's tail and free checks on, so that HeapValidate finds overruns.
-    export WINEDEBUG=${WAN_WINEDEBUG:--all,err+heap,warn+heap}
+    # Only what Wine reports as errors (a DLL that failed to load, say), with the heap's tail and free
+    # checks on, so that HeapValidate finds overruns.
+    export WINEDEBUG=${WAN_WINEDEBUG:--all,err+all,warn+heap}
     # A stand-in RasApi32.dll or iphlpapi.dll beside a test program wins over Wine's, which is still
     # there without one.
     export WINEDLLOVERRIDES="mscoree,mshtml=;rasapi32=n,b;iphlpapi=n,b"
