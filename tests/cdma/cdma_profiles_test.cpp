@@ -70,6 +70,24 @@ TEST_F(CdmaProfileTest, TheScanStopsAtTheFirstProfileTheCardCannotGive)
     EXPECT_EQ(m_device->m_Profiles.size(), 2u);
 }
 
+TEST_F(CdmaProfileTest, AProfileAnswerThatComesAfterTheScanGaveUpTouchesNoProfileBeyondTheCache)
+{
+    m_card.WithCdma([](rig::CCdmaState& s) { s.unreadable = {2}; });
+    ASSERT_TRUE(m_device->StartNotification(true));
+    ASSERT_EQ(m_device->m_Profiles.size(), 2u);
+    // The card sends its answer for profile 2 after all, under the command's own prefix.
+    m_card.Inject("$QCMIPGETP: 2");
+    m_card.Inject("NAI: late@velnor.example");
+    m_card.Inject("OK");
+    // The receiver handles the lines on its own thread; the log says when it has.
+    constexpr char kRefused[] = "$QCMIPGETP answer for unknown profile 2";
+    for (int i = 0; i < 250 && !m_log.Contains(kRefused); ++i)
+        ::Sleep(20);
+    EXPECT_TRUE(m_log.Contains(kRefused));
+    EXPECT_EQ(m_device->m_Profiles.size(), 2u);
+    EXPECT_EQ(m_device->GetActiveProfile(), 0) << "the card is still served";
+}
+
 TEST_F(CdmaProfileTest, WritingProfileTwoSendsOnlyTheChangedFieldsAndRestoresTheActiveOne)
 {
     CUsrConnProfile profile;

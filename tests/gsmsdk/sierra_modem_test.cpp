@@ -40,6 +40,7 @@ public:
     using GprsModemSierra::GprsModemSierra;
     int Signal() { return static_cast<int>(GetLocked(m_dwSignalPercent)); }
     DWORD RegStatus() { return GetLocked(m_dwRegStatus); }
+    HANDLE AbortEvent() { return m_hAbortEvent; }
 };
 
 class SierraModem : public ::testing::Test
@@ -149,6 +150,21 @@ TEST_F(SierraModem, ASelectionThatTheCardRefusesIsNotReportedAsDone)
     ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
     SWI(SwiRigSetResult)("SwiSetPLMNMode", 7);
     EXPECT_FALSE(m_driver->SelectOperator(262070, static_cast<OP_INFO_ACT_ENUM>(-1)));
+}
+
+TEST_F(SierraModem, ASelectionThatIsNeverConfirmedIsNotReportedAsDone)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+    ASSERT_TRUE(m_driver->SelectOperator(262070, static_cast<OP_INFO_ACT_ENUM>(0)));
+    // The card takes the return to automatic selection but never says how it went; the manager
+    // gives up waiting.
+    SWI(SwiRigSilentSelection)(TRUE);
+    ::SetEvent(m_driver->AbortEvent());
+    EXPECT_FALSE(m_driver->SelectOperator(0, static_cast<OP_INFO_ACT_ENUM>(0)));
+    ::ResetEvent(m_driver->AbortEvent());
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiSetPLMNMode"), 2u);
 }
 
 TEST_F(SierraModem, ARefusedSecondInstanceLeavesTheLiveOneWorking)

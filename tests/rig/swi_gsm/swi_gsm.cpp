@@ -117,6 +117,7 @@ struct STATE
     bool bActivationHeld = false;
     DWORD dwSelectedMcc = 0; // the network of the last manual selection, as the host handed it back
     DWORD dwSelectedMnc = 0;
+    bool bSilentSelection = false; // a selection is taken but never confirmed
 };
 
 STATE& State()
@@ -328,6 +329,7 @@ extern "C"
         s.bActivationHeld = false;
         s.dwSelectedMcc = 0;
         s.dwSelectedMnc = 0;
+        s.bSilentSelection = false;
         s.Changed.notify_all();
     }
 
@@ -481,6 +483,13 @@ extern "C"
         std::unique_lock<std::mutex> lock(s.Lock);
         return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                   [&] { return s.Queue.empty() && !s.bDelivering; });
+    }
+
+    void __cdecl SwiRigSilentSelection(BOOL silent)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.bSilentSelection = silent != FALSE;
     }
 
     void __cdecl SwiRigLastSelection(DWORD* mcc, DWORD* mnc)
@@ -846,12 +855,16 @@ extern "C"
     {
         SCRIPTED("SwiSetPLMNMode");
         const DWORD mode = Read<DWORD>(network.abBytes, 4);
-        if (mode == 1)
         {
             STATE& s = State();
             std::lock_guard<std::mutex> lock(s.Lock);
-            s.dwSelectedMcc = Read<DWORD>(network.abBytes, 56);
-            s.dwSelectedMnc = Read<DWORD>(network.abBytes, 60);
+            if (mode == 1)
+            {
+                s.dwSelectedMcc = Read<DWORD>(network.abBytes, 56);
+                s.dwSelectedMnc = Read<DWORD>(network.abBytes, 60);
+            }
+            if (s.bSilentSelection)
+                return kOk;
         }
         BUILDER(30).Put(8, DWORD(0)).Send();
         // The network status that follows says how the operator is now selected.

@@ -28,6 +28,8 @@ extern "C"
     DWORD __cdecl SwiRigLastVerifyType();
     // The MCC and MNC of the network record that the last manual selection handed back, as coded there.
     void __cdecl SwiRigLastSelection(DWORD* mcc, DWORD* mnc);
+    // While set, an operator selection is accepted but the card never reports its outcome.
+    void __cdecl SwiRigSilentSelection(BOOL silent);
     // The profiles (16 on a 3G card, the first 3 on a 2G one): bit n of writeProtected protects profile
     // n; activeProfile 0 means no session.
     void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile);
