@@ -58,13 +58,17 @@ protected:
         ASSERT_TRUE(caller.WaitFor("Connected")) << caller.Story();
     }
     rig::CSimModem& Card() { return slot->Card(); }
-    // The last commands the card received, one a line, for a failure's message.
+    // The last commands the card received, one a line, and what it did on its own, for a failure's
+    // message.
     std::string CardCommands(size_t last = 40)
     {
         const std::vector<std::string> received = Card().Received();
         std::string text = "card received:";
         for (size_t i = received.size() > last ? received.size() - last : 0; i < received.size(); ++i)
             text += "\n  " + received[i];
+        text += "\nthe card on its own:";
+        for (const std::string& event : Card().Events())
+            text += "\n  " + event;
         return text;
     }
     // A message for SendSms; it points at the texts, which must outlive it.

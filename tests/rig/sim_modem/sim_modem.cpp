@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -224,11 +225,12 @@ public:
         return 0;
     }
 
-    void Write(const std::string& bytes, size_t chunk, DWORD pauseMs)
+    // What the write came to, in words for a failing test's message.
+    std::string Write(const std::string& bytes, size_t chunk, DWORD pauseMs)
     {
         std::lock_guard<std::mutex> guard(m_writeLock);
         if (!m_port)
-            return;
+            return "not written: the port was closed";
         size_t done = 0;
         while (done < bytes.size())
         {
@@ -239,16 +241,23 @@ public:
             DWORD written = 0;
             if (!WriteFile(m_port.get(), bytes.data() + done, DWORD(piece), nullptr, &overlapped) &&
                 GetLastError() != ERROR_IO_PENDING)
-                return;
+                return WriteFailure(done, bytes.size());
             if (!GetOverlappedResult(m_port.get(), &overlapped, &written, TRUE) || written == 0)
-                return;
+                return WriteFailure(done, bytes.size());
             done += written;
             if (chunk && done < bytes.size())
                 Sleep(pauseMs);
         }
+        return "written";
     }
 
 private:
+    static std::string WriteFailure(size_t done, size_t size)
+    {
+        return "write failed with error " + std::to_string(GetLastError()) + " after " +
+               std::to_string(done) + " of " + std::to_string(size) + " bytes";
+    }
+
     void Open()
     {
         std::lock_guard<std::mutex> guard(m_writeLock);
@@ -286,10 +295,13 @@ private:
             DWORD read = 0;
             if (!ReadOnce(buffer, read))
             {
+                m_modem.Note("port closed after read error " + std::to_string(GetLastError()));
                 Close();
                 pending.clear();
                 continue;
             }
+            if (read == 0)
+                m_modem.NoteQuietLine();
             for (DWORD i = 0; i < read; ++i)
             {
                 const char c = buffer[i];
@@ -312,6 +324,9 @@ private:
         CancelIo(m_port.get());
     }
 
+    // False when the cable is gone. A read whose time-out runs out is a quiet line, whatever it
+    // reports: Wine ends it with ERROR_TIMEOUT where Windows reports success, and a card whose port
+    // closed on it would drop every unsolicited line written before it had opened the port again.
     bool ReadOnce(char* buffer, DWORD& read)
     {
         OVERLAPPED overlapped = {};
@@ -328,7 +343,8 @@ private:
             read = 0;
             return true;
         }
-        return GetOverlappedResult(m_port.get(), &overlapped, &read, FALSE) != FALSE;
+        return GetOverlappedResult(m_port.get(), &overlapped, &read, FALSE) ||
+               GetLastError() == ERROR_TIMEOUT;
     }
 
     void Deliver(const std::string& line)
@@ -389,12 +405,46 @@ void CSimModem::ClearAnswers()
 
 void CSimModem::Inject(const std::string& line)
 {
-    WriteRaw(Framed(line));
+    Note(line + ": " + Write(*m_ports.front(), Framed(line)));
 }
 
 void CSimModem::WriteRaw(const std::string& bytes)
 {
     Write(*m_ports.front(), bytes);
+}
+
+void CSimModem::Note(const std::string& event)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond,
+                  now.wMilliseconds);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.push_back(stamp + event);
+}
+
+void CSimModem::NoteQuietLine()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_nQuietReads;
+    }
+    m_received.notify_all();
+}
+
+bool CSimModem::WaitForQuietLine(DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    const unsigned before = m_nQuietReads;
+    return m_received.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                               [&] { return m_nQuietReads != before; });
+}
+
+std::vector<std::string> CSimModem::Events()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_events;
 }
 
 void CSimModem::SetSilent(bool silent)
@@ -614,7 +664,7 @@ bool CSimModem::TakeBodyByte(char c, std::string& out)
     return true;
 }
 
-void CSimModem::Write(CPort& port, const std::string& bytes)
+std::string CSimModem::Write(CPort& port, const std::string& bytes)
 {
     size_t chunk = 0;
     DWORD pause = 0;
@@ -623,7 +673,7 @@ void CSimModem::Write(CPort& port, const std::string& bytes)
         chunk = m_chunkBytes;
         pause = m_dwChunkPauseMs;
     }
-    port.Write(bytes, chunk, pause);
+    return port.Write(bytes, chunk, pause);
 }
 
 } // namespace rig

@@ -177,6 +177,11 @@ public:
     // Which port (its near-end number) the last command line came in on.
     UINT LastPort();
     void ClearReceived();
+    // What the card did on its own, in order: each unsolicited line with its write's outcome, and each
+    // time its port closed.
+    std::vector<std::string> Events();
+    // Waits until the card's port has read nothing for a whole read time-out after the call began.
+    bool WaitForQuietLine(DWORD timeoutMs);
 
 protected:
     // For dialects: add a row to the command table or replace one, by upper-case name ("+CSQ", "D").
@@ -189,7 +194,9 @@ private:
     // Runs one received command line and returns the bytes to write (echo, answer, later lines).
     std::string RunLine(const std::string& line, CPort& port);
     std::string RunCommands(const std::string& line, CPort& port);
-    void Write(CPort& port, const std::string& bytes);
+    std::string Write(CPort& port, const std::string& bytes); // the write's outcome
+    void Note(const std::string& event);
+    void NoteQuietLine();
     void AddStandardCommands();
     void AddSmsCommands();       // sms_commands.cpp
     void AddPhonebookCommands(); // phonebook_commands.cpp
@@ -203,6 +210,8 @@ private:
     std::map<std::string, CommandHandler> m_commands;
     std::vector<std::pair<std::string, AnswerFunction>> m_answers;
     std::vector<std::pair<UINT, std::string>> m_log;
+    std::vector<std::string> m_events;
+    unsigned m_nQuietReads = 0;
     bool m_bSilent = false;
     size_t m_chunkBytes = 0;
     DWORD m_dwChunkPauseMs = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -47,11 +48,22 @@ public:
         return ReadAnswer(timeoutMs);
     }
 
-    std::string ReadAnswer(DWORD timeoutMs = ANSWER_TIMEOUT_MS)
+    std::string ReadAnswer(DWORD timeoutMs = ANSWER_TIMEOUT_MS) { return Collect(HasFinal, timeoutMs); }
+
+    // Reads until text has come, or until the time-out.
+    std::string ReadUntil(const std::string& wanted, DWORD timeoutMs = ANSWER_TIMEOUT_MS)
+    {
+        return Collect([&](const std::string& text) { return text.find(wanted) != std::string::npos; },
+                       timeoutMs);
+    }
+
+private:
+    // Reads until done says so of what has come, or until the time-out.
+    template <class DONE> std::string Collect(DONE done, DWORD timeoutMs)
     {
         std::string text;
         const DWORD start = GetTickCount();
-        while (GetTickCount() - start < timeoutMs && !HasFinal(text))
+        while (GetTickCount() - start < timeoutMs && !done(text))
         {
             char buffer[128];
             DWORD read = 0;
@@ -61,7 +73,6 @@ public:
         return text;
     }
 
-private:
     static bool HasFinal(const std::string& text)
     {
         for (const char* final : {"\r\nOK\r\n", "ERROR", "CONNECT\r\n", "NO CARRIER\r\n"})
@@ -139,6 +150,21 @@ TEST_F(SimModem, TestsReplaceAnswersInjectLinesAndSplitBytes)
     EXPECT_NE(m_terminal.ReadAnswer(500).find("+CREG: 5,\"00C4\",\"1A2C\""), std::string::npos);
     m_card.SetSilent(true);
     EXPECT_EQ(m_terminal.Send("AT\r", 500), "");
+}
+
+// A read that finds the line quiet for its whole time-out leaves the card's port open, so that what the
+// card says on its own afterwards still goes out.
+TEST_F(SimModem, ALineInjectedAfterAQuietSpellReachesTheTerminal)
+{
+    for (const char* line : {"+CMTI: \"SM\",3", "+CMTI: \"SM\",4"})
+    {
+        ASSERT_TRUE(m_card.WaitForQuietLine(ANSWER_TIMEOUT_MS));
+        m_card.Inject(line);
+        EXPECT_NE(m_terminal.ReadUntil(line).find(line), std::string::npos) << line;
+    }
+    const std::vector<std::string> events = m_card.Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[1].find("+CMTI: \"SM\",4: written"), std::string::npos) << events[1];
 }
 
 TEST(SimModemPorts, ASecondPortReachesTheSameCard)
