@@ -308,6 +308,14 @@ extern "C"
         QueueLocked(s, 54, 0, state);
     }
 
+    void __cdecl SwiCdmaRigSetLock(WORD lockCheck, WORD locked)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.wAutoLock = lockCheck;
+        s.wLocked = locked;
+    }
+
     void __cdecl SwiCdmaRigReceiveSms(const char* text)
     {
         STATE& s = State();
