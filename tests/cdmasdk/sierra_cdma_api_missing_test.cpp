@@ -22,6 +22,8 @@ TEST(SierraCdmaApiMissingEntry, AWrapperWithoutSwiCancelIotaStaysLoadedWithoutPr
     CSierraCdmaApi::AddRef();
     EXPECT_TRUE(log.HasLine("CDMA DEVICE", "Sierra CDMA API entry SwiCancelIOTA not found"));
     EXPECT_FALSE(api->m_bIotaSupported);
+    EXPECT_EQ(api->m_SwiPerformIOTA, nullptr) << "no provisioning entry is left to call";
+    EXPECT_EQ(api->m_SwiIsSMSIOTATrigger, nullptr);
     EXPECT_EQ(CSierraCdmaApi::GetIotaModule(), nullptr);
     EXPECT_EQ(CSierraCdmaApi::GetModule(), ::GetModuleHandleA("Swi_EvdoWrapper.dll"));
     DWORD esn = 0;

@@ -17,6 +17,7 @@
 
 #include "cdma/cdma_modem_generic.h"
 #include "cdmasdk/sierra/swi_cdma_records.h"
+#include "cdmasdk/sierra_common/sierra_instance.h"
 #include "cdmasdk/sierra_common/sierra_sdk_common.h"
 #include "device/sdk/instance_guard.h"
 #include "device/sdk/notification_queue.h"
@@ -98,6 +99,8 @@ protected:
     ~CdmaModemSierra() override;
 
     int ProcessSierraEventQueue();
+    // This driver's class-wide objects, for the steps that both Sierra Wireless drivers share.
+    static sierra_sdk::SIERRA_CLASS_OBJECTS ClassObjects();
     // Queues a record from the library's thread; frees it when no instance listens.
     static void QueueEvent(std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record);
     // Enables the mode's notifications; false (and the library closed) at the first refusal.

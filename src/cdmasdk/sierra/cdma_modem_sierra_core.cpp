@@ -17,6 +17,7 @@ using namespace sierra_cdma;
 namespace
 {
 
+constexpr char kDriver[] = "CdmaModemSierra";
 constexpr DWORD kEvdoWrapperCardType = 14;
 constexpr DWORD kModemReadyCalls = 11;
 constexpr DWORD kModemReadyTimeoutMs = 5000;
@@ -118,34 +119,7 @@ CdmaModemSierra::CdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
     m_bResetDetected = false;
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra constructor");
 
-    m_bSecondInstance = s_InstanceGuard.Enter(hWnd, this);
-    if (m_bSecondInstance)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "!!!!! WARNING! Only one instance of CdmaModemSierra allowed!!!!!");
-    }
-    else
-    {
-        m_hSemaphore = ::CreateSemaphoreA(nullptr, 0, 1, nullptr);
-        if (!m_hSemaphore)
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: failed to create semaphore!!!");
-        if (!s_hResetEvent)
-        {
-            s_hResetEvent = ::CreateEventA(nullptr, TRUE, TRUE, nullptr);
-            if (!s_hResetEvent)
-                CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: failed to create reset event!!!");
-        }
-    }
-
-    {
-        CSingleLock lock(&s_EventQueue.GetLock(), TRUE);
-        if (!m_hNotificationEvent.IsValid())
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: failed to create notification event!!!");
-        // A second instance must not take the live one's place in the queue.
-        else if (m_bSecondInstance || !s_EventQueue.RegisterQueueEvent(m_hNotificationEvent))
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: A notification event already exists!!! !!");
-        if (!m_bSecondInstance)
-            s_EventQueue.RegisterResetEvent(s_hResetEvent);
-    }
+    m_bSecondInstance = sierra_sdk::EnterInstance(ClassObjects(), hWnd, this, m_hNotificationEvent, kDriver);
 
     m_pNotificationThread.reset(AfxBeginThread(&CdmaModemSierra::LaunchNotificationThread, this,
                                                THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
@@ -157,7 +131,8 @@ CdmaModemSierra::CdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
     m_dwCardType = features ? features->CardType : 0;
     m_bEvdoWrapper = m_dwCardType == kEvdoWrapperCardType;
     m_bInRasConnect = 0;
-    // The library or RAS makes the data call on a port of its own: the AT port stays open.
+    // The base's dial never gives the AT port up: the library makes the 1x call, and around the wrapper
+    // mode's RAS dial the driver closes and reopens the port itself.
     m_bReleasePortForDial = 0;
     if (!m_bEvdoWrapper)
         m_dwSupportedSecurity = 0; // a profile of the library offers no RAS security choices
@@ -173,43 +148,24 @@ CdmaModemSierra::CdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
 
 CdmaModemSierra::~CdmaModemSierra()
 {
-    if (m_hStopEvent.IsValid())
-        ::SetEvent(m_hStopEvent);
-    if (m_pNotificationThread)
-    {
-        if (::WaitForSingleObject(*m_pNotificationThread, kThreadStopMs) != WAIT_OBJECT_0)
-        {
-            CDiagnostic::Log(LOG_CATEGORY,
-                             "CdmaModemSierra: Proper thread terminate failed, something may crash!!!");
-            CSingleLock queueLock(&s_EventQueue.GetLock(), TRUE);
-            CSingleLock propertyLock(&m_csDevice, TRUE);
-            ::TerminateThread(*m_pNotificationThread, static_cast<DWORD>(-1));
-        }
-        m_pNotificationThread.reset();
-    }
-
+    sierra_sdk::StopNotificationThread(m_pNotificationThread, m_hStopEvent, s_EventQueue, m_csDevice,
+                                       kDriver);
+    m_bResetDetected = false;
     if (!m_bSecondInstance)
     {
-        m_bResetDetected = false;
         if (s_pSierraCdmaApi)
         {
             s_pSierraCdmaApi->Release();
             s_pSierraCdmaApi = nullptr;
         }
-        s_InstanceGuard.Leave(this);
-        if (m_hSemaphore)
-            ::CloseHandle(m_hSemaphore);
-        m_hSemaphore = nullptr;
-        CSingleLock lock(&s_EventQueue.GetLock(), TRUE);
-        const bool bOwnedQueue = s_EventQueue.IsOwnedBy(m_hNotificationEvent, s_hResetEvent);
-        s_EventQueue.UnregisterResetEvent(s_hResetEvent);
-        if (s_EventQueue.UnregisterQueueEvent(m_hNotificationEvent) && bOwnedQueue)
-            s_EventQueue.ClearAll();
-        if (s_hResetEvent)
-            ::CloseHandle(s_hResetEvent);
-        s_hResetEvent = nullptr;
+        sierra_sdk::LeaveInstance(ClassObjects(), this, m_hNotificationEvent);
     }
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Destructor done");
+}
+
+sierra_sdk::SIERRA_CLASS_OBJECTS CdmaModemSierra::ClassObjects()
+{
+    return {s_InstanceGuard, s_EventQueue, m_hSemaphore, s_hResetEvent};
 }
 
 UINT __cdecl CdmaModemSierra::LaunchNotificationThread(void* pThis)

@@ -110,31 +110,9 @@ void CdmaModemSierra::QueueEvent(std::unique_ptr<EVENT_NOTIFICATION_STRUCT> reco
 
 int CdmaModemSierra::ProcessSierraEventQueue()
 {
-    const HANDLE hAbort = m_hStopEvent;
-    if (::WaitForSingleObject(hAbort, 0) == WAIT_OBJECT_0)
-        return 0;
-    for (;;)
-    {
-        std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record = s_EventQueue.Pop(m_hNotificationEvent);
-        if (record)
-        {
-            HandleEvent(record->id, record->param);
-            record.reset();
-            if (::WaitForSingleObject(hAbort, 0) == WAIT_OBJECT_0)
-                return 0;
-            continue;
-        }
-        const HANDLE waits[] = {hAbort, m_hNotificationEvent};
-        const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-        if (woken == WAIT_OBJECT_0)
-            return 0;
-        if (woken != WAIT_OBJECT_0 + 1)
-        {
-            CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: notification wait failed (%d)",
-                              static_cast<int>(woken));
-            return 0;
-        }
-    }
+    return RunNotificationQueue(
+        s_EventQueue, m_hStopEvent, m_hNotificationEvent,
+        [this](UINT id, LONG_PTR param) { HandleEvent(id, param); }, "CdmaModemSierra");
 }
 
 bool CdmaModemSierra::ChangeServiceType(DWORD serviceType)

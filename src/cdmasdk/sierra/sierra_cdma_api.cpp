@@ -204,7 +204,7 @@ void CSierraCdmaApi::LoadMainLibrary(bool bEvdoWrapper)
     s_hModule = m_Library.GetHandle();
 }
 
-void CSierraCdmaApi::LoadIotaEntries(bool bEvdoWrapper)
+void CSierraCdmaApi::ClearIotaEntries()
 {
     m_SwiIsSMSIOTATrigger = nullptr;
     m_SwiPerformIOTA = nullptr;
@@ -212,6 +212,11 @@ void CSierraCdmaApi::LoadIotaEntries(bool bEvdoWrapper)
     m_SWIPSA_Init = nullptr;
     m_SWIPSA_Close = nullptr;
     m_SWIPSA_RunFSM = nullptr;
+}
+
+void CSierraCdmaApi::LoadIotaEntries(bool bEvdoWrapper)
+{
+    ClearIotaEntries();
     s_hIotaModule = nullptr;
 
     bool bComplete = false;
@@ -240,7 +245,9 @@ void CSierraCdmaApi::LoadIotaEntries(bool bEvdoWrapper)
     m_bIotaSupported = bComplete;
     if (bComplete)
         return;
-    // The wrapper's provisioning entries live in the main library, which stays loaded.
+    // The wrapper's provisioning entries live in the main library, which stays loaded. The entries found
+    // go too: those of a library of its own would point into it once it is unloaded.
     m_IotaLibrary.Free();
     s_hIotaModule = nullptr;
+    ClearIotaEntries();
 }

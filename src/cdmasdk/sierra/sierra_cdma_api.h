@@ -128,6 +128,7 @@ private:
 
     void LoadMainLibrary(bool bEvdoWrapper);
     void LoadIotaEntries(bool bEvdoWrapper);
+    void ClearIotaEntries();
 
     CLibrary m_Library;     // the main library
     CLibrary m_IotaLibrary; // "SwiPsa.dll" in the 1x mode; never loaded in the wrapper mode

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "cdma/cdma_modem_generic.h"
+#include "cdmasdk/sierra_common/sierra_instance.h"
 #include "cdmasdk/sierra_common/sierra_sdk_common.h"
 #include "cdmasdk/sierra_evdo/swi_evdo_records.h"
 #include "device/sdk/instance_guard.h"
@@ -111,6 +112,8 @@ protected:
     ~CdmaModemSierraEvdo() override;
 
     int ProcessSierraEventQueue();
+    // This driver's class-wide objects, for the steps that both Sierra Wireless drivers share.
+    static sierra_sdk::SIERRA_CLASS_OBJECTS ClassObjects();
     // Enables the notifications of the table; false (and the library closed) at the first refusal.
     bool EnableNotifications();
     // The service-state and service-type updates of HandleEvent.

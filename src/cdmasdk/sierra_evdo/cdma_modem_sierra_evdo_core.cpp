@@ -13,6 +13,7 @@ using namespace sierra_evdo;
 namespace
 {
 
+constexpr char kDriver[] = "CdmaModemSierraEvdo";
 constexpr DWORD kModemReadyCalls = 11;
 constexpr DWORD kResetWaitMs = 10000;
 constexpr DWORD kCloseSettleMs = 1000;
@@ -53,35 +54,7 @@ CdmaModemSierraEvdo::CdmaModemSierraEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT*
     m_bResetDetected = false;
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo constructor");
 
-    m_bSecondInstance = s_InstanceGuard.Enter(hWnd, this);
-    if (m_bSecondInstance)
-    {
-        CDiagnostic::Log(LOG_CATEGORY,
-                         "!!!!! WARNING! Only one instance of CdmaModemSierraEvdo allowed!!!!!");
-    }
-    else
-    {
-        m_hSemaphore = ::CreateSemaphoreA(nullptr, 0, 1, nullptr);
-        if (!m_hSemaphore)
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: failed to create semaphore!!!");
-        if (!s_hResetEvent)
-        {
-            s_hResetEvent = ::CreateEventA(nullptr, TRUE, TRUE, nullptr);
-            if (!s_hResetEvent)
-                CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: failed to create reset event!!!");
-        }
-    }
-
-    {
-        CSingleLock lock(&s_EventQueue.GetLock(), TRUE);
-        if (!m_hNotificationEvent.IsValid())
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: failed to create notification event!!!");
-        // A second instance must not take the live one's place in the queue.
-        else if (m_bSecondInstance || !s_EventQueue.RegisterQueueEvent(m_hNotificationEvent))
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: A notification event already exists!!! !!");
-        if (!m_bSecondInstance)
-            s_EventQueue.RegisterResetEvent(s_hResetEvent);
-    }
+    m_bSecondInstance = sierra_sdk::EnterInstance(ClassObjects(), hWnd, this, m_hNotificationEvent, kDriver);
 
     m_pNotificationThread.reset(AfxBeginThread(&CdmaModemSierraEvdo::LaunchNotificationThread, this,
                                                THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
@@ -100,21 +73,8 @@ CdmaModemSierraEvdo::CdmaModemSierraEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT*
 
 CdmaModemSierraEvdo::~CdmaModemSierraEvdo()
 {
-    if (m_hStopEvent.IsValid())
-        ::SetEvent(m_hStopEvent);
-    if (m_pNotificationThread)
-    {
-        if (::WaitForSingleObject(*m_pNotificationThread, kThreadStopMs) != WAIT_OBJECT_0)
-        {
-            CDiagnostic::Log(LOG_CATEGORY,
-                             "CdmaModemSierraEvdo: Proper thread terminate failed, something may crash!!!");
-            CSingleLock queueLock(&s_EventQueue.GetLock(), TRUE);
-            CSingleLock propertyLock(&m_csDevice, TRUE);
-            ::TerminateThread(*m_pNotificationThread, static_cast<DWORD>(-1));
-        }
-        m_pNotificationThread.reset();
-    }
-
+    sierra_sdk::StopNotificationThread(m_pNotificationThread, m_hStopEvent, s_EventQueue, m_csDevice,
+                                       kDriver);
     m_bResetDetected = false;
     if (!m_bSecondInstance)
     {
@@ -123,20 +83,14 @@ CdmaModemSierraEvdo::~CdmaModemSierraEvdo()
             s_pSierraEvdoApi->Release();
             s_pSierraEvdoApi = nullptr;
         }
-        s_InstanceGuard.Leave(this);
-        if (m_hSemaphore)
-            ::CloseHandle(m_hSemaphore);
-        m_hSemaphore = nullptr;
-        CSingleLock lock(&s_EventQueue.GetLock(), TRUE);
-        const bool bOwnedQueue = s_EventQueue.IsOwnedBy(m_hNotificationEvent, s_hResetEvent);
-        s_EventQueue.UnregisterResetEvent(s_hResetEvent);
-        if (s_EventQueue.UnregisterQueueEvent(m_hNotificationEvent) && bOwnedQueue)
-            s_EventQueue.ClearAll();
-        if (s_hResetEvent)
-            ::CloseHandle(s_hResetEvent);
-        s_hResetEvent = nullptr;
+        sierra_sdk::LeaveInstance(ClassObjects(), this, m_hNotificationEvent);
     }
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Destructor done");
+}
+
+sierra_sdk::SIERRA_CLASS_OBJECTS CdmaModemSierraEvdo::ClassObjects()
+{
+    return {s_InstanceGuard, s_EventQueue, m_hSemaphore, s_hResetEvent};
 }
 
 UINT __cdecl CdmaModemSierraEvdo::LaunchNotificationThread(void* pThis)

@@ -121,33 +121,9 @@ void SWI_EVDO_CALL CdmaModemSierraEvdo::CdmaNotificationCallback(const SWI_EVDO_
 
 int CdmaModemSierraEvdo::ProcessSierraEventQueue()
 {
-    const HANDLE hAbort = m_hStopEvent;
-    if (::WaitForSingleObject(hAbort, 0) == WAIT_OBJECT_0)
-        return 0;
-    for (;;)
-    {
-        std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record = s_EventQueue.Pop(m_hNotificationEvent);
-        if (record)
-        {
-            HandleEvent(record->id, record->param);
-            record.reset();
-        }
-        else
-        {
-            const HANDLE waits[] = {hAbort, m_hNotificationEvent};
-            const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-            if (woken == WAIT_OBJECT_0)
-                return 0;
-            if (woken != WAIT_OBJECT_0 + 1)
-            {
-                CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: notification wait failed (%d)",
-                                  static_cast<int>(woken));
-                return 0;
-            }
-        }
-        if (::WaitForSingleObject(hAbort, 0) == WAIT_OBJECT_0)
-            return 0;
-    }
+    return sierra_sdk::RunNotificationQueue(
+        s_EventQueue, m_hStopEvent, m_hNotificationEvent,
+        [this](UINT id, LONG_PTR param) { HandleEvent(id, param); }, "CdmaModemSierraEvdo");
 }
 
 bool CdmaModemSierraEvdo::ChangeServiceType(DWORD serviceType)

@@ -42,6 +42,17 @@ TEST_F(Sierra1xCard, IsFoundOpenedThroughItsLibraryAndReportsItsService)
         << "the link to the card is closed with the manager";
 }
 
+TEST_F(Sierra1xCard, ALockedCardOpensWithItsLockCodeOnly)
+{
+    CARD(SwiCdmaRigSetLock)(1, 1);
+    wan->Open();
+    ASSERT_TRUE(card.WaitFor("CardLocked")) << card.Story();
+    EXPECT_FALSE(wan->SetPin(CString("9731"), CString()));
+    EXPECT_EQ(card.Count("NetworkAvailable"), 0u);
+    EXPECT_TRUE(wan->SetPin(CString("1234"), CString()));
+    ASSERT_TRUE(card.WaitFor("NetworkAvailable")) << card.Story();
+}
+
 TEST_F(Sierra1xCard, ProvisioningWorksInOrderAndFailsOutOfOrder)
 {
     ExpectProvisioningInOrderOnly();

@@ -39,6 +39,7 @@ constexpr DWORD kNotScripted = 0xFFFFFFFF;
 constexpr DWORD kEvdoService = 0x0800;
 constexpr DWORD kEvdoCall = 0x80FF; // the call type of an EV-DO call, in the call-connected notification
 constexpr DWORD kCallConnected = 11;
+constexpr DWORD kSignal = 52; // the wrapper's signal notification: the 1x and the EV-DO signal
 constexpr DWORD kServiceEvdoCall = 0x902;
 constexpr DWORD kService1xRttCall = 0x502;
 
@@ -150,9 +151,16 @@ TEST_F(SierraWrapperStory, IsFoundRegistersAndHearsEvdoServiceComeAndGo)
     // The registration query also asks the card's AT port.
     EXPECT_TRUE(slot->Card().WaitForCommand("AT+CSS?", 20000)) << CardCommands();
 
+    // The signal notification carries the 1x signal, and the EV-DO signal beside it.
+    CARD(SwiCdmaRigNotify)(kSignal, 0, 84, 91);
+    EXPECT_TRUE(Eventually([&] { return caller.Reported().rssi == -84; })) << caller.Reported().rssi;
+
     CARD(SwiCdmaRigSetHdrService)(1);
     EXPECT_TRUE(Eventually([&] { return (wan->GetServiceType() & kEvdoService) != 0; }))
         << "EV-DO service, by the notification " << std::hex << wan->GetServiceType();
+    CARD(SwiCdmaRigNotify)(kSignal, 0, 84, 91);
+    EXPECT_TRUE(Eventually([&] { return caller.Reported().rssi == -91; }))
+        << "the EV-DO signal while there is EV-DO service " << caller.Reported().rssi;
     CARD(SwiCdmaRigSetHdrService)(0);
     EXPECT_TRUE(Eventually([&] { return (wan->GetServiceType() & kEvdoService) == 0; }))
         << "and gone again " << std::hex << wan->GetServiceType();
@@ -247,6 +255,18 @@ TEST_F(SierraWrapperStory, AnActivationReportsItsStartSuccessAndFailure)
     EXPECT_TRUE(caller.WaitFor("IotaStatus(3)")) << caller.Story();
     EXPECT_EQ(CallCount("SwiCancelIOTA"), 1u);
     CARD(SwiCdmaRigSetResult)("SwiPerformIOTA", kNotScripted);
+}
+
+TEST_F(SierraWrapperStory, AProvisioningTriggerMessageStartsAnActivation)
+{
+    OpenUntilRegistered();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(1)")) << caller.Story();
+    CARD(SwiCdmaRigReceiveSms)("//IOTA:4139");
+    EXPECT_TRUE(caller.WaitFor("IotaStatus(2)")) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("IotaStatus(4)")) << caller.Story();
+    char trigger[64] = {};
+    CARD(SwiCdmaRigLastIotaTrigger)(trigger, sizeof(trigger));
+    EXPECT_STREQ(trigger, "//IOTA:4139") << "the session was given the trigger";
 }
 
 #endif

@@ -29,6 +29,21 @@ struct NOTIFICATION
 };
 typedef void(__cdecl* CALLBACK_FN)(const NOTIFICATION*);
 
+// The SMS retrieve record as the wrapper library's callers hand it over: the record's size, the
+// message's particulars (which this card leaves zero), and the caller's buffer for the text with its
+// usable length.
+struct SMS_RETRIEVE
+{
+    DWORD dwSize;
+    BYTE particulars[228];
+    char* pText;
+    DWORD dwTextMax;
+    DWORD dwReserved;
+};
+// A message whose text begins so asks the card to provision itself over the air.
+constexpr char kIotaTriggerPrefix[] = "//IOTA";
+constexpr DWORD kIotaTriggerBytes = 256;
+
 struct NAM
 {
     std::string strNumber;
@@ -85,7 +100,9 @@ struct STATE
     WORD wAutoLock = 0;
     WORD wLocked = 0;
     WORD wMipProfile = 0;
-    WORD wHdrService = 0; // EV-DO service, as the wrapper library reports it
+    WORD wHdrService = 0;          // EV-DO service, as the wrapper library reports it
+    std::deque<std::string> Inbox; // new messages, oldest first
+    std::string strLastIotaTrigger;
     bool bCallUp = false;
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
@@ -219,6 +236,8 @@ extern "C"
         s.wLocked = 0;
         s.wMipProfile = 0;
         s.wHdrService = 0;
+        s.Inbox.clear();
+        s.strLastIotaTrigger.clear();
         s.bCallUp = false;
         PlugAdapter(false);
 #if defined(SWI_EVDOMX)
@@ -287,6 +306,29 @@ extern "C"
             return;
         s.wHdrService = state;
         QueueLocked(s, 54, 0, state);
+    }
+
+    void __cdecl SwiCdmaRigSetLock(WORD lockCheck, WORD locked)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.wAutoLock = lockCheck;
+        s.wLocked = locked;
+    }
+
+    void __cdecl SwiCdmaRigReceiveSms(const char* text)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.Inbox.push_back(text ? text : "");
+        QueueLocked(s, 17, 0, static_cast<DWORD>(s.Inbox.size()), 0);
+    }
+
+    void __cdecl SwiCdmaRigLastIotaTrigger(char* text, DWORD size)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        WriteText(text, size, s.strLastIotaTrigger);
     }
 
     void __cdecl SwiCdmaRigNam(DWORD nam, char* number, DWORD numberSize, char* msid, DWORD msidSize)
@@ -666,29 +708,45 @@ extern "C"
     DWORD __cdecl SmsGetStatus(DWORD* record, DWORD)
     {
         SCRIPTED("SwiGetSMSMessageStatus");
-        record[1] = 0;
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        record[1] = static_cast<DWORD>(s.Inbox.size());
         record[2] = 0;
         return kOk;
     }
 
-    DWORD __cdecl SmsRetrieve(void*, DWORD)
+    // Hands over the oldest new message, which is then no longer new.
+    DWORD __cdecl SmsRetrieve(SMS_RETRIEVE* record, DWORD)
     {
         SCRIPTED("SwiRetrieveSMSMessage");
-        return kFailed;
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (s.Inbox.empty() || !record || !record->pText)
+            return kFailed;
+        WriteText(record->pText, record->dwTextMax + 1, s.Inbox.front());
+        s.Inbox.pop_front();
+        return kOk;
     }
 
-    BOOL __cdecl SwiIsSMSIOTATrigger(void*, char* trigger)
+    BOOL __cdecl SwiIsSMSIOTATrigger(const SMS_RETRIEVE* record, char* trigger)
     {
         DWORD code;
         if (Scripted("SwiIsSMSIOTATrigger", code))
             return code != 0;
         trigger[0] = '\0';
-        return FALSE;
+        if (!record || !record->pText ||
+            std::strncmp(record->pText, kIotaTriggerPrefix, std::strlen(kIotaTriggerPrefix)) != 0)
+            return FALSE;
+        WriteText(trigger, kIotaTriggerBytes, record->pText);
+        return TRUE;
     }
 
-    DWORD __cdecl SwiPerformIOTA(const char*, DWORD)
+    DWORD __cdecl SwiPerformIOTA(const char* trigger, DWORD)
     {
         SCRIPTED("SwiPerformIOTA");
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.strLastIotaTrigger = trigger ? trigger : "";
         return 1;
     }
 

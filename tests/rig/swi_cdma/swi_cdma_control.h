@@ -27,6 +27,13 @@ extern "C"
     // The card's EV-DO service (0 none), which the wrapper library answers and reports by its
     // notification when it changes.
     void __cdecl SwiCdmaRigSetHdrService(WORD state);
+    // The card's lock-code check (on or off) and whether the card is locked now; the lock code is "1234".
+    void __cdecl SwiCdmaRigSetLock(WORD lockCheck, WORD locked);
+    // A message arrives: it is new until the library hands it over, and the library reports the new
+    // messages by its SMS status notification. One whose text begins "//IOTA" is a provisioning trigger.
+    void __cdecl SwiCdmaRigReceiveSms(const char* text);
+    // The trigger text that the last provisioning session was given ("" for none).
+    void __cdecl SwiCdmaRigLastIotaTrigger(char* text, DWORD size);
     // The number and MSID of NAM nam as the card holds them now, into the buffers.
     void __cdecl SwiCdmaRigNam(DWORD nam, char* number, DWORD numberSize, char* msid, DWORD msidSize);
 
