@@ -106,6 +106,23 @@ protected:
         CQDRegEntry entry("SYSTEM\\CurrentControlSet\\Services\\RasMan\\PPP", HKEY_LOCAL_MACHINE);
         entry.SetValue("NegotiateTime", seconds);
     }
+    // A new call that the card accepts and then leaves silent, waited for up to 30 seconds.
+    void StartASilentCall()
+    {
+        m_sink.Clear();
+        SetNegotiateTime(30);
+        CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+        ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    }
+    // Disconnect releases the waiting thread at once, which ends the attempt with 631; the card's
+    // confirmation of the hang-up may follow, without an error of its own.
+    void ExpectACancelEndsWith631Once()
+    {
+        EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+        ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+        EXPECT_EQ(m_sink.Count(33, 0x2001, 631), 1);
+        EXPECT_EQ(m_sink.Count(33), m_sink.Count(33, 0x2001, 631) + m_sink.Count(33, 0x2001, 0));
+    }
     CUsrConnProfile CardProfile(int number)
     {
         CUsrConnProfile profile;
@@ -256,16 +273,9 @@ TEST_F(SierraEvdoModem, ACallWithoutAnAddressEndsWith718AndACancelWith631)
     EXPECT_FALSE(m_driver->InCall());
     ASSERT_TRUE(m_driver->WaitCallEndHandled()) << "the card confirms the driver's hang-up";
 
-    m_sink.Clear();
-    SetNegotiateTime(30);
-    CARD(SwiEvdoRigSetCallComesUp)(FALSE); // accepted, and the card stays silent
-    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    StartASilentCall();
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiGetCallConnectionState"), 2u);
-    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true)) << "the waiting thread is released at once";
-    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
-    // The card's confirmation of the hang-up may follow, without an error of its own.
-    EXPECT_EQ(m_sink.Count(33, 0x2001, 631), 1);
-    EXPECT_EQ(m_sink.Count(33), m_sink.Count(33, 0x2001, 631) + m_sink.Count(33, 0x2001, 0));
+    ExpectACancelEndsWith631Once();
 }
 
 // The card confirms the hang-up of a timed-out call only once the caller has dialled again: that end
@@ -277,19 +287,12 @@ TEST_F(SierraEvdoModem, TheLateEndOfAnEarlierCallLeavesTheNextAttemptAlone)
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
 
-    m_sink.Clear();
-    SetNegotiateTime(30);
-    CARD(SwiEvdoRigSetCallComesUp)(FALSE);
-    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    StartASilentCall();
     CARD(SwiCdmaRigHoldDelivery)(FALSE);
     ASSERT_TRUE(m_driver->WaitCallEndHandled());
     EXPECT_TRUE(m_driver->InCall()) << "the attempt still runs";
     EXPECT_EQ(m_sink.Count(33), 0) << "no end reported for it";
-
-    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
-    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
-    EXPECT_EQ(m_sink.Count(33, 0x2001, 631), 1);
-    EXPECT_EQ(m_sink.Count(33), m_sink.Count(33, 0x2001, 631) + m_sink.Count(33, 0x2001, 0));
+    ExpectACancelEndsWith631Once();
 }
 
 TEST_F(SierraEvdoModem, ACallThatIsStillUpIsEndedBeforeTheNextOne)
