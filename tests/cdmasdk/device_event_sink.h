@@ -37,12 +37,11 @@ public:
         return m_changed.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
                                   [&] { return Has(id, first, second); });
     }
-    int Count(DWORD id, DWORD first = 0xFFFFFFFF)
+    int Count(DWORD id, DWORD first = 0xFFFFFFFF, DWORD second = 0xFFFFFFFF)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        return static_cast<int>(std::count_if(
-            m_events.begin(), m_events.end(),
-            [&](const EVENT& e) { return e.dwId == id && (first == 0xFFFFFFFF || e.dwFirst == first); }));
+        return static_cast<int>(std::count_if(m_events.begin(), m_events.end(),
+                                              [&](const EVENT& e) { return Is(e, id, first, second); }));
     }
     void Clear()
     {
@@ -51,14 +50,15 @@ public:
     }
 
 private:
+    static bool Is(const EVENT& e, DWORD id, DWORD first, DWORD second)
+    {
+        return e.dwId == id && (first == 0xFFFFFFFF || e.dwFirst == first) &&
+               (second == 0xFFFFFFFF || e.dwSecond == second);
+    }
     bool Has(DWORD id, DWORD first, DWORD second)
     {
         return std::any_of(m_events.begin(), m_events.end(),
-                           [&](const EVENT& e)
-                           {
-                               return e.dwId == id && (first == 0xFFFFFFFF || e.dwFirst == first) &&
-                                      (second == 0xFFFFFFFF || e.dwSecond == second);
-                           });
+                           [&](const EVENT& e) { return Is(e, id, first, second); });
     }
     std::mutex m_lock;
     std::condition_variable m_changed;

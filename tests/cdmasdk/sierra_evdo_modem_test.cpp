@@ -36,6 +36,24 @@ public:
         return m_bAdapterUp ? (m_dwIpAddress = 0x0A000009, true) : CdmaModemSierraEvdo::GetIpAddress();
     }
     bool m_bAdapterUp = false;
+    // Whether the driver has handled a call-end notification of the card since the last wait.
+    LONG HandleEvent(UINT id, LONG_PTR param) override
+    {
+        const LONG result = CdmaModemSierraEvdo::HandleEvent(id, param);
+        if (id == sierra_sdk::SWI_NOTIFY_CallDisconnected)
+            ::SetEvent(CallEndHandled());
+        return result;
+    }
+    static bool WaitCallEndHandled()
+    {
+        return ::WaitForSingleObject(CallEndHandled(), kEventWaitMs) == WAIT_OBJECT_0;
+    }
+    // Never closed: the notification thread may still hand over a record while the object goes.
+    static HANDLE CallEndHandled()
+    {
+        static const HANDLE hEvent = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        return hEvent;
+    }
     bool InCall() const { return m_bInRasConnect != 0; }
     bool IotaRunning() const { return m_bIotaActive; }
     DWORD RegStatus() const { return m_dwRegStatus; }
@@ -58,6 +76,7 @@ protected:
         static const HMODULE hLibrary = ::LoadLibraryA("swi_evdomx.dll");
         ASSERT_NE(hLibrary, nullptr);
         CARD(SwiCdmaRigReset)();
+        ::ResetEvent(TestableEvdo::CallEndHandled());
         SetNegotiateTime(1);
         // A message-only window stands for the connection manager's.
         m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -86,6 +105,23 @@ protected:
     {
         CQDRegEntry entry("SYSTEM\\CurrentControlSet\\Services\\RasMan\\PPP", HKEY_LOCAL_MACHINE);
         entry.SetValue("NegotiateTime", seconds);
+    }
+    // A new call that the card accepts and then leaves silent, waited for up to 30 seconds.
+    void StartASilentCall()
+    {
+        m_sink.Clear();
+        SetNegotiateTime(30);
+        CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+        ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    }
+    // Disconnect releases the waiting thread at once, which ends the attempt with 631; the card's
+    // confirmation of the hang-up may follow, without an error of its own.
+    void ExpectACancelEndsWith631Once()
+    {
+        EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+        ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+        EXPECT_EQ(m_sink.Count(33, 0x2001, 631), 1);
+        EXPECT_EQ(m_sink.Count(33), m_sink.Count(33, 0x2001, 631) + m_sink.Count(33, 0x2001, 0));
     }
     CUsrConnProfile CardProfile(int number)
     {
@@ -235,16 +271,28 @@ TEST_F(SierraEvdoModem, ACallWithoutAnAddressEndsWith718AndACancelWith631)
     EXPECT_TRUE(m_driver->InCall());
     ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
     EXPECT_FALSE(m_driver->InCall());
-    ASSERT_TRUE(CARD(SwiCdmaRigWaitDelivered)(kEventWaitMs));
+    ASSERT_TRUE(m_driver->WaitCallEndHandled()) << "the card confirms the driver's hang-up";
 
-    m_sink.Clear();
-    SetNegotiateTime(30);
-    CARD(SwiEvdoRigSetCallComesUp)(FALSE); // accepted, and the card stays silent
-    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    StartASilentCall();
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiGetCallConnectionState"), 2u);
-    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true)) << "the waiting thread is released at once";
-    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
-    EXPECT_EQ(m_sink.Count(33), 1);
+    ExpectACancelEndsWith631Once();
+}
+
+// The card confirms the hang-up of a timed-out call only once the caller has dialled again: that end
+// is the earlier call's, and the new attempt goes on until it is cancelled.
+TEST_F(SierraEvdoModem, TheLateEndOfAnEarlierCallLeavesTheNextAttemptAlone)
+{
+    OpenWithProfiles();
+    CARD(SwiCdmaRigHoldDelivery)(TRUE);
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
+
+    StartASilentCall();
+    CARD(SwiCdmaRigHoldDelivery)(FALSE);
+    ASSERT_TRUE(m_driver->WaitCallEndHandled());
+    EXPECT_TRUE(m_driver->InCall()) << "the attempt still runs";
+    EXPECT_EQ(m_sink.Count(33), 0) << "no end reported for it";
+    ExpectACancelEndsWith631Once();
 }
 
 TEST_F(SierraEvdoModem, ACallThatIsStillUpIsEndedBeforeTheNextOne)
@@ -282,7 +330,8 @@ TEST_F(SierraEvdoModem, TheCardEndingTheCallDuringTheWaitIsReportedOnce)
     CARD(SwiCdmaRigNotify)(15, 0, 3, 2);
     ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 679));
     EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
-    EXPECT_EQ(m_sink.Count(33), 1) << "the woken thread posts no second event";
+    EXPECT_EQ(m_sink.Count(33, 0x2001, 631), 0) << "the woken thread posts no second end";
+    EXPECT_EQ(m_sink.Count(33), m_sink.Count(33, 0x2001, 679) + m_sink.Count(33, 0x2001, 0));
 }
 
 TEST_F(SierraEvdoModem, AnActivationReportsItsStartAndItsEnd)

@@ -24,6 +24,7 @@
 #include "device/sdk/notification_queue.h"
 #include "platform/thread.h"
 
+#include <atomic>
 #include <memory>
 
 class CSierraEvdoApi;
@@ -143,6 +144,8 @@ protected:
     bool ReleaseConnectionWait(const char* pszFailureLog);
     // Tells the connection thread to give up, and ends its waits.
     void CancelConnect();
+    // Ends the card's data call; the card's call-end notification for it is then owed.
+    DWORD HangUpCall();
 
     // The AT port: opened for the monitor, or handed back; each under s_PortLock.
     bool OpenMonitorPortLocked();
@@ -181,6 +184,9 @@ protected:
     bool m_bRssiNotified = false;
     std::unique_ptr<CWinThread> m_pConnectionThread;
     bool m_bConnectionThreadActive = false;
+    // Calls that the driver ended and whose call-end notification has not been handled yet: such an
+    // end is not that of a later attempt. Written by the call's threads and the notification thread.
+    std::atomic<int> m_nUnheardHangUps{0};
     CHandle m_hCancelEvent;       // manual reset; set with m_bCancelConnect, so that the waits end at once
     CHandle m_hNotificationEvent; // manual reset; the queue's event while this instance is registered
     std::unique_ptr<CWinThread> m_pNotificationThread;

@@ -75,6 +75,16 @@ void CdmaModemSierraEvdo::CancelConnect()
         ::SetEvent(m_hCancelEvent);
 }
 
+DWORD CdmaModemSierraEvdo::HangUpCall()
+{
+    if (!s_pSierraEvdoApi)
+        return static_cast<DWORD>(-1);
+    const DWORD code = s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
+    if (code == SWI_EVDO_RCODE_OK)
+        ++m_nUnheardHangUps;
+    return code;
+}
+
 bool CdmaModemSierraEvdo::Connect(HWND hWnd)
 {
     m_dwBytesSent = 0;
@@ -122,7 +132,7 @@ bool CdmaModemSierraEvdo::Connect(HWND hWnd)
     {
         // A call that is still up is ended first, so that the new one can be made.
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting.");
-        api.m_SwiSetCallDisconnectCmd();
+        HangUpCall();
     }
     // The card reports the call's progress as soon as it accepts it, so the thread's wait is made ready
     // first; a stale release of the last call is taken away there.
@@ -251,8 +261,7 @@ UINT CdmaModemSierraEvdo::RunConnection()
         else if (end == CONNECTION_WAIT_TIMED_OUT)
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Connection attempt timed out (IP).");
-            if (s_pSierraEvdoApi)
-                s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
+            HangUpCall();
             if (!m_bCancelConnect)
             {
                 // The call is over before the manager hears so, so that it never sees a call that is not
@@ -312,7 +321,21 @@ void CdmaModemSierraEvdo::OnCallDisconnected(const DWORD* copy)
     const DWORD reason = copy[2];
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Disconnected (reason=%d, state=%d)",
                       static_cast<int>(reason), static_cast<int>(state));
-    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, CallEndError(reason, m_bCancelConnect));
+    // The card confirms a hang-up of the driver's own, which may come after the next attempt has begun:
+    // such an end is the earlier call's and leaves a later attempt alone; otherwise it ends the call
+    // without a failure of the card's (the attempt's own end, 718 or 631, was reported already).
+    const bool bOwnHangUp = m_nUnheardHangUps > 0;
+    if (bOwnHangUp)
+    {
+        --m_nUnheardHangUps;
+        if (m_bConnectionThreadActive)
+        {
+            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: the end of a call hung up before");
+            return;
+        }
+    }
+    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected,
+                     bOwnHangUp ? 0 : CallEndError(reason, m_bCancelConnect));
     m_bConnected = false;
     if (m_bConnectionThreadActive)
     {
@@ -458,7 +481,7 @@ bool CdmaModemSierraEvdo::Disconnect(HWND hWnd, bool flag)
     if (s_pSierraEvdoApi && m_bInRasConnect && m_bNdisMode)
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting.");
-        const DWORD code = s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
+        const DWORD code = HangUpCall();
         if (code == SWI_EVDO_RCODE_OK || !m_bConnected)
         {
             bResult = true;

@@ -117,6 +117,8 @@ bool CdmaModemSierraEvdo::OpenDevice(const char* port, long baud)
     CSierraEvdoApi& api = *s_pSierraEvdoApi;
 
     m_bResetDetected = false;
+    // A card opened afresh owes no call-end of a call before.
+    m_nUnheardHangUps = 0;
     SWI_EVDO_OPEN_INFO info = {};
     const DWORD openCode = api.m_SwiApiOpenEx(m_dwCardType, &info);
     if (openCode != SWI_EVDO_RCODE_OK)

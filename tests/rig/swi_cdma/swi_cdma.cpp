@@ -84,6 +84,7 @@ struct STATE
     std::deque<NOTIFICATION> Queue;
     std::thread Worker;
     bool bDelivering = false;
+    bool bHeld = false; // notifications wait in the queue
     CALLBACK_FN pfnCallback = nullptr;
     std::map<std::string, DWORD> Results;
     std::map<std::string, DWORD> Calls;
@@ -121,7 +122,7 @@ void Worker()
     std::unique_lock<std::mutex> lock(s.Lock);
     for (;;)
     {
-        s.Changed.wait(lock, [&] { return !s.Queue.empty(); });
+        s.Changed.wait(lock, [&] { return !s.Queue.empty() && !s.bHeld; });
         NOTIFICATION n = s.Queue.front();
         s.Queue.pop_front();
         const CALLBACK_FN callback = s.pfnCallback;
@@ -220,6 +221,7 @@ extern "C"
         std::unique_lock<std::mutex> lock(s.Lock);
         s.Changed.wait(lock, [&] { return !s.bDelivering; });
         s.Queue.clear();
+        s.bHeld = false;
         s.Results.clear();
         s.Calls.clear();
         s.bOpen = false;
@@ -273,6 +275,14 @@ extern "C"
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
         QueueLocked(s, id, value1, value2, value3);
+    }
+
+    void __cdecl SwiCdmaRigHoldDelivery(BOOL hold)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.bHeld = hold != FALSE;
+        s.Changed.notify_all();
     }
 
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs)

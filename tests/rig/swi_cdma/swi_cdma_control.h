@@ -19,6 +19,8 @@ extern "C"
     DWORD __cdecl SwiCdmaRigCallCount(const char* entry);
     // Sends notification id with its three values from the library's own thread.
     void __cdecl SwiCdmaRigNotify(DWORD id, DWORD value1, DWORD value2, DWORD value3);
+    // Holds the notifications back in the library's queue (TRUE) until released (FALSE).
+    void __cdecl SwiCdmaRigHoldDelivery(BOOL hold);
     // Waits until every notification queued so far was handed to the callback.
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs);
     // The card's activation, service indication (0, 1, 2) and roaming status.
