@@ -4,12 +4,15 @@
 // hang the receiver. The mutations come from a seeded generator, so a failure names the driver, the
 // prefix and the mutation that repeat it.
 //
-// WAN_AT_MUTATIONS sets the mutations per parser (the default is the short form that CI runs).
+// WAN_AT_MUTATIONS sets the mutations per parser (the default is the short form that CI runs);
+// WAN_AT_MUTATION_ONLY ("CdmaModemType63 +GMR") keeps to the drivers whose class name holds its first
+// word and to the prefix that is its second, to repeat a failure.
 #include "at_answers.h"
 
 #include "detection/device_table.h"
 #include "device/at_device.h"
 #include "rig/heap_check.h"
+#include "rig/owned.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +33,11 @@ namespace
 
 constexpr int SHORT_FORM_MUTATIONS = 2000;
 constexpr int INHERITED_SHORT_FORM_MUTATIONS = 100;
-// How long one answer may keep a parser busy before the test calls it a hang.
-constexpr DWORD HANG_MS = 20000;
+// How long one answer may keep a parser busy before the test calls it a hang: a parser that loops
+// spends the processor time, one that waits for ever spends the wall-clock time. A loaded machine can
+// stall a process for many seconds of the latter, so processor time is the sharper measure.
+constexpr uint64_t HANG_CPU_MS = 10000;
+constexpr DWORD HANG_WALL_MS = 180000;
 constexpr size_t MAX_ANSWER_LENGTH = 4096;
 
 // The transport of a driver, reached as its own subclasses reach it.
@@ -199,40 +205,60 @@ class CWatchdog
 {
 public:
     CWatchdog()
-        : m_thread(
-              [this]
-              {
-                  uint64_t seen = g_current.progress.load();
-                  DWORD since = GetTickCount();
-                  while (WaitForSingleObject(m_stop, WATCH_INTERVAL_MS) == WAIT_TIMEOUT)
-                  {
-                      const uint64_t now = g_current.progress.load();
-                      if (now != seen)
-                      {
-                          seen = now;
-                          since = GetTickCount();
-                      }
-                      else if (GetTickCount() - since > HANG_MS)
-                      {
-                          PrintCurrent("hang");
-                          std::abort();
-                      }
-                  }
-              })
     {
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &m_worker, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        m_thread = std::thread([this] { Watch(); });
     }
     ~CWatchdog()
     {
         SetEvent(m_stop);
         m_thread.join();
         CloseHandle(m_stop);
+        CloseHandle(m_worker);
     }
     CWatchdog(const CWatchdog&) = delete;
     CWatchdog& operator=(const CWatchdog&) = delete;
 
 private:
     static constexpr DWORD WATCH_INTERVAL_MS = 200;
+
+    // The processor time the testing thread has spent, in milliseconds.
+    uint64_t WorkerCpuMs() const
+    {
+        FILETIME created, exited, kernel, user;
+        if (!GetThreadTimes(m_worker, &created, &exited, &kernel, &user))
+            return 0;
+        const auto ticks = [](const FILETIME& t)
+        { return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+        constexpr uint64_t TICKS_PER_MS = 10000; // FILETIME counts 100 ns
+        return (ticks(kernel) + ticks(user)) / TICKS_PER_MS;
+    }
+
+    void Watch()
+    {
+        uint64_t seen = g_current.progress.load();
+        DWORD since = GetTickCount();
+        uint64_t cpuSince = WorkerCpuMs();
+        while (WaitForSingleObject(m_stop, WATCH_INTERVAL_MS) == WAIT_TIMEOUT)
+        {
+            const uint64_t now = g_current.progress.load();
+            if (now != seen)
+            {
+                seen = now;
+                since = GetTickCount();
+                cpuSince = WorkerCpuMs();
+            }
+            else if (WorkerCpuMs() - cpuSince > HANG_CPU_MS || GetTickCount() - since > HANG_WALL_MS)
+            {
+                PrintCurrent("hang");
+                std::abort();
+            }
+        }
+    }
+
     HANDLE m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_worker = nullptr;
     std::thread m_thread;
 };
 
@@ -245,6 +271,18 @@ int MutationsPerParser()
     return count > 0 ? count : SHORT_FORM_MUTATIONS;
 }
 
+// The driver and prefix that WAN_AT_MUTATION_ONLY keeps to; empty for all.
+std::pair<std::string, std::string> OnlyPair()
+{
+    char value[128] = {};
+    if (GetEnvironmentVariableA("WAN_AT_MUTATION_ONLY", value, sizeof(value)) == 0)
+        return {};
+    const std::string only = value;
+    const size_t blank = only.find(' ');
+    return blank == std::string::npos ? std::pair{only, std::string()}
+                                      : std::pair{only.substr(0, blank), only.substr(blank + 1)};
+}
+
 struct CDeleteDevice
 {
     void operator()(CBaseDevice* device) const { GprsDevice::DeleteDevice(static_cast<GprsDevice*>(device)); }
@@ -253,10 +291,11 @@ struct CDeleteDevice
 TEST(AtParserMutation, NoAnswerCrashesCorruptsOrHangsARegisteredParser)
 {
     const int mutations = MutationsPerParser();
+    const auto [onlyDriver, onlyPrefix] = OnlyPair();
     const auto& answers = mutation::AnswersByPrefix();
-    HANDLE abort = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const rig::CHandle abortEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     DEVICE_FEATURE_STRUCT features = {};
-    features.hAbortEvent = abort;
+    features.hAbortEvent = abortEvent.get();
     features.CreatedByManager = 1;
 
     SetUnhandledExceptionFilter(ReportCrash);
@@ -277,6 +316,8 @@ TEST(AtParserMutation, NoAnswerCrashesCorruptsOrHangsARegisteredParser)
         for (const auto& [prefixText, function] : transport->GetParsers())
         {
             const std::string prefix = prefixText.GetString();
+            if (driver.find(onlyDriver) == std::string::npos || (!onlyPrefix.empty() && prefix != onlyPrefix))
+                continue;
             if (!covered.insert(driver + " " + prefix).second)
                 continue;
             // A driver that inherits a parser reaches it through the same function; it has a share of
@@ -325,7 +366,6 @@ TEST(AtParserMutation, NoAnswerCrashesCorruptsOrHangsARegisteredParser)
                 << "heap corrupt after the parser of " << driver << " for " << prefix;
         }
     }
-    CloseHandle(abort);
 
     std::printf("%zu parsers in %zu pairs of driver class and prefix, %lld mutated answers\n",
                 functions.size(), covered.size() - missing.size(), fed);
