@@ -388,6 +388,8 @@ protected:
     BYTE m_bUcs2InUse;
     CString m_strCharacterSet;
     int m_nCmgwIndex; // storage location of the last +CMGW answer, -1 when none
+    // More context records than a context id (at most 255) can name.
+    static constexpr int64_t MAX_PDP_CONTEXTS = 256;
     int m_nPdpLowestId;
     int m_nPdpHighestId;
     std::vector<PDP_CONTEXT_RECORD> m_PdpContexts; // record i holds id m_nPdpLowestId + i

@@ -186,9 +186,17 @@ bool GprsModemGeneric::RetrievePdpContexts()
 bool GprsModemGeneric::AllocatePdpContextDetail()
 {
     FreePdpContextDetail();
-    if (m_nPdpHighestId <= 0 || m_nPdpHighestId - m_nPdpLowestId + 1 < 1)
+    const int64_t count = int64_t(m_nPdpHighestId) - m_nPdpLowestId + 1;
+    if (m_nPdpHighestId <= 0 || count < 1)
     {
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: The phone reported no pdp contexts.");
+        return false;
+    }
+    // The range is the card's word: one beyond any card's contexts would take the memory of millions of
+    // records, and is refused as an allocation that cannot be made.
+    if (count > MAX_PDP_CONTEXTS)
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: Memory alloc failure for PDP contexts.");
         return false;
     }
     try
@@ -620,7 +628,13 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCgdcontAnswer(const char* text, AT_
                 for (const std::string& line : lines)
                 {
                     const auto fields = ReadResponseFields(line.c_str(), "+CGDCONT");
-                    const int id = fields && !fields->empty() ? int((*fields)[0].Number().value_or(-1)) : -1;
+                    if (!fields || fields->empty())
+                    {
+                        // Without its fields the line names no context, whatever range the card announced.
+                        malformed = true;
+                        continue;
+                    }
+                    const int id = int((*fields)[0].Number().value_or(-1));
                     if (m_PdpContexts.empty())
                     {
                         if (variant.logNoContexts)

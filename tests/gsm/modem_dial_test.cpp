@@ -280,6 +280,28 @@ TEST_F(GsmDialTest, AContextOutsideTheCardsRangeChangesNoRecord)
     EXPECT_TRUE(m_log.Contains("GprsModemGeneric: CGDCONT? missing context type"));
 }
 
+TEST_F(GsmDialTest, AContextAnswerThatDoesNotReadOrOverreachesIsRefused)
+{
+    Create();
+    // A range that takes in -1, then a line whose fields do not read: it names no context (it was taken
+    // for context -1 and read as fields it did not have).
+    EXPECT_EQ(m_device->ParseCGDCONT("+CGDCONT: (-1-1),\"IP\",,,(0-2),(0-4)\r", AT_RESPONSE_OK),
+              AT_PARSER_DONE);
+    EXPECT_EQ(m_device->ParseCGDCONT("+CGDCONT: 1,\"IP\r+CGDCONT: 0,\"IP\",\"web\",,0,0\r", AT_RESPONSE_OK),
+              AT_PARSER_ERROR);
+    // A range beyond what a context id names would take millions of records.
+    for (const char* range : {"(1-2147483647)", "(0-65535)", "(0-256)"})
+    {
+        m_log.Clear();
+        const CString answer = CString("+CGDCONT: ") + range + ",\"IP\",,,(0-2),(0-4)\r";
+        m_device->ParseCGDCONT(answer, AT_RESPONSE_OK);
+        EXPECT_EQ(m_device->ParseCGDCONT("+CGDCONT: 1,\"IP\",\"web\",,0,0\r", AT_RESPONSE_OK),
+                  AT_PARSER_ERROR)
+            << range;
+        EXPECT_TRUE(m_log.Contains("GprsModemGeneric: Memory alloc failure for PDP contexts.")) << range;
+    }
+}
+
 TEST_F(GsmDialTest, TheContextTestGivesTheCardsPdpTypesAndKeepsTheSecurityMask)
 {
     CUsrConnProfile profile = PacketProfile("internet");

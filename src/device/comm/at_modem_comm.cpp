@@ -268,6 +268,15 @@ bool CAtModemComm::RegisterParser(const char* prefix, AT_PARSER fn, void* contex
     return true;
 }
 
+std::vector<std::pair<CString, AT_PARSER>> CAtModemComm::GetParsers()
+{
+    CSingleLock hold(&m_csData, TRUE);
+    std::vector<std::pair<CString, AT_PARSER>> parsers;
+    for (const auto& [prefix, row] : m_ParserMap.Rows())
+        parsers.emplace_back(prefix, row->function);
+    return parsers;
+}
+
 int CAtModemComm::IsLineComplete(void* context, BYTE* data, DWORD length)
 {
     const auto* lineEnds = static_cast<const LINE_END_STRUCT*>(context);

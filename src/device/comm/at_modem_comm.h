@@ -36,6 +36,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The line ends that a line-complete callback looks for: IsLineComplete's context.
 struct LINE_END_STRUCT
@@ -98,6 +100,11 @@ public:
     // With a function: stores a row for prefix (replacing one) and hands out its completion code, reusing
     // a non-zero *pCode. With null: removes the prefix's row.
     bool RegisterParser(const char* prefix, AT_PARSER fn, void* context, AT_RESPONSE_ENUM* pCode);
+    // The registered parsers, in no set order: each prefix (upper case) and its function.
+    std::vector<std::pair<CString, AT_PARSER>> GetParsers();
+    // Splits received text into lines and hands each to its parser, waking a sender, as RxAT does with
+    // what the port read; takes the data lock.
+    void ProcessReceived(const char* data, DWORD length);
 
     // Send results are AT_SEND_RESULT_ENUM values.
     DWORD SendCommand(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort = false);
@@ -146,6 +153,19 @@ private:
             delete row;
             return true;
         }
+        std::vector<std::pair<CString, const ROW*>> Rows() const
+        {
+            std::vector<std::pair<CString, const ROW*>> rows;
+            POSITION position = m_map.GetStartPosition();
+            while (position)
+            {
+                CString key;
+                void* row = nullptr;
+                m_map.GetNextAssoc(position, key, row);
+                rows.emplace_back(key, static_cast<const ROW*>(row));
+            }
+            return rows;
+        }
         void RemoveAll()
         {
             POSITION position = m_map.GetStartPosition();
@@ -182,7 +202,6 @@ private:
     // at_receiver.cpp
     static UINT __cdecl RxThreadProc(LPVOID pThis);
     void RxThread();
-    void ProcessReceived(const char* data, DWORD length);
     void ProcessLine(const CString& prefix, int lineStart);
     // Calls a parser with the response from index from on: a line's own parser gets its line, the
     // pending parser the whole response.

@@ -6,10 +6,7 @@
 #include "codec/hex.h"
 #include "codec/ucs2_hex.h"
 
-namespace
-{
 using namespace wan::codec;
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

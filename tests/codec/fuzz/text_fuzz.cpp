@@ -10,10 +10,7 @@
 
 #include <algorithm>
 
-namespace
-{
 using namespace wan::codec;
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
