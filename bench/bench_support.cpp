@@ -88,7 +88,10 @@ double Median(std::vector<double> values)
 void PrintRow(const ROW& row)
 {
     std::printf("ROW %s|%s|%s|%s|%s|%s\n", row.item.c_str(), row.measured.c_str(), row.floor.c_str(),
-                row.comparison.c_str(), row.bound.c_str(), row.pass ? "PASS" : "MISS");
+                row.comparison.c_str(), row.bound.c_str(),
+                row.bound.empty() ? "info"
+                : row.pass        ? "PASS"
+                                  : "MISS");
     std::fflush(stdout);
 }
 

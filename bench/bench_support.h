@@ -24,7 +24,8 @@ double Median(std::vector<double> values);
 
 // --- the table --------------------------------------------------------------------------------------------
 
-// One item of the table. The verdict is PASS when the comparison holds against the bound.
+// One item of the table. The verdict is PASS when the comparison holds against the bound; a row
+// without a bound is shown for what it explains, with the verdict "info".
 struct ROW
 {
     std::string item;
@@ -34,6 +35,7 @@ struct ROW
     std::string bound;
     bool pass = false;
 };
+constexpr char NO_BOUND[] = "";
 
 void PrintRow(const ROW& row);
 void PrintCause(const std::string& item, const std::string& text);

@@ -129,27 +129,39 @@ void MeasureExchanges()
     std::vector<double> bare[std::size(EXCHANGES)];
     std::vector<double> transport[std::size(EXCHANGES)];
     int failures = 0;
+    // The process's CPU over the timed exchanges of each kind of turn; the card's share is the same in both.
+    double bareCpuMs = 0;
+    double transportCpuMs = 0;
     for (int turn = 0; turn < TURNS; ++turn)
     {
         {
             const std::unique_ptr<bench::CBarePort> port = ReadyBarePort();
+            const double cpuAtStart = bench::ProcessCpuMs();
             for (size_t kind = 0; kind < std::size(EXCHANGES); ++kind)
                 for (int i = 0; i < EXCHANGES_A_TURN; ++i)
                 {
                     const double ms = port->Exchange(EXCHANGES[kind].command);
                     ms < 0 ? ++failures : (bare[kind].push_back(ms), 0);
                 }
+            bareCpuMs += bench::ProcessCpuMs() - cpuAtStart;
         }
         {
             CTransport comm;
+            const double cpuAtStart = bench::ProcessCpuMs();
             for (size_t kind = 0; kind < std::size(EXCHANGES); ++kind)
                 for (int i = 0; i < EXCHANGES_A_TURN; ++i)
                 {
                     const double ms = comm.Exchange(EXCHANGES[kind]);
                     ms < 0 ? ++failures : (transport[kind].push_back(ms), 0);
                 }
+            transportCpuMs += bench::ProcessCpuMs() - cpuAtStart;
         }
     }
+    const double exchanges = double(TURNS * EXCHANGES_A_TURN * std::size(EXCHANGES));
+    bench::PrintRow(
+        {"CPU of one AT exchange (the card's included)", bench::Format("%.2f ms", transportCpuMs / exchanges),
+         bench::Format("%.2f ms bare", bareCpuMs / exchanges),
+         bench::Format("%+.2f ms", (transportCpuMs - bareCpuMs) / exchanges), bench::NO_BOUND, true});
     for (size_t kind = 0; kind < std::size(EXCHANGES); ++kind)
     {
         const double floor = bench::Median(bare[kind]);
