@@ -45,6 +45,7 @@ constexpr double HEAP_BYTES_BOUND = 2.0 * 1024 * 1024;
 constexpr DWORD QUIET_PERIOD_MS = 30000;
 constexpr DWORD BARE_WAIT_PERIOD_MS = 15000;
 constexpr char LOG_FILE[] = "wan.log";
+constexpr char LOG_MAX_BYTES[] = "268435456";
 // What the library's log says of a port it opened and of a response it waited for in vain (with the
 // time-out it waited).
 constexpr char LOG_PORT_OPENED[] = "CPortComm: OpenPort";
@@ -486,7 +487,10 @@ void Report(const std::vector<SESSION>& sessions)
 
 int RunTiming()
 {
+    // The library's log is read back for the path it took: a file of this run alone, never cut short.
+    DeleteFileA(LOG_FILE);
     SetEnvironmentVariableA("VELNOR_WAN_LOG_FILE", LOG_FILE);
+    SetEnvironmentVariableA("VELNOR_WAN_LOG_MAX_BYTES", LOG_MAX_BYTES);
     rig::CRasRig ras;
     CLibraryLog log;
     std::vector<SESSION> sessions;
