@@ -101,18 +101,6 @@ protected:
     }
 };
 
-// The caller's profile for a packet connection on an APN.
-inline CUsrConnProfile PacketProfile(const char* apn, const char* dialNumber)
-{
-    CUsrConnProfile profile;
-    profile.m_bValid = true;
-    profile.m_strEntryName = "Velnor GPRS";
-    profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_PACKET;
-    profile.m_strApn = apn;
-    profile.m_strDialNumber = dialNumber;
-    return profile;
-}
-
 // The callbacks of names, in the order they came, leaving out the others.
 inline std::vector<std::string> Only(const std::vector<std::string>& names,
                                      const std::vector<std::string>& wanted)

@@ -131,3 +131,15 @@ private:
     mutable std::mutex m_reportedLock;
     REPORTED m_reported;
 };
+
+// The caller's profile for a packet connection on an APN.
+inline CUsrConnProfile PacketProfile(const char* apn, const char* dialNumber)
+{
+    CUsrConnProfile profile;
+    profile.m_bValid = true;
+    profile.m_strEntryName = "Velnor GPRS";
+    profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_PACKET;
+    profile.m_strApn = apn;
+    profile.m_strDialNumber = dialNumber;
+    return profile;
+}

@@ -17,11 +17,6 @@ namespace
 constexpr size_t PORT_NAME_EXTRA = 5;
 constexpr char DEVICE_NAMESPACE_FORMAT[] = "\\\\.\\%s";
 
-// Parity values of OpenPort that the port runs with; space and mark are only stored and reported.
-constexpr DWORD PARITY_VALUE_NONE = 0;
-constexpr DWORD PARITY_VALUE_EVEN = 1;
-constexpr DWORD PARITY_VALUE_ODD = 2;
-
 bool UsesDeviceNamespace(const char* name)
 {
     return OpSysVersion >= OS_VERSION_NT && OpSysVersion <= 9 && name[0] != '\\';
@@ -147,68 +142,10 @@ void CPortComm::ConfigurePort(DWORD parity)
     const DWORD exception = RunSehGuarded(
         [this, parity]
         {
-            HANDLE port = m_hPort;
-            ::EscapeCommFunction(port, SETDTR);
-            ::EscapeCommFunction(port, SETRTS);
-            ::SetupComm(port, DRIVER_QUEUE_SIZE, DRIVER_QUEUE_SIZE);
-            if (!::SetCommMask(port, 0))
-                m_dwLastError = ::GetLastError();
-
-            COMMTIMEOUTS timeouts = {};
-            timeouts.ReadIntervalTimeout = READ_INTERVAL_MS;
-            timeouts.ReadTotalTimeoutMultiplier = 0;
-            timeouts.ReadTotalTimeoutConstant = READ_TOTAL_CONSTANT_MS;
-            timeouts.WriteTotalTimeoutMultiplier = WRITE_TOTAL_MULTIPLIER_MS;
-            timeouts.WriteTotalTimeoutConstant = WRITE_TOTAL_CONSTANT_MS;
-            if (!::SetCommTimeouts(port, &timeouts))
-                m_dwLastError = ::GetLastError();
-
-            DCB dcb = {};
-            dcb.DCBlength = sizeof dcb;
-            ::GetCommState(port, &dcb);
-            dcb.BaudRate = m_dwBaudRate;
-            dcb.fBinary = TRUE;
-            switch (parity)
-            {
-            case PARITY_VALUE_NONE:
-                dcb.Parity = NOPARITY;
-                dcb.fParity = FALSE;
-                break;
-            case PARITY_VALUE_EVEN:
-                dcb.Parity = EVENPARITY;
-                dcb.fParity = TRUE;
-                break;
-            case PARITY_VALUE_ODD:
-                dcb.Parity = ODDPARITY;
-                dcb.fParity = TRUE;
-                break;
-            default:
-                CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: Unknown parity (%d)",
-                                  static_cast<int>(parity));
-                dcb.Parity = NOPARITY;
-                dcb.fParity = FALSE;
-                break;
-            }
-            // Cards run with one stop bit whatever the caller asked; the request is only stored and reported.
-            dcb.StopBits = ONESTOPBIT;
-            dcb.ByteSize = static_cast<BYTE>(m_dwByteSize);
-            dcb.fOutxCtsFlow = FALSE;
-            dcb.fOutxDsrFlow = FALSE;
-            dcb.fDtrControl = DTR_CONTROL_ENABLE;
-            dcb.fDsrSensitivity = FALSE;
-            dcb.fRtsControl = RTS_CONTROL_ENABLE;
-            dcb.fOutX = FALSE;
-            dcb.fInX = FALSE;
-            dcb.fErrorChar = FALSE;
-            dcb.fNull = FALSE;
-            dcb.fAbortOnError = FALSE;
-            dcb.XonLim = FLOW_LIMIT;
-            dcb.XoffLim = FLOW_LIMIT;
-            dcb.XonChar = static_cast<char>(m_cXonChar);
-            dcb.XoffChar = static_cast<char>(m_cXoffChar);
-            dcb.EvtChar = 0;
-            if (!::SetCommState(port, &dcb))
-                m_dwLastError = ::GetLastError();
+            const DWORD error =
+                ApplyPortSettings(m_hPort, m_dwBaudRate, m_dwByteSize, parity, m_cXonChar, m_cXoffChar);
+            if (error != ERROR_SUCCESS)
+                m_dwLastError = error;
         });
 
     if (exception == EXCEPTION_STACK_OVERFLOW)

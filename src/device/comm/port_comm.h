@@ -47,6 +47,13 @@ public:
     bool RegisterDeviceNotification(HWND hWnd) override;
     bool CompareHandle(HANDLE handle) override;
 
+    // Puts an open port in the state every port of the transport runs in: modem lines up, the driver's
+    // queues, no comm events, the read and write time-outs above and the line settings. Answers the
+    // error of the last step that failed, or ERROR_SUCCESS. A bare exchange that is to cost what the
+    // transport's does opens its port the same way.
+    static DWORD ApplyPortSettings(HANDLE port, DWORD baud, DWORD byteSize, DWORD parity,
+                                   BYTE xonChar = XON_CHAR, BYTE xoffChar = XOFF_CHAR);
+
 private:
     bool HasEvents() const;
     bool StoreName(const char* name);

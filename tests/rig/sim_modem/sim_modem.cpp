@@ -120,6 +120,13 @@ std::vector<CAtCommand> SplitCommandLine(const std::string& body)
     return commands;
 }
 
+LONGLONG Now()
+{
+    LARGE_INTEGER now = {};
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
 std::string Framed(const std::string& line)
 {
     return "\r\n" + line + "\r\n";
@@ -350,8 +357,10 @@ private:
     void Deliver(const std::string& line)
     {
         const std::string answer = m_modem.RunLine(line, *this);
-        if (!answer.empty())
-            m_modem.Write(*this, answer);
+        if (answer.empty())
+            return;
+        m_modem.Write(*this, answer);
+        m_modem.NoteAnswered(m_nearPort);
     }
 
     CSimModem& m_modem;
@@ -517,9 +526,27 @@ std::vector<std::string> CSimModem::Received()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<std::string> lines;
-    for (const auto& entry : m_log)
-        lines.push_back(entry.second);
+    for (const CHeardLine& entry : m_log)
+        lines.push_back(entry.line);
     return lines;
+}
+
+std::vector<CHeardLine> CSimModem::Timeline()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_log;
+}
+
+void CSimModem::NoteAnswered(UINT port)
+{
+    const LONGLONG now = Now();
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto entry = m_log.rbegin(); entry != m_log.rend(); ++entry)
+        if (entry->port == port)
+        {
+            entry->answeredAt = now;
+            return;
+        }
 }
 
 bool CSimModem::WasReceived(const std::string& text)
@@ -537,16 +564,15 @@ bool CSimModem::WaitForCommand(const std::string& text, DWORD timeoutMs)
                                [&]
                                {
                                    return std::any_of(m_log.begin(), m_log.end(),
-                                                      [&](const auto& entry) {
-                                                          return entry.second.find(text) != std::string::npos;
-                                                      });
+                                                      [&](const CHeardLine& entry)
+                                                      { return entry.line.find(text) != std::string::npos; });
                                });
 }
 
 UINT CSimModem::LastPort()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_log.empty() ? 0 : m_log.back().first;
+    return m_log.empty() ? 0 : m_log.back().port;
 }
 
 void CSimModem::ClearReceived()
@@ -575,7 +601,7 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
     DWORD delay = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_log.emplace_back(port.NearPort(), received);
+        m_log.push_back({port.NearPort(), received, Now()});
         m_received.notify_all();
         if (!command || m_bSilent || !rateMatches)
             return "";
@@ -658,8 +684,8 @@ bool CSimModem::TakeBodyByte(char c, std::string& out)
     out += reply.Text() + Framed(reply.FinalResult());
     for (const std::string& unsolicited : reply.LaterLines())
         out += Framed(unsolicited);
-    m_log.emplace_back(m_ports.empty() ? 0 : m_ports.front()->NearPort(),
-                       m_bodyText + (c == ESCAPE ? "<ESC>" : "<Ctrl-Z>"));
+    m_log.push_back({m_ports.empty() ? 0 : m_ports.front()->NearPort(),
+                     m_bodyText + (c == ESCAPE ? "<ESC>" : "<Ctrl-Z>"), Now()});
     m_received.notify_all();
     return true;
 }

@@ -96,6 +96,17 @@ private:
 };
 
 using CommandHandler = std::function<void(const CAtCommand& command, CAtReply& reply)>;
+
+// One command line as the card heard it, with the performance-counter times at which its reader had
+// the whole line and at which the card's answer had been written (0 while it has none, and for a line
+// that it does not answer).
+struct CHeardLine
+{
+    UINT port = 0; // the near-end number of the port it came in on
+    std::string line;
+    LONGLONG heardAt = 0;
+    LONGLONG answeredAt = 0;
+};
 // A test's answer to a whole command line: the lines to write, the last one being the final result.
 using AnswerFunction = std::function<std::string(const std::string& commandLine)>;
 
@@ -170,6 +181,8 @@ public:
 
     // --- what a test reads back --------------------------------------------------------------------
     std::vector<std::string> Received();
+    // The same lines with their times, for measuring what a caller's exchanges cost.
+    std::vector<CHeardLine> Timeline();
     // Whether a received command line contains text.
     bool WasReceived(const std::string& text);
     // Waits until a command line containing text arrives (one received before counts too).
@@ -193,6 +206,8 @@ private:
 
     // Runs one received command line and returns the bytes to write (echo, answer, later lines).
     std::string RunLine(const std::string& line, CPort& port);
+    // Notes that the answer to the last line heard on port has been written.
+    void NoteAnswered(UINT port);
     std::string RunCommands(const std::string& line, CPort& port);
     std::string Write(CPort& port, const std::string& bytes); // the write's outcome
     void Note(const std::string& event);
@@ -209,7 +224,7 @@ private:
     CSimCardState m_state;
     std::map<std::string, CommandHandler> m_commands;
     std::vector<std::pair<std::string, AnswerFunction>> m_answers;
-    std::vector<std::pair<UINT, std::string>> m_log;
+    std::vector<CHeardLine> m_log;
     std::vector<std::string> m_events;
     unsigned m_nQuietReads = 0;
     bool m_bSilent = false;
