@@ -162,12 +162,18 @@ TEST_P(AtCardFaults, TheLibrarySurvivesAndTheCardWorksAgain)
     Tell(GetParam());
 }
 
+// Two programs share the points, so that each runs within a program's time limit: the points on the
+// way to the network, and those of a card in use.
+#if defined(WAN_FAULTS_IN_USE)
+constexpr FAULT_POINT kPoints[] = {FAULT_POINT::Connected, FAULT_POINT::Disconnecting,
+                                   FAULT_POINT::MidCommand, FAULT_POINT::MidDial, FAULT_POINT::MidSms};
+#else
+constexpr FAULT_POINT kPoints[] = {FAULT_POINT::Detecting, FAULT_POINT::PinNeeded, FAULT_POINT::Searching,
+                                   FAULT_POINT::Registered, FAULT_POINT::Connecting};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Matrix, AtCardFaults,
-                         ::testing::ValuesIn(FaultCases({FAULT_POINT::Detecting, FAULT_POINT::PinNeeded,
-                                                         FAULT_POINT::Searching, FAULT_POINT::Registered,
-                                                         FAULT_POINT::Connecting, FAULT_POINT::Connected,
-                                                         FAULT_POINT::Disconnecting, FAULT_POINT::MidCommand,
-                                                         FAULT_POINT::MidDial, FAULT_POINT::MidSms})),
+                         ::testing::ValuesIn(FaultCases({std::begin(kPoints), std::end(kPoints)})),
                          FaultCaseName);
 
 } // namespace
