@@ -146,15 +146,15 @@ protected:
 
     void LetGo() override { Card().ReleaseHeld(); }
 
-    void MendCard(FAULT fault) override
+    void PullOut(FAULT fault) override
     {
         Card().SetSilent(false);
         Card().SetGarbled(false);
         SetHomeRegistration(1);
         if (fault == FAULT::Silence || fault == FAULT::Garbage)
             slot->Unplug();
-        slot->Plug();
     }
+    void PutBack() override { slot->Plug(); }
 };
 
 TEST_P(AtCardFaults, TheLibrarySurvivesAndTheCardWorksAgain)

@@ -190,6 +190,13 @@ inline std::string ForcedStops(const StoryLog& log)
     return found;
 }
 
+// Whether the manager, by what it told since the fault, no longer holds a card.
+inline bool NoCardHeld(const std::vector<std::string>& names)
+{
+    const auto gone = std::find(names.rbegin(), names.rend(), "CardNotDetected");
+    return gone != names.rend() && std::find(names.rbegin(), gone, "CardDetected") == gone;
+}
+
 // The library survived the fault: no thread ended by force since the mark, every heap sound.
 inline void ExpectSurvived(const StoryLog& log)
 {
@@ -237,9 +244,17 @@ public:
         }
         ExpectSurvived(log);
 
+        PullOut(c.fault);
+        // A card is put back only once the manager has let it go, or the manager could take the card it
+        // still knew for the one put back, and a dial afterwards would meet the removal on its way.
+        if (c.fault != FAULT::Suspend && c.fault != FAULT::Close)
+        {
+            EXPECT_TRUE(caller.WaitUntil([&] { return NoCardHeld(caller.Names()); }, kRecoveryLimitMs))
+                << caller.Story();
+        }
         caller.Clear();
         m_bGivePin = true;
-        MendCard(c.fault);
+        PutBack();
         if (c.fault == FAULT::Suspend)
             rig::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
         if (c.fault == FAULT::Close)
@@ -273,9 +288,11 @@ protected:
     virtual void StrikeCard(FAULT fault, FAULT_POINT point) = 0;
     // Lets go of what the card held back to keep the manager at its point.
     virtual void LetGo() = 0;
-    // Ends what ails the card, before the PC wakes or the library opens again: a card pulled out is
-    // put back, one that fell silent or answered noise is pulled out and put back, as its user would.
-    virtual void MendCard(FAULT fault) = 0;
+    // Ends what ails the card, before the PC wakes or the library opens again; a card that fell silent
+    // or answered noise is also pulled out, as its user would.
+    virtual void PullOut(FAULT fault) = 0;
+    // Puts a card that is out back in.
+    virtual void PutBack() = 0;
     // The profile the card dials with.
     virtual CUsrConnProfile Profile() = 0;
 

@@ -157,11 +157,14 @@ protected:
 
     void LetGo() override { SWI(SwiRigReleaseStalled)(); }
 
-    void MendCard(FAULT fault) override
+    void PullOut(FAULT fault) override
     {
         SWI(SwiRigSetFault)(SWI_RIG_FAULT_NONE);
         if (fault == FAULT::Silence || fault == FAULT::Garbage)
             UnplugPort();
+    }
+    void PutBack() override
+    {
         if (!m_port)
             PlugPort();
     }
