@@ -109,7 +109,9 @@ void CGprsFsmImplementation::GenericSetActiveProfile()
 
 void CGprsFsmImplementation::GenericSetUsrConnProfile()
 {
-    m_bGenericResult = m_pDevice->SetUsrConnProfile(GenericBlock<CUsrConnProfile>());
+    // The device keeps the profile it is handed until it is handed the next, while the request's
+    // block ends with the request: it gets the manager's active profile, of which the block is a copy.
+    m_bGenericResult = m_pDevice->SetUsrConnProfile(&m_ActiveProfile);
 }
 
 void CGprsFsmImplementation::GenericInitiateIota()

@@ -244,7 +244,7 @@ void CGprsFsmImplementation::Close()
         {
             CSingleLock lock(&m_MonitorLock, TRUE);
             CDiagnostic::Log(WAN_FSM_LOG, "m_pAtMonitorThread Thread is not eneded properly!!!");
-            WaitOrTerminateThread(*m_pAtMonitorThread, 0, kTerminatedExitCode);
+            CDiagnostic::TerminateThreadOutsideLog(*m_pAtMonitorThread, kTerminatedExitCode);
         }
         m_pAtMonitorThread.reset();
     }
@@ -265,7 +265,7 @@ void CGprsFsmImplementation::Close()
             CSingleLock queueLock(&m_QueueLock, TRUE);
             CSingleLock timerLock(&m_TimerLock, TRUE);
             CDiagnostic::Log(WAN_FSM_LOG, "Thread is not eneded properly!!!");
-            WaitOrTerminateThread(*m_pProcessorThread, 0, kTerminatedExitCode);
+            CDiagnostic::TerminateThreadOutsideLog(*m_pProcessorThread, kTerminatedExitCode);
             m_pCurrentAction = nullptr;
         }
         m_pProcessorThread.reset();
@@ -309,7 +309,7 @@ CGprsFsmImplementation::~CGprsFsmImplementation()
     if (m_pProcessorThread)
     {
         CDiagnostic::Log(WAN_FSM_LOG, "Thread is not eneded properly!!!");
-        WaitOrTerminateThread(*m_pProcessorThread, 0, kTerminatedExitCode);
+        CDiagnostic::TerminateThreadOutsideLog(*m_pProcessorThread, kTerminatedExitCode);
         m_pProcessorThread.reset();
     }
 

@@ -74,7 +74,7 @@ CAtModemComm::~CAtModemComm()
             // Under the device lock, so that the thread never dies inside a property accessor.
             if (m_pDeviceLock)
                 ::EnterCriticalSection(m_pDeviceLock);
-            WaitOrTerminateThread(m_pRxThread->m_hThread, 0);
+            CDiagnostic::TerminateThreadOutsideLog(m_pRxThread->m_hThread, 1);
             if (m_pDeviceLock)
                 ::LeaveCriticalSection(m_pDeviceLock);
         }

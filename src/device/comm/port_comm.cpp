@@ -184,8 +184,9 @@ bool CPortComm::ClosePort()
         ::CancelIo(m_hPort);
 
     bool bStopped = true;
-    if (WaitOrTerminateThread(m_hIoThread, STOP_TIMEOUT_MS) == THREAD_STOP_TERMINATED)
+    if (m_hIoThread.IsValid() && ::WaitForSingleObject(m_hIoThread, STOP_TIMEOUT_MS) == WAIT_TIMEOUT)
     {
+        CDiagnostic::TerminateThreadOutsideLog(m_hIoThread, 1);
         CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Failed to stop RX thread, terminating!");
         bStopped = false;
     }

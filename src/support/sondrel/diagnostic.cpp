@@ -2,6 +2,7 @@
 
 #include <platform/handles.h>
 #include <platform/string_format.h>
+#include <platform/thread.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -188,4 +189,11 @@ void CDiagnostic::RemoveSink(ILogSink* sink)
     LogState& state = State();
     std::lock_guard guard(state.lock);
     std::erase(state.sinks, sink);
+}
+
+void CDiagnostic::TerminateThreadOutsideLog(HANDLE thread, DWORD exitCode)
+{
+    LogState& state = State();
+    std::lock_guard guard(state.lock);
+    WaitOrTerminateThread(thread, 0, exitCode);
 }

@@ -61,4 +61,9 @@ public:
 
     static void AddSink(ILogSink* sink);
     static void RemoveSink(ILogSink* sink);
+
+    // Ends a thread that did not stop in time by force, holding the log's lock meanwhile: a thread
+    // ended in the middle of writing a line would leave the lock held for good, and every thread that
+    // logs after it would wait without end.
+    static void TerminateThreadOutsideLog(HANDLE thread, DWORD exitCode);
 };

@@ -9,6 +9,7 @@
 // - a power API without its power query: the module is not listed while switched off, and a card on its
 //   port opens, registers and dials through the SWI library alone.
 #include "caller_records.h"
+#include "sierra_card.h"
 #include "story_caller.h"
 #include "story_log.h"
 
@@ -30,18 +31,9 @@
 namespace
 {
 
-constexpr wchar_t kModuleName[] = L"HP hs2300 HSDPA Broadband Wireless AT Command Port";
+constexpr const wchar_t* kModuleName = kSierraModuleName;
 // The stand-in's time-outs for its own waits.
 constexpr DWORD kRigWaitMs = 20000;
-
-// The card's catalogue entry, as the shipped catalogue has it.
-constexpr char kCatalogue[] = R"(<devices version="1.1">
-  <device id="HP hs2300 HSDPA Broadband Wireless AT Command Port" matchtype="fn" matchclass="port" partial="true">
-    <param id="Interface">3</param>
-    <param id="RequiresProbe">false</param>
-    <param id="CardType">5</param>
-  </device>
-</devices>)";
 
 struct READ_ENTRY
 {
@@ -85,17 +77,7 @@ protected:
         return std::find(names.begin(), names.end(), name) != names.end();
     }
 
-    // The caller's packet profile. The card keeps the profile itself, so it takes no RAS entry name.
-    static CUsrConnProfile InternetProfile()
-    {
-        CUsrConnProfile profile;
-        profile.m_bValid = true;
-        profile.m_dwConnType = 1;
-        profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_PACKET;
-        profile.m_dwPdpType = WAN_PROFILE_PDP_IP;
-        profile.m_strApn = "internet.velnor";
-        return profile;
-    }
+    static CUsrConnProfile InternetProfile() { return SierraInternetProfile(); }
 
     static std::string ContactAt(DWORD index)
     {
@@ -108,7 +90,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(rig::WriteBesideProgram("DeviceManager.xml", kCatalogue));
+        ASSERT_TRUE(rig::WriteBesideProgram("DeviceManager.xml", kSierraCatalogue));
         ASSERT_TRUE(rig::WriteBesideProgram("Features.ini", "[WWAN]\nUseSierraPowerApi = true\n"));
     }
     void SetUp() override { ASSERT_TRUE(m_standIns.Loaded()); }

@@ -149,6 +149,21 @@ std::string FramedAnswer(const std::string& answer)
     return out;
 }
 
+// What a garbled card writes in place of out: noise, then out's first half, cut before the final
+// result so that the command it answers never ends.
+std::string Garbled(const std::string& out)
+{
+    static const char kNoise[] = {'\0', char(0xFF), '\r', char(0x1A), '~', '\n', char(0x80), '\r', '\r', '#'};
+    std::string half = out.substr(0, out.size() / 2);
+    for (const char* final : {"\r\nOK", "\r\nERROR", "\r\n+CME ERROR", "\r\n+CMS ERROR", "\r\n> "})
+    {
+        const size_t at = half.find(final);
+        if (at != std::string::npos)
+            half.resize(at);
+    }
+    return std::string(kNoise, sizeof kNoise) + half;
+}
+
 class COwnedEvent
 {
 public:
@@ -386,6 +401,7 @@ CSimModem::CSimModem(UINT nearPort, UINT secondPort)
 
 CSimModem::~CSimModem()
 {
+    ReleaseHeld();
     m_ports.clear();
 }
 
@@ -479,6 +495,32 @@ void CSimModem::SetAnswerDelay(DWORD ms)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_dwAnswerDelayMs = ms;
+}
+
+void CSimModem::SetGarbled(bool garbled)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bGarbled = garbled;
+}
+
+void CSimModem::HoldNextAnswer(const std::string& prefix)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_holdPrefix = Upper(prefix);
+}
+
+bool CSimModem::WaitHeld(DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_received.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_bHolding; });
+}
+
+void CSimModem::ReleaseHeld()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_holdPrefix.clear();
+    m_bHolding = false;
+    m_received.notify_all();
 }
 
 std::string CSimModem::ReportLine(const char* name, int reportMode, int stat, bool withLocation) const
@@ -599,6 +641,7 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
 
     std::string out;
     DWORD delay = 0;
+    bool held = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_log.push_back({port.NearPort(), received, Now()});
@@ -622,6 +665,20 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
             out += FramedAnswer(answer->second(line));
         else
             out += RunCommands(line, port);
+        if (!m_holdPrefix.empty() && key.compare(0, m_holdPrefix.size(), m_holdPrefix) == 0)
+        {
+            m_holdPrefix.clear();
+            m_bHolding = true;
+            held = true;
+            m_received.notify_all();
+        }
+    }
+    if (held)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_received.wait(guard, [&] { return !m_bHolding; });
+        if (m_bSilent)
+            return "";
     }
     if (delay)
         Sleep(delay);
@@ -694,12 +751,14 @@ std::string CSimModem::Write(CPort& port, const std::string& bytes)
 {
     size_t chunk = 0;
     DWORD pause = 0;
+    bool garbled = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         chunk = m_chunkBytes;
         pause = m_dwChunkPauseMs;
+        garbled = m_bGarbled;
     }
-    return port.Write(bytes, chunk, pause);
+    return port.Write(garbled ? Garbled(bytes) : bytes, chunk, pause);
 }
 
 } // namespace rig

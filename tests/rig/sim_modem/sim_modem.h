@@ -170,6 +170,17 @@ public:
     void SetChunking(size_t bytes, DWORD pauseMs);
     // A pause before each answer.
     void SetAnswerDelay(DWORD ms);
+    // A garbled card answers noise: everything it writes becomes a burst of binary bytes (NUL, 0xFF,
+    // Ctrl-Z, stray line ends) and the first half of what it meant to write, cut before any final
+    // result, so that no command it is given ever ends.
+    void SetGarbled(bool garbled);
+    // The next command line that begins with prefix (without regard to case) is logged, but its
+    // answer is kept back until ReleaseHeld: the card is in the middle of that command. What the card
+    // is by the release decides what goes out (nothing when silent, noise when garbled). WaitHeld
+    // waits until a line is held.
+    void HoldNextAnswer(const std::string& prefix);
+    bool WaitHeld(DWORD timeoutMs);
+    void ReleaseHeld();
 
     // A message arrives from the network: stored in the receive storage with +CMTI, or shown with +CMT,
     // as +CNMI asks. The location it was stored at, -1 when shown only or the storage is full.
@@ -231,7 +242,10 @@ private:
     size_t m_chunkBytes = 0;
     DWORD m_dwChunkPauseMs = 0;
     DWORD m_dwAnswerDelayMs = 0;
-    BodyHandler m_body; // the body awaited after a prompt
+    bool m_bGarbled = false;
+    std::string m_holdPrefix; // upper case; empty: hold nothing
+    bool m_bHolding = false;  // a reader thread keeps an answer back
+    BodyHandler m_body;       // the body awaited after a prompt
     std::string m_bodyText;
     std::vector<std::unique_ptr<CPort>> m_ports;
 };

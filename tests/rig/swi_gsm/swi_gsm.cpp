@@ -27,6 +27,10 @@ constexpr DWORD kFailed = 5;
 constexpr DWORD kNotScripted = 0xFFFFFFFF;
 constexpr size_t kNotificationBytes = 1444;
 constexpr int kPinAttempts = 3;
+constexpr DWORD kTimedOut = 3;
+// A stalled call, or one made while the card is silent, gives up after this long, as the library
+// gives up on a card that does not answer.
+constexpr auto kUnansweredCallLimit = std::chrono::milliseconds(3000);
 
 typedef void(__cdecl* NOTIFY_FN)(const void*);
 
@@ -118,7 +122,17 @@ struct STATE
     DWORD dwSelectedMcc = 0; // the network of the last manual selection, as the host handed it back
     DWORD dwSelectedMnc = 0;
     bool bSilentSelection = false; // a selection is taken but never confirmed
+    DWORD dwFault = SWI_RIG_FAULT_NONE;
+    DWORD dwNonsense = 0;  // nonsense answers given, for the next one's code
+    std::string strStall;  // the entry whose next call is stalled; empty: none
+    bool bStalled = false; // a call is stalled now
 };
+
+// A card that is gone or silent sends nothing; what a silent one queued arrives once it speaks.
+bool Quiet(const STATE& s)
+{
+    return s.dwFault == SWI_RIG_FAULT_GONE || s.dwFault == SWI_RIG_FAULT_SILENT;
+}
 
 STATE& State()
 {
@@ -132,7 +146,7 @@ void Worker()
     std::unique_lock<std::mutex> lock(s.Lock);
     for (;;)
     {
-        s.Changed.wait(lock, [&] { return s.bStopping || !s.Queue.empty(); });
+        s.Changed.wait(lock, [&] { return s.bStopping || (!s.Queue.empty() && !Quiet(s)); });
         if (s.bStopping)
             return;
         NOTIFICATION n = s.Queue.front();
@@ -172,12 +186,44 @@ struct BUILDER
     }
 };
 
-// A call: counted, and answered with the scripted result when there is one.
+// A call: counted, held while it is the stalled one, and answered as the card's fault makes it (a gone
+// card fails it, a silent one lets it time out, a garbled one answers a code that means nothing), else
+// with the scripted result when there is one.
 bool Scripted(const char* entry, DWORD& code)
 {
     STATE& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
+    std::unique_lock<std::mutex> lock(s.Lock);
     ++s.Calls[entry];
+    if (s.strStall == entry)
+    {
+        s.strStall.clear();
+        s.bStalled = true;
+        s.Changed.notify_all();
+        if (!s.Changed.wait_for(lock, kUnansweredCallLimit, [&] { return !s.bStalled; }))
+        {
+            s.bStalled = false;
+            s.Changed.notify_all();
+            code = kTimedOut;
+            return true;
+        }
+    }
+    switch (s.dwFault)
+    {
+    case SWI_RIG_FAULT_GONE:
+        code = kFailed;
+        return true;
+    case SWI_RIG_FAULT_SILENT:
+        if (!s.Changed.wait_for(lock, kUnansweredCallLimit,
+                                [&] { return s.dwFault != SWI_RIG_FAULT_SILENT; }))
+        {
+            code = kTimedOut;
+            return true;
+        }
+        break;
+    case SWI_RIG_FAULT_GARBLED:
+        code = 0x7F00 + s.dwNonsense++ % 0x80;
+        return true;
+    }
     auto it = s.Results.find(entry);
     if (it == s.Results.end())
         return false;
@@ -330,7 +376,63 @@ extern "C"
         s.dwSelectedMcc = 0;
         s.dwSelectedMnc = 0;
         s.bSilentSelection = false;
+        s.dwFault = SWI_RIG_FAULT_NONE;
+        s.dwNonsense = 0;
+        s.strStall.clear();
+        s.bStalled = false;
         s.Changed.notify_all();
+    }
+
+    void __cdecl SwiRigSetFault(DWORD fault)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        // What a card that went away had queued never arrives.
+        if (fault == SWI_RIG_FAULT_GONE)
+            s.Queue.clear();
+        s.dwFault = fault;
+        s.Changed.notify_all();
+    }
+
+    void __cdecl SwiRigStallNextCall(const char* entry)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.strStall = entry;
+    }
+
+    BOOL __cdecl SwiRigWaitStalled(DWORD timeoutMs)
+    {
+        STATE& s = State();
+        std::unique_lock<std::mutex> lock(s.Lock);
+        return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return s.bStalled; });
+    }
+
+    void __cdecl SwiRigReleaseStalled()
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.strStall.clear();
+        s.bStalled = false;
+        s.Changed.notify_all();
+    }
+
+    void __cdecl SwiRigNotifyNonsense(DWORD count)
+    {
+        // Every id the library knows and some it does not, each with a body of noise whose length
+        // word claims far more than a record holds.
+        DWORD noise = 0x9E3779B9;
+        for (DWORD i = 0; i < count; ++i)
+        {
+            BUILDER b(i % 100);
+            for (size_t offset = 4; offset + sizeof(DWORD) <= kNotificationBytes; offset += sizeof(DWORD))
+            {
+                noise = noise * 1664525 + 1013904223;
+                b.Put(offset, noise);
+            }
+            b.Put(4, DWORD(0xFFFFFFF0 - i));
+            b.Send();
+        }
     }
 
     void __cdecl SwiRigReceiveSms(DWORD id, const char* origin, const char* text)

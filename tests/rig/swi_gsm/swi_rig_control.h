@@ -5,6 +5,15 @@
 
 #include <windows.h>
 
+// What ails the card (SwiRigSetFault).
+enum SWI_RIG_FAULT : DWORD
+{
+    SWI_RIG_FAULT_NONE = 0,
+    SWI_RIG_FAULT_GONE = 1,    // pulled out: every call fails at once, nothing is notified
+    SWI_RIG_FAULT_SILENT = 2,  // every call times out; notifications wait until the card speaks again
+    SWI_RIG_FAULT_GARBLED = 3, // every call answers a code that means nothing
+};
+
 extern "C"
 {
     // --- Swi32_ac710.dll -------------------------------------------------------------------------------
@@ -55,6 +64,15 @@ extern "C"
     // The network ends the packet session with that cause; the card reports it.
     void __cdecl SwiRigDropSession(DWORD cause);
     DWORD __cdecl SwiRigContact(DWORD index, char* name, DWORD nameSize, char* number, DWORD numberSize);
+    void __cdecl SwiRigSetFault(DWORD fault);
+    // The next call of the named entry is held, as a card that takes its time over it, until
+    // SwiRigReleaseStalled or until the library would give up on it (it then answers a time-out);
+    // SwiRigWaitStalled waits until a call is held so.
+    void __cdecl SwiRigStallNextCall(const char* entry);
+    BOOL __cdecl SwiRigWaitStalled(DWORD timeoutMs);
+    void __cdecl SwiRigReleaseStalled();
+    // Sends count nonsense notifications: ids known and unknown, bodies of noise, lengths that lie.
+    void __cdecl SwiRigNotifyNonsense(DWORD count);
 
     // --- SwiHpAux.dll ----------------------------------------------------------------------------------
     void __cdecl SwiRigPowerReset(int state);
