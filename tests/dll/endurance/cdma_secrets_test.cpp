@@ -2,7 +2,6 @@
 // service programming code, Mobile IP shared secrets that the card takes, that the card refuses and
 // that the library refuses itself, and the dial-up password of the NAI. The card takes what it should;
 // afterwards no secret, in any spelling, is in the log file or in what went to the debugger.
-#include "card_story.h"
 #include "secrets_check.h"
 
 #include "nwt_stand_in_control.h"
@@ -25,7 +24,7 @@ const std::string kNaiPassword = "Nai5-velnor-password";
 constexpr DWORD OPTION_SET = 3;
 constexpr int PROFILE = 1;
 
-class CdmaSecretsStory : public CardStory
+class CdmaSecretsStory : public endurance::CSecretsStory<CardStory>
 {
 protected:
     // The Novatel driver loads its diagnostic library while the card is opened, after the stories
@@ -52,7 +51,6 @@ protected:
     static cdmatest::CNwtRig* nwt;
     std::wstring m_friendlyName;
     std::function<std::unique_ptr<rig::CSimModem>(UINT port)> m_makeCard;
-    endurance::CWrittenSinceStart written;
 };
 
 cdmatest::CNwtRig* CdmaSecretsStory::nwt = nullptr;
@@ -99,14 +97,7 @@ TEST_F(CdmaSecretsStory, NoMobileIpSecretOrNaiPasswordReachesALog)
     CUsrConnProfile dial;
     ASSERT_TRUE(wan->GetUsrConnProfile(dial)) << caller.Story();
     dial.m_strUserName = "endurance@velnor.example";
-    dial.m_strPassword = kNaiPassword.c_str();
-    ConnectWith(dial);
-    RASDIALPARAMSW dialled = {};
-    ASSERT_TRUE(ras.LastDialParams(dialled));
-    EXPECT_STREQ(dialled.szPassword, L"Nai5-velnor-password") << "the password went to the dial";
-    wan->Disconnect();
-    ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
-    wan->Close();
+    DialHangUpAndClose(dial, kNaiPassword);
 
     written.ExpectNoneOf({kMnAaaSecret, kMnHaSecret, kRefusedMnAaaSecret, kUnsafeMnHaSecret, kNaiPassword},
                          "QCMIPMASS");

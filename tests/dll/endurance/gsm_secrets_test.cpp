@@ -1,8 +1,8 @@
 // A GSM card's whole life with the codes its user types: wrong PINs until the SIM wants its PUK, a wrong
 // PUK, the PUK with a new PIN, the PIN lock switched off and on, the PIN and PIN2 changed (once with a
-// wrong current PIN) and a dial-up with the profile's password. The card takes each code it should;
+// wrong current PIN), the card put back in and unlocked with a wrong PIN and the right one, and a
+// dial-up with the profile's password. The card takes each code it should;
 // afterwards no code, in any spelling, is in the log file or in what went to the debugger.
-#include "card_story.h"
 #include "secrets_check.h"
 
 namespace
@@ -25,11 +25,7 @@ CString Text(const std::string& code)
     return CString(code.c_str());
 }
 
-class GsmSecretsStory : public LockedCardStory
-{
-protected:
-    endurance::CWrittenSinceStart written;
-};
+using GsmSecretsStory = endurance::CSecretsStory<LockedCardStory>;
 
 TEST_F(GsmSecretsStory, NoCodeGivenOrRefusedReachesALog)
 {
@@ -61,16 +57,19 @@ TEST_F(GsmSecretsStory, NoCodeGivenOrRefusedReachesALog)
     ASSERT_TRUE(wan->ChangePin(Text(kNewPin2), Text(kPin2), SIM_PIN2_REQUIRED)) << CardCommands();
     EXPECT_EQ(Card().State().sim.codes.pin2, kNewPin2);
 
+    // Put back in, the card asks for its PIN again and takes the one it has now.
+    slot->Unplug();
+    ASSERT_TRUE(caller.WaitFor("CardNotDetected")) << caller.Story();
+    caller.Clear();
+    slot->Plug();
+    ASSERT_TRUE(caller.WaitFor("CardLocked")) << caller.Story();
+    EXPECT_FALSE(wan->SetPin(Text(kWrongCurrentPin), CString()));
+    ASSERT_TRUE(wan->SetPin(Text(kChangedPin), CString())) << CardCommands();
+    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+
     CUsrConnProfile profile = PacketProfile("internet", "*99#");
     profile.m_strUserName = "velnor";
-    profile.m_strPassword = kDialPassword.c_str();
-    ConnectWith(profile);
-    RASDIALPARAMSW dialled = {};
-    ASSERT_TRUE(ras.LastDialParams(dialled));
-    EXPECT_STREQ(dialled.szPassword, L"Qx7-velnor-dial-secret") << "the password went to the dial";
-    wan->Disconnect();
-    ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
-    wan->Close();
+    DialHangUpAndClose(profile, kDialPassword);
 
     std::vector<std::string> secrets = {kPin,        kPuk,  kWrongPuk, kNewPin,      kWrongCurrentPin,
                                         kChangedPin, kPin2, kNewPin2,  kDialPassword};

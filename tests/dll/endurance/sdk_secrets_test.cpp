@@ -14,16 +14,6 @@ using namespace sierra_story;
 const std::string kMsl = "123456";
 const std::string kWrongMsl = "902817";
 
-struct AIRCARD_555
-{
-    static constexpr wchar_t kLibrary[] = L"Swi_Cdma1x.dll";
-    static constexpr char kModule[] = "Swi_Cdma1x.dll";
-    static constexpr wchar_t kPortName[] = L"Sierra Wireless AirCard 555 Wireless Modem (COM32)";
-    static constexpr wchar_t kHardwareId[] = L"WANRIG\\SIERRA1X";
-    static constexpr char kAdapter[] = "AirCard";
-    static constexpr char kDriver[] = "CdmaModemSierra";
-};
-
 class SdkSecretsStory : public CSierraCardStory<AIRCARD_555>
 {
 protected:
