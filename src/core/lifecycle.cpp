@@ -152,8 +152,11 @@ void CGprsFsmImplementation::Open()
     m_szNewDevicePort[0] = '\0';
     CDiagnostic::Log(WAN_FSM_LOG, "Open");
 
+    // Each name once, however often the caller opens: the list is only searched, and a caller that
+    // opens and closes for months must not see it grow.
     for (const char* card : kOrderlyRemovalCards)
-        m_arrOrderlyRemovalCards.Add(card);
+        if (!IsInPendingRemoveTable(CString(card)))
+            m_arrOrderlyRemovalCards.Add(card);
 
     SetWanError(WAN_ERR_NONE, "");
     m_pUi = m_pUiKept;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace VelnorFsmGprs
 {
@@ -496,7 +497,14 @@ void CGprsFsmImplementation::QueryGpsData()
 
 void CGprsFsmImplementation::LoadOperatorNames()
 {
-    m_EonsTable.LoadFile("EONS.xml");
+    // Every Open reads the file: its entries replace the table's rather than join them again, so
+    // that a caller who opens and closes for months keeps one table. A file that cannot be read
+    // leaves the table as it was. The caller's getters look names up under the device lock.
+    CEonsTable table;
+    if (!table.LoadFile("EONS.xml"))
+        return;
+    CSingleLock lock(&m_DeviceLock, TRUE);
+    m_EonsTable = std::move(table);
 }
 
 bool CGprsFsmImplementation::IsRoamingRefusedOrSelectionPending() const
@@ -507,6 +515,7 @@ bool CGprsFsmImplementation::IsRoamingRefusedOrSelectionPending() const
 CString CGprsFsmImplementation::GetCarrierName()
 {
     DEV_CARRIER_INFO_STRUCT carrier{};
+    CEonsEntry entry;
     {
         CSingleLock lock(&m_DeviceLock, TRUE);
         if (!m_pDevice)
@@ -518,13 +527,12 @@ CString CGprsFsmImplementation::GetCarrierName()
         if (IsRoamingRefusedOrSelectionPending())
             return CString();
         m_pDevice->GetCarrierInfo(&carrier);
+        if (!m_EonsTable.FindEntry(carrier.strNwkOprId, entry, carrier.dwLac))
+            return carrier.strCarrier;
     }
 
     CFeatureManager* features = CFeatureManager::GetInstance();
     const int format = features ? features->GetAsInt("WWAN:CarrierNameFormat") : CARRIER_NAME_NETWORK;
-    CEonsEntry entry;
-    if (!m_EonsTable.FindEntry(carrier.strNwkOprId, entry, carrier.dwLac))
-        return carrier.strCarrier;
     switch (format)
     {
     case CARRIER_NAME_ENTRY:

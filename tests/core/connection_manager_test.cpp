@@ -123,6 +123,14 @@ struct CFsmTestAccess
     static HWND Window(CGprsFsmImplementation& manager) { return manager.m_hWnd; }
     static CCriticalSectionLock& QueueLock(CGprsFsmImplementation& manager) { return manager.m_QueueLock; }
     static HANDLE AbortEvent(CGprsFsmImplementation& manager) { return manager.m_hAbortEvent; }
+    static int OrderlyRemovalCards(CGprsFsmImplementation& manager)
+    {
+        return int(manager.m_arrOrderlyRemovalCards.GetSize());
+    }
+    static bool IsOrderlyRemovalCard(CGprsFsmImplementation& manager, const char* name)
+    {
+        return manager.IsInPendingRemoveTable(CString(name)) != FALSE;
+    }
 };
 
 namespace
@@ -483,6 +491,20 @@ TEST_F(ConnectionManager, OpenStartsWithTheCardNotYetShutDown)
     Manager().Open();
     EXPECT_FALSE(CFsmTestAccess::DeviceShutdownSet(Manager()));
     ASSERT_TRUE(caller.WaitFor("CardNotDetected"));
+}
+
+// A caller that opens and closes for months keeps one list of the cards removed in order, not one a
+// session.
+TEST_F(ConnectionManager, OpeningAgainAndAgainKeepsEachOrderlyRemovalCardOnce)
+{
+    for (int session = 0; session < 3; ++session)
+    {
+        Open();
+        Manager().Close();
+        caller.Clear();
+    }
+    EXPECT_EQ(CFsmTestAccess::OrderlyRemovalCards(Manager()), 2);
+    EXPECT_TRUE(CFsmTestAccess::IsOrderlyRemovalCard(Manager(), "Sony Ericsson GC83 EGPRS Modem"));
 }
 
 // The pumping wait tells a set handle from a failure and from the thread's own WM_QUIT, which it

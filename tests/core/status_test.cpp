@@ -66,6 +66,7 @@ struct CFsmTestAccess
     }
     static void ObsoleteGetProfile(C& manager) { manager.GetUsrConnProfile(); }
     static void LoadOperatorNames(C& manager) { manager.LoadOperatorNames(); }
+    static size_t OperatorNames(C& manager) { return manager.m_EonsTable.GetCount(); }
     static void SetServiceIndication(C& manager) { manager.SetServiceIndication(); }
     static void QueryGpsData(C& manager) { manager.QueryGpsData(); }
     static void EnterCard(C& manager) { manager.acIn_Card(); }
@@ -464,6 +465,21 @@ TEST_F(Status, OperatorNameEntriesMatchByOperatorAndArea)
         }
     }
     EXPECT_FALSE(CEonsTable().LoadFile("missing EONS.xml"));
+}
+
+// Every Open reads the operator names again: they replace the table's, and a file gone since leaves the
+// table as it was.
+TEST_F(Status, OperatorNamesReadAgainReplaceTheTable)
+{
+    {
+        CExeDirFile eons("EONS.xml", R"(<eons><eonsentry><mcc>310</mcc><name>One</name></eonsentry>
+<eonsentry><mcc>262</mcc><name>Two</name></eonsentry></eons>)");
+        for (int open = 0; open < 3; ++open)
+            CFsmTestAccess::LoadOperatorNames(Manager());
+        EXPECT_EQ(CFsmTestAccess::OperatorNames(Manager()), 2u);
+    }
+    CFsmTestAccess::LoadOperatorNames(Manager());
+    EXPECT_EQ(CFsmTestAccess::OperatorNames(Manager()), 2u);
 }
 
 TEST_F(Status, CountryNamesComeFromTheFileOfTheLanguage)

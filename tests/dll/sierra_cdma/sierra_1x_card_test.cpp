@@ -10,15 +10,6 @@ namespace
 
 using namespace sierra_story;
 
-struct AIRCARD_555
-{
-    static constexpr wchar_t kLibrary[] = L"Swi_Cdma1x.dll";
-    static constexpr char kModule[] = "Swi_Cdma1x.dll";
-    static constexpr wchar_t kPortName[] = L"Sierra Wireless AirCard 555 Wireless Modem (COM32)";
-    static constexpr wchar_t kHardwareId[] = L"WANRIG\\SIERRA1X";
-    static constexpr char kAdapter[] = "AirCard";
-    static constexpr char kDriver[] = "CdmaModemSierra";
-};
 #define CARD(name) Export<decltype(&name)>(AIRCARD_555::kModule, #name)
 #define PSA(name) Export<decltype(&name)>("SwiPsa.dll", #name)
 

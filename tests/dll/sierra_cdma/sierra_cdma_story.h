@@ -206,4 +206,15 @@ protected:
     CWanImplementation* wan = nullptr;
 };
 
+// The CDMA 1x card (AirCard 555) on the stand-in CDMA SDK.
+struct AIRCARD_555
+{
+    static constexpr wchar_t kLibrary[] = L"Swi_Cdma1x.dll";
+    static constexpr char kModule[] = "Swi_Cdma1x.dll";
+    static constexpr wchar_t kPortName[] = L"Sierra Wireless AirCard 555 Wireless Modem (COM32)";
+    static constexpr wchar_t kHardwareId[] = L"WANRIG\\SIERRA1X";
+    static constexpr char kAdapter[] = "AirCard";
+    static constexpr char kDriver[] = "CdmaModemSierra";
+};
+
 } // namespace sierra_story
