@@ -158,10 +158,12 @@ void MeasureExchanges()
         }
     }
     const double exchanges = double(TURNS * EXCHANGES_A_TURN * std::size(EXCHANGES));
-    bench::PrintRow(
-        {"CPU of one AT exchange (the card's included)", bench::Format("%.2f ms", transportCpuMs / exchanges),
-         bench::Format("%.2f ms bare", bareCpuMs / exchanges),
-         bench::Format("%+.2f ms", (transportCpuMs - bareCpuMs) / exchanges), bench::NO_BOUND, true});
+    bench::PrintRow({"CPU of one AT exchange (the card's included)",
+                     // The platform counts CPU in 10 ms steps: the totals show how coarse a share is.
+                     bench::Format("%.2f ms (%.0f ms in all)", transportCpuMs / exchanges, transportCpuMs),
+                     bench::Format("%.2f ms bare (%.0f ms in all)", bareCpuMs / exchanges, bareCpuMs),
+                     bench::Format("%+.2f ms", (transportCpuMs - bareCpuMs) / exchanges), bench::NO_BOUND,
+                     true});
     for (size_t kind = 0; kind < std::size(EXCHANGES); ++kind)
     {
         const double floor = bench::Median(bare[kind]);

@@ -116,20 +116,12 @@ bool CdmaModemSierra::PrepareConnectionThread()
 {
     if (m_pConnectionThread)
     {
-        if (IsThreadRunning(*m_pConnectionThread))
-        {
-            CancelConnect();
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: WARNING, a connect thread may already be "
-                                           "running, attempting to kill it!\n");
-            ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed!!!");
-            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_TERMINATED)
-            {
-                CDiagnostic::Log(LOG_CATEGORY,
-                                 "CdmaModemSierra: ERROR!!!, a connect failed to shutdown, something "
-                                 "may crash (Terminating thread)\n");
-                m_bConnectionThreadActive = false;
-            }
-        }
+        if (StopConnectionThread(
+                *m_pConnectionThread, m_hSemaphore, [this] { CancelConnect(); },
+                "CdmaModemSierra: WARNING, a connect thread may already be running, attempting to kill it!\n",
+                "CdmaModemSierra: ERROR!!!, a connect failed to shutdown, something may crash (Terminating "
+                "thread)\n") == CONNECTION_THREAD_TERMINATED)
+            m_bConnectionThreadActive = false;
         m_pConnectionThread.reset();
     }
     if (IsAborted())

@@ -312,22 +312,15 @@ void CdmaModemSierra::PreDelete()
 {
     if (m_pConnectionThread)
     {
-        DWORD exitCode = 0;
-        if (!::GetExitCodeThread(*m_pConnectionThread, &exitCode) || exitCode == STILL_ACTIVE)
-        {
-            CancelConnect();
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra::~CdmaModemSierra WARNING, a connect thread may "
-                                           "already be running, attempting to kill it!\n");
-            if (m_hSemaphore)
-                ::ReleaseSemaphore(m_hSemaphore, 1, nullptr);
-            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_TERMINATED)
-            {
-                CDiagnostic::Log(LOG_CATEGORY,
-                                 "CdmaModemSierra::~CdmaModemSierra ERROR!!!, a connect failed to "
-                                 "shutdown, something may crash (Terminating thread)\n");
-                m_bConnectionThreadActive = false;
-            }
-        }
+        if (sierra_sdk::StopConnectionThread(
+                *m_pConnectionThread, m_hSemaphore, [this] { CancelConnect(); },
+                "CdmaModemSierra::~CdmaModemSierra WARNING, a connect thread may already be running, "
+                "attempting "
+                "to kill it!\n",
+                "CdmaModemSierra::~CdmaModemSierra ERROR!!!, a connect failed to shutdown, something may "
+                "crash "
+                "(Terminating thread)\n") == sierra_sdk::CONNECTION_THREAD_TERMINATED)
+            m_bConnectionThreadActive = false;
         m_pConnectionThread.reset();
     }
     m_bConnected = false;

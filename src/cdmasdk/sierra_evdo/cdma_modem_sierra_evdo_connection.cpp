@@ -334,12 +334,16 @@ void CdmaModemSierraEvdo::OnCallDisconnected(const DWORD* copy)
             return;
         }
     }
+    // The attempt's end is marked as told before it is told: the manager may answer it with a Disconnect
+    // at once, whose cancel would otherwise have the thread tell it again.
+    const bool bEndsAttempt = m_bConnectionThreadActive;
+    if (bEndsAttempt)
+        m_bDisconnectReported = true;
     PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected,
                      bOwnHangUp ? 0 : CallEndError(reason, m_bCancelConnect));
     m_bConnected = false;
-    if (m_bConnectionThreadActive)
+    if (bEndsAttempt)
     {
-        m_bDisconnectReported = true;
         CancelConnect();
         ReleaseConnectionWait(kReleaseFailed);
     }
