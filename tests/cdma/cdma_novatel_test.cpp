@@ -76,7 +76,7 @@ TEST_F(NovatelTest, SignalRoamingAndTheMobileIpErrorComeFromTheDiagnosticChannel
         DWORD percent;
         int dbm;
     };
-    for (const CASE& c : {CASE{5, 100, -47}, CASE{1, 20, -98}, CASE{0, 0, -110}})
+    for (const CASE& c : {CASE{5, 100, -47}, CASE{1, 20, -98}, CASE{0, 0, -110}, CASE{0x7FFFFFFF, 100, -47}})
     {
         m_nwt.SetRssiLevel(c.level);
         ASSERT_TRUE(m_device->QueryRssi());

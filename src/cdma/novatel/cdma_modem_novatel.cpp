@@ -6,6 +6,7 @@
 #include <codec/at_mask.h>
 #include <codec/signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -278,10 +279,14 @@ bool CdmaModemNovatel::QueryRssi()
 {
     if (m_pLoader == nullptr)
         return false;
-    const int percent = m_pLoader->Diag_Hs_Rssi(m_hDiag) * SIGNAL_PERCENT_PER_LEVEL;
+    // The library's level is not bounded: it is scaled in 64 bits, and a level beyond the scale reads
+    // as full signal.
+    const long long scaled =
+        static_cast<long long>(m_pLoader->Diag_Hs_Rssi(m_hDiag)) * SIGNAL_PERCENT_PER_LEVEL;
+    const bool ok = scaled >= 0;
+    const int percent = ok ? static_cast<int>(std::min<long long>(scaled, 100)) : 0;
     FastLock();
-    const bool ok = percent >= 0;
-    m_dwSignalPercent = ok ? DWORD(percent) : 0;
+    m_dwSignalPercent = DWORD(percent);
     m_nRssiDbm = ok ? wan::codec::PercentToDbm(percent) : kNoSignalDbm;
     FastUnlock();
     return ok;
