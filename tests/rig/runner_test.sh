@@ -42,6 +42,11 @@ check "a hang is ended and named" \
 
 run 'Fault.Crashes'
 check "a crash fails with Wine's report" '[ $status -ne 0 ] && grep -q "exited with" <<<"$output"'
+check "a program's failure is not taken for the runner's own" '! grep -q "^wine-test:" <<<"$output"'
+
+WAN_WINE_ROOT=/dev/null/wine run 'Fault.PassesAfterAnOverrun'
+check "a step of the runner's own that fails is named" \
+    '[ $status -ne 0 ] && grep -q "^wine-test: \"mkdir -p .* failed with status" <<<"$output"'
 
 echo "runner checks: $failures failed"
 [ $failures -eq 0 ]
