@@ -38,16 +38,18 @@ unsigned Cycles()
 }
 
 // What a run may add over its cycles, between the mean of its first and its last quarter. A leak of
-// one handle or thread a cycle shows as a quarter of the cycles; the heap's own noise (blocks the
-// getter thread holds at the moment of the walk, the callbacks' record) stays within a few KiB, while
-// one lost record of a few hundred bytes a cycle adds tens of KiB over a run.
-constexpr double kHeapNoise = 48.0 * 1024;
-constexpr endurance::TOLERANCE kFlat{2.5, 1.5, kHeapNoise, kHeapNoise};
-// Each plug and unplug of the rig's card costs Wine's device tree and process start tens of KiB on
-// the process's own heap, with no library in the process at all; there only the C runtime's heap,
-// which holds every object of the library, is judged, and the heaps as a whole are reported.
+// one handle or thread a cycle shows as a quarter of the cycles. The C runtime's heap holds every
+// object of the library; measured with the getters paused it stays within a few hundred bytes over a
+// run, while a string lost a cycle adds a few KiB over the short run and tens over the long one.
+// The process's heaps as a whole also hold what Wine keeps for itself, which moves by tens of KiB.
+constexpr double kRuntimeHeapNoise = 8.0 * 1024;
+constexpr double kProcessHeapNoise = 48.0 * 1024;
+constexpr endurance::TOLERANCE kFlat{2.5, 1.5, kProcessHeapNoise, kRuntimeHeapNoise};
+// Each plug and unplug of the rig's card leaves more of Wine's device tree and process start on the
+// process's own heap, also with no library in the process at all; there the heaps as a whole are
+// reported, not judged.
 constexpr endurance::TOLERANCE kFlatBesideTheRig{2.5, 1.5, std::numeric_limits<double>::infinity(),
-                                                 kHeapNoise};
+                                                 kRuntimeHeapNoise};
 
 // The caller's second thread: every getter that is safe at any time, over and over, until stopped.
 // None sends a request to the event processor, so none waits for the card. It pauses while the process
@@ -203,7 +205,7 @@ protected:
 
 TEST_F(LongUse, OpenedAndClosedAgainAndAgainWithTheCardInItsSlot)
 {
-    endurance::CFigureSeries series(WarmUp());
+    endurance::CFigureSeries series(WarmUp(), cycles);
     const DWORD started = GetTickCount();
     for (unsigned cycle = 0; cycle < cycles; ++cycle)
     {
@@ -220,7 +222,7 @@ TEST_F(LongUse, OpenedAndClosedAgainAndAgainWithTheCardInItsSlot)
 TEST_F(LongUse, PulledOutAndPutBackAgainAndAgainWhileOpen)
 {
     OpenUntilRegistered();
-    endurance::CFigureSeries series(WarmUp());
+    endurance::CFigureSeries series(WarmUp(), cycles);
     const DWORD started = GetTickCount();
     for (unsigned cycle = 0; cycle < cycles; ++cycle)
     {

@@ -88,6 +88,24 @@ DWORD CountThreads()
     return count;
 }
 
+// With its heap checks on, Wine fills a freed block with this pattern and holds it back a while, still
+// walked as busy (its own records may come to lie inside it later); a block that begins with two
+// words of it is such a free block, however many the heap holds at the moment.
+constexpr DWORD kFreedFill = 0xFEEEFEEE;
+constexpr size_t kFillWordsLooked = 2;
+
+bool IsFreedFill(const PROCESS_HEAP_ENTRY& entry)
+{
+    const auto* words = static_cast<const DWORD*>(entry.lpData);
+    const size_t count = std::min(entry.cbData / sizeof(DWORD), kFillWordsLooked);
+    if (count == 0)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (words[i] != kFreedFill)
+            return false;
+    return true;
+}
+
 size_t BusyBytes(HANDLE heap)
 {
     size_t bytes = 0;
@@ -95,7 +113,7 @@ size_t BusyBytes(HANDLE heap)
         return 0;
     PROCESS_HEAP_ENTRY entry{};
     while (HeapWalk(heap, &entry))
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+        if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) && !IsFreedFill(entry))
             bytes += entry.cbData;
     HeapUnlock(heap);
     return bytes;

@@ -36,7 +36,8 @@ class CFigureSeries
 public:
     // The first warmUp cycles settle caches, pools and lazily loaded modules and are left out of the
     // verdict.
-    explicit CFigureSeries(size_t warmUp) : m_warmUp(warmUp) {}
+    // The series reserves its room, so that its own growth stays out of the figures.
+    CFigureSeries(size_t warmUp, size_t cycles) : m_warmUp(warmUp) { m_figures.reserve(cycles); }
 
     void Add(const FIGURES& figures) { m_figures.push_back(figures); }
     size_t Count() const { return m_figures.size(); }
