@@ -287,7 +287,12 @@ bool GprsModemGeneric::QueryPowerLevel()
         m_nPowerFailures = 0;
         return true;
     }
-    if (Query("AT+CFUN?\r", "+CFUN", POWER_TIMEOUT_MS))
+    return QueryPowerState("AT+CFUN?\r", "+CFUN");
+}
+
+bool GprsModemGeneric::QueryPowerState(const char* command, const char* prefix)
+{
+    if (Query(command, prefix, POWER_TIMEOUT_MS))
     {
         m_nPowerFailures = 0;
         return true;
