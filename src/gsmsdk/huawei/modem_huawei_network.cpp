@@ -428,7 +428,7 @@ bool GprsModemHuawei::QuerySimPinInfo(bool notify)
     QueryPinEnabled();
     SetLocked(m_bSimStatusKnown, BYTE(1));
     if (notify)
-        Notify(event);
+        NotifyEvent(event);
     return result;
 }
 
@@ -471,7 +471,7 @@ bool GprsModemHuawei::SetPin(CString pin, CString puk)
     if ((sim & DEV_SIM_PIN2_REQUIRED) && !(sim & DEV_SIM_PIN_REQUIRED) && pin.IsEmpty())
     {
         SetLocked(m_bPinPending, BYTE(0));
-        Notify(EVENT_SIM_READY);
+        NotifyEvent(EVENT_SIM_READY);
         return true;
     }
     if (!s_pHuaweiGsmApi)

@@ -72,14 +72,11 @@ bool GprsModemNokia::Connect(HWND)
         LogSdkError("WwanConnect", code);
         return false;
     }
-    m_pConnectThread.reset(
-        AfxBeginThread(&GprsModemNokia::ConnectionThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (!m_pConnectThread)
+    if (!BeginOwnedThread(m_pConnectThread, &GprsModemNokia::ConnectionThread, this))
     {
         CDiagnostic::Log(LOG_CATEGORY, "Failed to create Connection thread!!!");
         return false;
     }
-    m_pConnectThread->ResumeThread();
     return true;
 }
 

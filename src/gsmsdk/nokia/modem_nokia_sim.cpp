@@ -161,7 +161,7 @@ bool GprsModemNokia::QueryIMSI()
         m_bSmsReady = 1;
     }
     if (first)
-        Notify(EVENT_SMS_READY);
+        NotifyEvent(EVENT_SMS_READY);
     return true;
 }
 
@@ -191,7 +191,7 @@ bool GprsModemNokia::QuerySimPinInfo(bool notify)
         m_bSimReady = 1;
     }
     if (notify && row.dwEvent != kNoEvent)
-        Notify(row.dwEvent);
+        NotifyEvent(row.dwEvent);
     return true;
 }
 
