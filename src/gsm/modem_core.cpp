@@ -502,11 +502,11 @@ int GprsModemGeneric::IsATURC(BYTE* text)
     const char* line = reinterpret_cast<const char*>(text);
     if (std::strstr(line, "+CREG:"))
     {
-        NotifyEvent(EVENT_ROAMING_CHANGED);
+        NotifyEvent(ACTION_ROAMING_CHANGED);
     }
     else if (std::strstr(line, "+CMTI:"))
     {
-        NotifyEvent(EVENT_CHECK_SMS);
+        NotifyEvent(ACTION_CHECK_SMS);
     }
     return 0;
 }

@@ -291,7 +291,7 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCMTI(const char* text, AT_RESPONSE_
         pending = lock.Held() && !m_aSmsIndications.empty();
     }
     if (pending)
-        NotifyEvent(EVENT_CHECK_SMS);
+        NotifyEvent(ACTION_CHECK_SMS);
     return AT_PARSER_CONSUMED;
 }
 

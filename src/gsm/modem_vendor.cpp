@@ -65,7 +65,7 @@ void GprsModemGeneric::ReportSimReady(bool notify, DWORD simStatus)
     m_dwPinState = 1;
     m_dwSimStatus = simStatus;
     if (notify)
-        NotifyEvent(EVENT_SIM_READY);
+        NotifyEvent(ACTION_SIM_READY);
 }
 
 void GprsModemGeneric::ReportRegistered(bool packet, DWORD serviceType)
