@@ -212,12 +212,6 @@ void CdmaModemGeneric::StoreServiceType(DWORD serviceType)
     FastUnlock();
 }
 
-void CdmaModemGeneric::NotifyEvent(DWORD eventId)
-{
-    if (GprsDevice::m_pDeviceNotify)
-        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(eventId, nullptr);
-}
-
 void CdmaModemGeneric::SendIotaStatus(DWORD status)
 {
     DEVICE_EVENT_PAIR request = {GENERIC_IOTA_STATUS, status};

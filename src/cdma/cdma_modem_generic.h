@@ -144,8 +144,6 @@ protected:
     void StoreServiceType(DWORD serviceType);
     // Sends the pair {GENERIC_IOTA_STATUS, status} as a generic request, when a sink is set.
     void SendIotaStatus(DWORD status);
-    // Sends a device event with no data, when a sink is set.
-    void NotifyEvent(DWORD eventId);
     // Registers the eight parsers of this class's answers.
     void RegisterParsers();
     // Stores the SID that +CSS answered: "99999" means none, which leaves the card unregistered.

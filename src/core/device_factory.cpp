@@ -50,11 +50,6 @@ constexpr MEMORY_SETUP_ROW kMemorySetup[] = {
 // The number after "=" is read from at most this many characters.
 constexpr size_t kMemorySetupDigits = 10;
 
-bool FeatureSet(CFeatureManager& features, const char* key)
-{
-    return features.GetAsBool(key) == FEATURE_TRUE;
-}
-
 // A copy for the feature record, which the driver copies again while it is constructed.
 std::unique_ptr<char[]> CopyText(const CString& text)
 {
@@ -133,9 +128,9 @@ void CGprsFsmImplementation::InitDevice(DWORD& portError, WAN_DEV_INTERFACE_ENUM
     if (CFeatureManager* keys = CFeatureManager::GetInstance())
     {
         ApplyMemorySetup(*keys, features);
-        features.HoldServiceType = FeatureSet(*keys, "WWAN:HoldServiceType");
-        features.SplitSmsRequests = FeatureSet(*keys, "WWAN:SplitSmsRequest");
-        features.UseSierraPowerApi = FeatureSet(*keys, "WWAN:UseSierraPowerApi");
+        features.HoldServiceType = FeatureOn(keys, "WWAN:HoldServiceType");
+        features.SplitSmsRequests = FeatureOn(keys, "WWAN:SplitSmsRequest");
+        features.UseSierraPowerApi = FeatureOn(keys, "WWAN:UseSierraPowerApi");
         const CString uiText = keys->GetValue("WWAN:GPRSProfileUIText");
         if (!uiText.IsEmpty())
             features.GprsProfileUIText = (profileText = CopyText(uiText)).get();
@@ -147,7 +142,7 @@ void CGprsFsmImplementation::InitDevice(DWORD& portError, WAN_DEV_INTERFACE_ENUM
         }
         else if (type == WAN_DEV_GPRS_OPTION)
         {
-            features.PowerDownOptionWhenClosed = FeatureSet(*keys, "WWAN:PowerDownOptionWhenClosed");
+            features.PowerDownOptionWhenClosed = FeatureOn(keys, "WWAN:PowerDownOptionWhenClosed");
         }
         // A value that is no number gives 0, and 0 is used as it stands.
         const CString smsPoll = keys->GetValue("WWAN:SmsPollInterval");

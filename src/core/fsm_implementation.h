@@ -123,8 +123,6 @@ struct PENDING_OPERATOR_SELECTION
 
 struct CFsmTestAccess;
 
-// A boolean feature key that is on; false without a feature library.
-bool FeatureOn(CFeatureManager* features, const char* key);
 // Applies the storage settings of "WWAN:DeviceMemorySetup" to the record's phonebook and SMS fields.
 void ApplyMemorySetup(CFeatureManager& features, DEVICE_FEATURE_STRUCT& record);
 // Whether the container holds an entry of a storage of the mask.

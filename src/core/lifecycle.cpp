@@ -49,11 +49,6 @@ bool FindClassGuid(const char* className, GUID* guid)
 }
 } // namespace
 
-bool FeatureOn(CFeatureManager* features, const char* key)
-{
-    return features && features->GetAsBool(key) == FEATURE_TRUE;
-}
-
 CGprsFsmImplementation::CGprsFsmImplementation(CWanUiInterface* ui)
     : CWanImpInternal(ui), m_pUi(ui), m_pUiKept(ui)
 {
@@ -186,20 +181,12 @@ void CGprsFsmImplementation::Open()
 
     CallHpPowerApi(1);
 
-    m_pAtMonitorThread.reset(
-        AfxBeginThread(AtMonitorThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (m_pAtMonitorThread)
-        m_pAtMonitorThread->ResumeThread();
-    else
+    if (!BeginOwnedThread(m_pAtMonitorThread, AtMonitorThread, this))
         SetWanError(WAN_ERR_THREAD_FAILED, "Event AtMonitorThread thread failed.");
 
     for (HDEVNOTIFY& notification : m_hDevNotify)
         notification = nullptr;
-    m_pProcessorThread.reset(
-        AfxBeginThread(MainEventProcessor, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (m_pProcessorThread)
-        m_pProcessorThread->ResumeThread();
-    else
+    if (!BeginOwnedThread(m_pProcessorThread, MainEventProcessor, this))
         SetWanError(WAN_ERR_THREAD_FAILED, "Event processor thread failed.");
 
     ::SetEvent(m_hFindDevices);

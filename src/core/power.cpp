@@ -563,7 +563,7 @@ LRESULT CGprsFsmImplementation::OnPowerBroadcast(WPARAM event, LPARAM)
 int CGprsFsmImplementation::CallHpPowerApi(int on)
 {
     CFeatureManager* keys = CFeatureManager::GetInstance();
-    if (!keys || keys->GetAsBool("WWAN:UseSierraPowerApi") != FEATURE_TRUE)
+    if (!FeatureOn(keys, "WWAN:UseSierraPowerApi"))
         return 0;
     const POWER_API_FACTORY factory = g_PowerApiFactory.load();
     if (!factory)

@@ -68,12 +68,6 @@ constexpr SIM_STATUS_ROW kSimStatusRows[] = {
     {DEV_SIM_LOCKED, CWanImplementation::E_SIM_LOCKED},
 };
 
-bool FeatureOn(const char* key)
-{
-    CFeatureManager* features = CFeatureManager::GetInstance();
-    return features && features->GetAsBool(key) == FEATURE_TRUE;
-}
-
 // Sets status to value and notes a change in changed.
 template <typename T> void Change(T& status, T value, bool& changed)
 {
@@ -202,8 +196,8 @@ void CGprsFsmImplementation::QueryRegistrationStatus()
     // An operator-name entry may say more about roaming than the network does.
     DEV_CARRIER_INFO_STRUCT carrier{};
     m_pDevice->GetCarrierInfo(&carrier);
-    if (FeatureOn("WWAN:UseEONSForRoamingStatus") && !carrier.strNwkOprId.IsEmpty() &&
-        m_dwRoamingStatus != ROAMING_NOT_REGISTERED)
+    if (FeatureOn(CFeatureManager::GetInstance(), "WWAN:UseEONSForRoamingStatus") &&
+        !carrier.strNwkOprId.IsEmpty() && m_dwRoamingStatus != ROAMING_NOT_REGISTERED)
     {
         CEonsEntry entry;
         if (m_EonsTable.FindEntry(carrier.strNwkOprId, entry, carrier.dwLac))

@@ -28,6 +28,21 @@ constexpr wchar_t kPowerApiFriendlyName[] = L"HP hs2300 HSDPA Broadband Wireless
 
 SIERRA_POWER_STATE_FN g_pfnSierraPowerState = nullptr;
 
+// A zeroed buffer of bytes plus the terminator slack; false (logged with failure) when it cannot be had.
+bool AllocateReadBuffer(std::vector<BYTE>& buffer, DWORD bytes, const char* failure)
+{
+    try
+    {
+        buffer.assign(bytes + kTerminatorSlack, 0);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        DetectionLog(failure);
+        return false;
+    }
+}
+
 // Keeps only a text or a list of texts of at least one character's size, ending it as its type needs.
 bool AcceptValue(DWORD type, std::vector<BYTE>& value, DWORD bytes)
 {
@@ -41,11 +56,6 @@ bool AcceptValue(DWORD type, std::vector<BYTE>& value, DWORD bytes)
 const wchar_t* TextOf(const std::vector<BYTE>& value)
 {
     return value.empty() ? nullptr : reinterpret_cast<const wchar_t*>(value.data());
-}
-
-bool FeatureOn(CFeatureManager* features, const char* key)
-{
-    return features && features->GetAsBool(key) == FEATURE_TRUE;
 }
 
 } // namespace
@@ -134,15 +144,8 @@ bool CDeviceManager::ReadRegistryProperty(HDEVINFO set, SP_DEVINFO_DATA& device,
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         std::vector<BYTE> buffer;
-        try
-        {
-            buffer.assign(bytes + kTerminatorSlack, 0);
-        }
-        catch (const std::bad_alloc&)
-        {
-            DetectionLog("CDeviceManager::GetDeviceInterfaceType mem alloc FAILED!!!");
+        if (!AllocateReadBuffer(buffer, bytes, "CDeviceManager::GetDeviceInterfaceType mem alloc FAILED!!!"))
             return false;
-        }
         DWORD type = 0;
         DWORD required = 0;
         if (::SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type, buffer.data(), bytes,
@@ -177,15 +180,9 @@ bool CDeviceManager::ReadInstanceId(HDEVINFO set, SP_DEVINFO_DATA& device, std::
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         std::vector<BYTE> buffer;
-        try
-        {
-            buffer.assign(chars * sizeof(wchar_t) + kTerminatorSlack, 0);
-        }
-        catch (const std::bad_alloc&)
-        {
-            DetectionLog("CDeviceManager::SetupDiGetDeviceInstanceId mem alloc FAILED!!!");
+        if (!AllocateReadBuffer(buffer, chars * sizeof(wchar_t),
+                                "CDeviceManager::SetupDiGetDeviceInstanceId mem alloc FAILED!!!"))
             return false;
-        }
         DWORD required = 0;
         if (::SetupDiGetDeviceInstanceIdW(set, &device, reinterpret_cast<wchar_t*>(buffer.data()), chars,
                                           &required))
@@ -231,15 +228,8 @@ bool CDeviceManager::ReadKeyValue(HKEY key, const wchar_t* name, std::vector<BYT
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         std::vector<BYTE> buffer;
-        try
-        {
-            buffer.assign(bytes + kTerminatorSlack, 0);
-        }
-        catch (const std::bad_alloc&)
-        {
-            DetectionLog("CDeviceManager::GetCommPort mem alloc FAILED!!!");
+        if (!AllocateReadBuffer(buffer, bytes, "CDeviceManager::GetCommPort mem alloc FAILED!!!"))
             return false;
-        }
         DWORD type = 0;
         DWORD size = bytes;
         const LONG status = ::RegQueryValueExW(key, name, nullptr, &type, buffer.data(), &size);

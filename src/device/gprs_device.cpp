@@ -195,6 +195,12 @@ void GprsDevice::PostRasDialEvent(int eventId, int rasState, DWORD rasError)
     m_pDeviceNotify->NotifyDeviceEvent(static_cast<DWORD>(eventId), &pair);
 }
 
+void GprsDevice::NotifyEvent(DWORD eventId)
+{
+    if (m_pDeviceNotify)
+        m_pDeviceNotify->NotifyDeviceEvent(eventId, nullptr);
+}
+
 // --- slots that answer from a member ----------------------------------------------------------------------
 
 DWORD GprsDevice::GetSimStatus()

@@ -250,6 +250,8 @@ public:
     static int GetBitSet(DWORD mask, int count);
     // Reports a dial event (32 connected, 33 disconnected) with {state, error} to the sink, if any.
     void PostRasDialEvent(int eventId, int rasState, DWORD rasError);
+    // Reports an event without data to the sink, if any; any thread.
+    static void NotifyEvent(DWORD eventId);
     // "a.b.c.d" (exactly four dotted decimal parts) as one value, a in the most significant byte; else 0.
     static DWORD iConvertIp(CString text);
     // The gateway of the adapter that holds the connection's address, into m_dwGatewayAddress.

@@ -277,6 +277,9 @@ protected:
 
     // The service type and its registration copy, written together under the device lock.
     void StoreServiceType(DWORD serviceType);
+    // Asks the card for its power state; after POWER_QUERY_FAILURES_ALLOWED failures in a row the level
+    // is taken as unknown, and any answer starts the count again.
+    bool QueryPowerState(const char* command, const char* prefix);
     // "AT+CREG?" or "AT+CGREG?" while the card is still asked; a card that keeps failing is asked no more.
     bool QueryRegistration(bool packet);
     // The service type after a registration result: registered adds the GSM bit and gained (unless a

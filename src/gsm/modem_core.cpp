@@ -425,8 +425,7 @@ bool GprsModemGeneric::SendDtmf(int digit)
 
 void GprsModemGeneric::NotifyDeviceEvent(DWORD eventId)
 {
-    if (GprsDevice::m_pDeviceNotify)
-        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(eventId, nullptr);
+    NotifyEvent(eventId);
 }
 
 bool GprsModemGeneric::NotifyModemEvent()
@@ -503,13 +502,11 @@ int GprsModemGeneric::IsATURC(BYTE* text)
     const char* line = reinterpret_cast<const char*>(text);
     if (std::strstr(line, "+CREG:"))
     {
-        if (GprsDevice::m_pDeviceNotify)
-            GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_ROAMING_CHANGED, nullptr);
+        NotifyEvent(ACTION_ROAMING_CHANGED);
     }
     else if (std::strstr(line, "+CMTI:"))
     {
-        if (GprsDevice::m_pDeviceNotify)
-            GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_CHECK_SMS, nullptr);
+        NotifyEvent(ACTION_CHECK_SMS);
     }
     return 0;
 }

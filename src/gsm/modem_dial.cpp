@@ -323,7 +323,7 @@ bool GprsModemGeneric::SetRasDialParams(CString& entryName)
             {
                 DEVICE_EVENT_PAIR request = {GENERIC_NO_PDP_CONTEXT, 0};
                 if (GprsDevice::m_pDeviceNotify)
-                    GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_GENERIC_REQUEST, &request);
+                    GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_GENERIC_REQUEST, &request);
                 CDiagnostic::Log(LOG_CATEGORY,
                                  "GprsModemGeneric: No PDP context could be found that we can use for "
                                  "this connection.");
@@ -441,7 +441,7 @@ bool GprsModemGeneric::DialEntry(HWND hWnd, const CString& entryName)
     {
         DEVICE_EVENT_PAIR state = {RAS_DISCONNECTED_STATE, error};
         if (GprsDevice::m_pDeviceNotify)
-            GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_DISCONNECTED, &state);
+            GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_DISCONNECTED, &state);
         m_bInRasConnect = 0;
         return false;
     }

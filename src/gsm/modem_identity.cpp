@@ -109,12 +109,12 @@ bool GprsModemGeneric::QueryCardInfo(bool full)
         if (!m_bSmsReady)
         {
             m_bSmsReady = 1;
-            NotifyDeviceEvent(EVENT_SMS_READY);
+            NotifyDeviceEvent(ACTION_SMS_READY);
         }
         if (!m_bPhonebookReady)
         {
             m_bPhonebookReady = 1;
-            NotifyDeviceEvent(EVENT_PHONEBOOK_READY);
+            NotifyDeviceEvent(ACTION_PHONEBOOK_READY);
         }
     }
     if (GetImeiValue().IsEmpty() && !QueryImei())

@@ -2,6 +2,7 @@
 // device events it reports and small text helpers over the codec's field reader.
 #pragma once
 
+#include "device/action_ids.h"
 #include "device/comm/at_text.h"
 #include "gsm/gprs_modem_generic.h"
 
@@ -17,6 +18,9 @@
 namespace gsm
 {
 
+// The device events that the driver reports are the connection manager's action ids.
+using namespace VelnorFsmGprs;
+
 // The service-type bits live with the devices; the GSM drivers name them from here too.
 using ::SERVICE_BIT;
 using ::SERVICE_CIRCUIT;
@@ -31,30 +35,16 @@ using ::SERVICE_UTRAN;
 
 inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 
-// Device events (the connection manager's action ids) that this driver reports.
-enum DEVICE_EVENT : DWORD
-{
-    EVENT_CHECK_SMS = 3,
-    EVENT_CARD_LOCKED = 14,
-    EVENT_SIM_READY = 16,
-    EVENT_GENERIC_REQUEST = 22,
-    EVENT_PHONEBOOK_READY = 29,
-    EVENT_DISCONNECTED = 33,
-    EVENT_ROAMING_CHANGED = 35,
-    EVENT_SMS_READY = 39,
-    EVENT_USSD_MESSAGE = 40,
-};
-
 // The generic request that tells the caller no PDP context fits the profile.
 constexpr DWORD GENERIC_NO_PDP_CONTEXT = 32;
 // The RAS state that a failed dial reports with its error.
 constexpr DWORD RAS_DISCONNECTED_STATE = 8193;
 
-// The data of EVENT_USSD_MESSAGE. The connection manager owns it, the message and the message's text
+// The data of ACTION_USSD_MESSAGE. The connection manager owns it, the message and the message's text
 // once the event is reported, and frees all three after handing the message to the caller.
 struct USSD_EVENT_RECORD
 {
-    DWORD dwEventId; // EVENT_USSD_MESSAGE
+    DWORD dwEventId; // ACTION_USSD_MESSAGE
     USSD_MESG_STRUCT* pMessage;
 };
 

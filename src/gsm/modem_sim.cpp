@@ -136,12 +136,12 @@ bool GprsModemGeneric::QuerySimPinInfo(bool notify)
         {
             QueryPinEnabled();
             if (notify)
-                NotifyDeviceEvent(EVENT_SIM_READY);
+                NotifyDeviceEvent(ACTION_SIM_READY);
             return true;
         }
         m_nCardInfoRetries = 0;
         if ((GetSimStatus() & CODE_WANTED) && notify)
-            NotifyDeviceEvent(EVENT_CARD_LOCKED);
+            NotifyDeviceEvent(ACTION_CARD_LOCKED);
         return false;
     }
     if (m_nCmeError == CME_SIM_NOT_INSERTED)
@@ -233,7 +233,7 @@ bool GprsModemGeneric::SetPin(CString pin, CString puk)
     {
         // PIN2 guards only some services: the card is usable without it.
         m_bSimBlocked = 0;
-        NotifyDeviceEvent(EVENT_SIM_READY);
+        NotifyDeviceEvent(ACTION_SIM_READY);
         return true;
     }
     if (!CheckArgument(AtArgument::Pin, pin, "PIN") ||

@@ -290,8 +290,8 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCMTI(const char* text, AT_RESPONSE_
         CDataLock lock(m_pModemComm.get(), INDICATION_LOCK_MS);
         pending = lock.Held() && !m_aSmsIndications.empty();
     }
-    if (pending && GprsDevice::m_pDeviceNotify)
-        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_CHECK_SMS, nullptr);
+    if (pending)
+        NotifyEvent(ACTION_CHECK_SMS);
     return AT_PARSER_CONSUMED;
 }
 

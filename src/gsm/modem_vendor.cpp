@@ -64,8 +64,8 @@ void GprsModemGeneric::ReportSimReady(bool notify, DWORD simStatus)
     m_bSimBlocked = 0;
     m_dwPinState = 1;
     m_dwSimStatus = simStatus;
-    if (notify && GprsDevice::m_pDeviceNotify)
-        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_SIM_READY, nullptr);
+    if (notify)
+        NotifyEvent(ACTION_SIM_READY);
 }
 
 void GprsModemGeneric::ReportRegistered(bool packet, DWORD serviceType)

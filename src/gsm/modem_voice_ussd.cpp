@@ -228,13 +228,13 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCUSD(const char* text, AT_RESPONSE_
             CDiagnostic::Log(LOG_CATEGORY, "Unexpected CUSD response, missing DCS");
     }
     std::unique_ptr<USSD_EVENT_RECORD> record(new (std::nothrow)
-                                                  USSD_EVENT_RECORD{EVENT_USSD_MESSAGE, nullptr});
+                                                  USSD_EVENT_RECORD{ACTION_USSD_MESSAGE, nullptr});
     if (record && GprsDevice::m_pDeviceNotify)
     {
         // From here on the connection manager owns the record, the message and its text.
         message->pText = copy.release();
         record->pMessage = message.release();
-        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(EVENT_USSD_MESSAGE, record.release());
+        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_USSD_MESSAGE, record.release());
     }
     s_cusdErrors.Reset();
     return AT_PARSER_DONE;
@@ -287,7 +287,12 @@ bool GprsModemGeneric::QueryPowerLevel()
         m_nPowerFailures = 0;
         return true;
     }
-    if (Query("AT+CFUN?\r", "+CFUN", POWER_TIMEOUT_MS))
+    return QueryPowerState("AT+CFUN?\r", "+CFUN");
+}
+
+bool GprsModemGeneric::QueryPowerState(const char* command, const char* prefix)
+{
+    if (Query(command, prefix, POWER_TIMEOUT_MS))
     {
         m_nPowerFailures = 0;
         return true;

@@ -62,6 +62,15 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
     return pThread;
 }
 
+bool BeginOwnedThread(std::unique_ptr<CWinThread>& slot, AFX_THREADPROC pfnThreadProc, LPVOID pParam)
+{
+    slot.reset(AfxBeginThread(pfnThreadProc, pParam, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    if (!slot)
+        return false;
+    slot->ResumeThread();
+    return true;
+}
+
 CHandle BeginThreadEx(unsigned(__stdcall* pfnThreadProc)(void*), void* pParam, unsigned dwCreateFlags,
                       unsigned* pThreadId)
 {

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 using AFX_THREADPROC = UINT(__cdecl*)(LPVOID pParam);
 
 class CWinThread
@@ -46,6 +48,10 @@ private:
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
                            int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
                            DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES pSecurity = nullptr);
+
+// Starts a worker into its owner's slot. The thread runs only once the slot holds it, so that it may
+// look at its own slot from its first line. False, with the slot empty, when it could not be made.
+bool BeginOwnedThread(std::unique_ptr<CWinThread>& slot, AFX_THREADPROC pfnThreadProc, LPVOID pParam);
 
 // A thread started through _beginthreadex, as its owned handle; empty when it could not be started.
 CHandle BeginThreadEx(unsigned(__stdcall* pfnThreadProc)(void*), void* pParam, unsigned dwCreateFlags = 0,

@@ -59,7 +59,7 @@ TEST_F(FomaTest, TheCardIsReadyAndRegisteredWithoutBeingAskedAndReadThroughItsOw
     m_card.ClearReceived();
     EXPECT_TRUE(m_device->StartNotification(true));
     EXPECT_TRUE(m_device->QuerySimPinInfo(true));
-    EXPECT_TRUE(m_sink.WaitFor(gsm::EVENT_SIM_READY));
+    EXPECT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_SIM_READY));
     EXPECT_TRUE(m_device->QueryRegStatus());
     EXPECT_TRUE(m_device->QueryGprsRegStatus());
     EXPECT_TRUE(m_card.Received().empty());

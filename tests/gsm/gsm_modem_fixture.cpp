@@ -12,7 +12,8 @@ namespace
 {
 
 // The events whose data is a {DWORD, DWORD} pair on the sender's stack; 32 is the RAS connected event.
-constexpr DWORD PAIR_EVENTS[] = {gsm::EVENT_GENERIC_REQUEST, 32, gsm::EVENT_DISCONNECTED};
+constexpr DWORD PAIR_EVENTS[] = {VelnorFsmGprs::ACTION_GENERIC_REQUEST, 32,
+                                 VelnorFsmGprs::ACTION_DISCONNECTED};
 
 } // namespace
 
@@ -21,7 +22,7 @@ void CEventSink::NotifyDeviceEvent(DWORD eventId, void* data)
     EVENT event = {eventId, {}, {}, {}};
     if (data && std::find(std::begin(PAIR_EVENTS), std::end(PAIR_EVENTS), eventId) != std::end(PAIR_EVENTS))
         event.pair = *static_cast<DEVICE_EVENT_PAIR*>(data);
-    if (data && eventId == gsm::EVENT_USSD_MESSAGE)
+    if (data && eventId == VelnorFsmGprs::ACTION_USSD_MESSAGE)
     {
         // The connection manager owns the record, the message and its text from here on.
         std::unique_ptr<gsm::USSD_EVENT_RECORD> record(static_cast<gsm::USSD_EVENT_RECORD*>(data));

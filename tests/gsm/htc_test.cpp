@@ -39,7 +39,7 @@ TEST_F(HtcTest, ThePhoneAnswersForWhatItKeepsToItselfWithoutBeingAsked)
     m_card.ClearReceived();
     EXPECT_TRUE(m_device->StartNotification(true));
     EXPECT_TRUE(m_device->QuerySimPinInfo(true));
-    EXPECT_TRUE(m_sink.WaitFor(gsm::EVENT_SIM_READY));
+    EXPECT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_SIM_READY));
     EXPECT_EQ(m_device->m_dwSimStatus, 0x4001u);
     EXPECT_TRUE(m_device->QueryRegStatus());
     EXPECT_EQ(m_device->m_dwRegStatus, DWORD(REG_HOME));

@@ -221,7 +221,7 @@ TEST_F(GsmDialTest, NoFreeContextTellsTheCallerAndDialsNothing)
     Prepare(profile);
     CString entry;
     EXPECT_FALSE(m_device->SetRasDialParams(entry));
-    ASSERT_TRUE(m_sink.WaitFor(gsm::EVENT_GENERIC_REQUEST));
+    ASSERT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_GENERIC_REQUEST));
     EXPECT_EQ(m_sink.Events().back().pair.dwFirst, gsm::GENERIC_NO_PDP_CONTEXT);
     EXPECT_TRUE(m_log.Contains("Unable to find any free context (CGDCONT)."));
 }
@@ -456,7 +456,7 @@ TEST_F(GsmRasDialTest, ADialRefusedAtOnceIsReportedAsADisconnectionWithTheRasErr
     m_device->m_bReleasePortForDial = 0;
 
     EXPECT_FALSE(m_device->Connect(nullptr));
-    ASSERT_TRUE(m_sink.WaitFor(gsm::EVENT_DISCONNECTED));
+    ASSERT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_DISCONNECTED));
     const CEventSink::EVENT event = m_sink.Events().back();
     EXPECT_EQ(event.pair.dwFirst, gsm::RAS_DISCONNECTED_STATE);
     EXPECT_NE(event.pair.dwSecond, 0u);

@@ -20,12 +20,12 @@ TEST_F(GsmModemTest, TheIdentityRoundReadsEveryValueAndAnnouncesTheSimOnce)
     EXPECT_STREQ(m_device->GetIccIdValue(), "89012345678901234567");
     EXPECT_STREQ(m_device->GetSubNumberValue(), "+491711234567");
     EXPECT_TRUE(m_device->IsDevInfoValid());
-    EXPECT_EQ(m_sink.Count(gsm::EVENT_SMS_READY), 1);
-    EXPECT_EQ(m_sink.Count(gsm::EVENT_PHONEBOOK_READY), 1);
+    EXPECT_EQ(m_sink.Count(VelnorFsmGprs::ACTION_SMS_READY), 1);
+    EXPECT_EQ(m_sink.Count(VelnorFsmGprs::ACTION_PHONEBOOK_READY), 1);
 
     ASSERT_TRUE(m_device->QueryCardInfo(false));
-    EXPECT_EQ(m_sink.Count(gsm::EVENT_SMS_READY), 1);
-    EXPECT_EQ(m_sink.Count(gsm::EVENT_PHONEBOOK_READY), 1);
+    EXPECT_EQ(m_sink.Count(VelnorFsmGprs::ACTION_SMS_READY), 1);
+    EXPECT_EQ(m_sink.Count(VelnorFsmGprs::ACTION_PHONEBOOK_READY), 1);
 }
 
 TEST_F(GsmModemTest, AShortIccidFileWithFillerEndsAtTheFiller)

@@ -27,11 +27,11 @@ TEST_F(GsmModemTest, ALockedCardAsksForItsPinAndTheRightPinUnlocksIt)
     m_card.WithState(LockWithPin);
     ASSERT_TRUE(Open());
     EXPECT_FALSE(m_device->QuerySimPinInfo(true));
-    EXPECT_TRUE(m_sink.WaitFor(gsm::EVENT_CARD_LOCKED));
+    EXPECT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_CARD_LOCKED));
     EXPECT_EQ(m_device->GetSimStatus(), DWORD(DEV_SIM_PIN_ENABLED | DEV_SIM_PIN_REQUIRED));
 
     EXPECT_TRUE(m_device->SetPin("1234", ""));
-    EXPECT_TRUE(m_sink.WaitFor(gsm::EVENT_SIM_READY));
+    EXPECT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_SIM_READY));
     EXPECT_EQ(m_device->GetSimStatus(), DWORD(DEV_SIM_READY | DEV_SIM_PIN_ENABLED));
     EXPECT_FALSE(LogMentions(m_log, "1234"));
 }
@@ -115,7 +115,7 @@ TEST_F(GsmModemTest, OnlyPin2WantedPassesAnEmptyCodeWithoutSendingIt)
     m_device->QuerySimPinInfo(false);
     m_card.ClearReceived();
     EXPECT_TRUE(m_device->SetPin("", ""));
-    EXPECT_TRUE(m_sink.WaitFor(gsm::EVENT_SIM_READY));
+    EXPECT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_SIM_READY));
     EXPECT_FALSE(m_card.WasReceived("AT+CPIN"));
 }
 

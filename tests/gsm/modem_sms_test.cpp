@@ -211,7 +211,7 @@ TEST_F(SmsTest, ATextModeMessageReadOnItsIndicationReachesTheCaller)
     message.text = "Text mode, with a comma";
     m_sink.Clear();
     ASSERT_EQ(m_card.ReceiveSms(message), 1);
-    ASSERT_TRUE(m_sink.WaitFor(gsm::EVENT_CHECK_SMS));
+    ASSERT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_CHECK_SMS));
 
     const CListing listing = List();
     ASSERT_EQ(listing.result, WAN_RESULT_OK);
@@ -439,7 +439,7 @@ TEST_F(SmsTest, TwoIndicationsInOneTextAreBothReadAfterOneReport)
     m_sink.Clear();
     EXPECT_EQ(m_device->ParseCMTI("+CMTI: \"ME\",4\r+CMTI: \"SM\",9\r", AT_RESPONSE_LINE),
               AT_PARSER_CONSUMED);
-    EXPECT_EQ(m_sink.Count(gsm::EVENT_CHECK_SMS), 1);
+    EXPECT_EQ(m_sink.Count(VelnorFsmGprs::ACTION_CHECK_SMS), 1);
     CSmsMessageArray messages;
     bool indicated = false;
     bool readAll = false;

@@ -12,7 +12,7 @@ TEST_F(GsmModemTest, AUssdRequestIsAnsweredByTheNetworkWithCommasKept)
     const char request[] = "*100#";
     EXPECT_EQ(m_device->SendUSSD(reinterpret_cast<BYTE*>(const_cast<char*>(request)), 5, 15), WAN_RESULT_OK);
     EXPECT_TRUE(m_card.WasReceived("AT+CUSD=1,\"*100#\",15"));
-    ASSERT_TRUE(m_sink.WaitFor(gsm::EVENT_USSD_MESSAGE));
+    ASSERT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_USSD_MESSAGE));
     const CEventSink::EVENT message = m_sink.Events().back();
     EXPECT_EQ(message.ussdText, "Balance: 10,00 EUR (valid)");
     EXPECT_EQ(message.ussd.dwLength, DWORD(sizeof "Balance: 10,00 EUR (valid)"));
@@ -24,7 +24,7 @@ TEST_F(GsmModemTest, ANetworkThatEndsTheSessionSendsNoText)
 {
     ASSERT_TRUE(Open());
     m_card.Inject("+CUSD: 2");
-    ASSERT_TRUE(m_sink.WaitFor(gsm::EVENT_USSD_MESSAGE));
+    ASSERT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_USSD_MESSAGE));
     const CEventSink::EVENT message = m_sink.Events().back();
     EXPECT_EQ(message.ussd.dwStatus, 2u);
     EXPECT_EQ(message.ussd.dwLength, 0u);

@@ -76,7 +76,7 @@ TEST_F(PhsTest, SimRegistrationAndOperatorAreFixedAnswers)
     ASSERT_TRUE(Open());
     m_card.ClearReceived();
     EXPECT_TRUE(m_device->QuerySimPinInfo(true));
-    EXPECT_TRUE(m_sink.WaitFor(gsm::EVENT_SIM_READY));
+    EXPECT_TRUE(m_sink.WaitFor(VelnorFsmGprs::ACTION_SIM_READY));
     EXPECT_TRUE(m_device->QueryRegStatus());
     EXPECT_EQ(m_device->m_dwRegStatus, DWORD(REG_HOME));
     EXPECT_EQ(m_device->GetServiceTypeValue(), 0x16u);

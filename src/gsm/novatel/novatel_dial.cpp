@@ -18,7 +18,6 @@ constexpr int PDP_WAITS_BEFORE_DIAL = 5;
 constexpr int PDP_WAITS_AT_HANG_UP = 50;
 constexpr DWORD IP_POLL_MS = 500;
 constexpr int IP_RETRIES = 5;
-constexpr int EVENT_CONNECTED = 32;
 constexpr DWORD SERVICE_TYPE_CIRCUIT_CALL = SERVICE_GSM | SERVICE_CIRCUIT;
 
 // What the connection thread is given; it frees the block.
@@ -193,7 +192,7 @@ void GprsModemNovatel::ConnectThread(const CString& entryName)
         if (!bCancelled && !m_bConnectAbort)
         {
             CDiagnostic::Log(LOG_CATEGORY, "GprsModemNovatel: Rasdial OK");
-            PostRasDialEvent(EVENT_CONNECTED, RAS_STATE_CONNECTED, ERROR_SUCCESS);
+            PostRasDialEvent(ACTION_CONNECTED, RAS_STATE_CONNECTED, ERROR_SUCCESS);
         }
     }
     if (m_bConnectAbort)

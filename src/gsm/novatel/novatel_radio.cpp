@@ -101,16 +101,7 @@ bool GprsModemNovatel::QueryPowerLevel()
 {
     if (!m_bNwwdisSupported)
         return GprsModemGeneric::QueryPowerLevel();
-    if (Query("AT$NWWDIS?\r", "$NWWDIS", POWER_TIMEOUT_MS))
-    {
-        m_nPowerFailures = 0;
-        return true;
-    }
-    if (m_nPowerFailures < POWER_QUERY_FAILURES_ALLOWED)
-        ++m_nPowerFailures;
-    if (m_nPowerFailures >= POWER_QUERY_FAILURES_ALLOWED)
-        SetPowerLevelValue(WAN_DEV_POWER_NONE);
-    return false;
+    return QueryPowerState("AT$NWWDIS?\r", "$NWWDIS");
 }
 
 WAN_RESULT_ENUM GprsModemNovatel::SetPowerLevel(WAN_DEV_POWER_LEVEL_ENUM level)

@@ -122,7 +122,6 @@ private:
     // Stops the notification thread within its bound; terminates it under both locks when it hangs.
     void StopNotificationThread();
     void ReleaseBinding();
-    void Notify(DWORD eventId);
     // Starts a scan and waits for its list, an abort or the time-out; the list is then in m_pPlmnList.
     SDK_WAIT_RESULT ScanNetworks();
     static void GetEncodedData(CStringW& text, const BYTE* data, int length, BYTE coding);

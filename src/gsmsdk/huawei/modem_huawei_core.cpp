@@ -35,11 +35,7 @@ GprsModemHuawei::GprsModemHuawei(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
     else if (m_bDuplicate || !s_EventQueue.RegisterQueueEvent(m_hNotificationEvent))
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemHuawei: A notification event already exists!!! !!");
 
-    m_pNotificationThread.reset(
-        AfxBeginThread(&GprsModemHuawei::LaunchThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (m_pNotificationThread)
-        m_pNotificationThread->ResumeThread();
-    else
+    if (!BeginOwnedThread(m_pNotificationThread, &GprsModemHuawei::LaunchThread, this))
         CDiagnostic::Log(LOG_CATEGORY, "Failed to create notification thread!!!");
 }
 
@@ -199,10 +195,4 @@ bool GprsModemHuawei::QueryPowerLevel()
         DisplayError(error);
     SetPowerLevelValue(ok && status ? WAN_DEV_POWER_ON : WAN_DEV_POWER_NONE);
     return ok;
-}
-
-void GprsModemHuawei::Notify(DWORD eventId)
-{
-    if (m_pDeviceNotify)
-        m_pDeviceNotify->NotifyDeviceEvent(eventId, nullptr);
 }

@@ -123,7 +123,7 @@ long GprsModemHuawei::HandleEventNotification(EVENT_NOTIFICATION_STRUCT* record,
     case EW_PBM_EVENT_SIM_READY:
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemHuawei: EW_PBM_EVENT_SIM_READY");
         SetLocked(m_bPhonebookReady, BYTE(1));
-        Notify(EVENT_PHONEBOOK_READY);
+        NotifyEvent(ACTION_PHONEBOOK_READY);
         break;
     case EW_WMS_SIM_MEMORY_STORE_FULL:
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemHuawei: EW_WMS_SIM_MEMORY_STORE_FULL");
@@ -131,7 +131,7 @@ long GprsModemHuawei::HandleEventNotification(EVENT_NOTIFICATION_STRUCT* record,
     case EW_WMS_EVENT_SIM_READY:
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemHuawei: EW_WMS_EVENT_SIM_READY");
         SetLocked(m_bSmsReady, BYTE(1));
-        Notify(EVENT_SMS_READY);
+        NotifyEvent(ACTION_SMS_READY);
         break;
     case EW_SRV_EVENT_PLMN_ALL:
     {

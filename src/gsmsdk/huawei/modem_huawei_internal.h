@@ -2,23 +2,17 @@
 // it reports and its waits.
 #pragma once
 
+#include "device/action_ids.h"
 #include "gsmsdk/huawei/gprs_modem_huawei.h"
 #include "support/sondrel/diagnostic.h"
 
 namespace huawei
 {
 
-inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
+// The device events that the driver reports are the connection manager's action ids.
+using namespace VelnorFsmGprs;
 
-// Device events (the connection manager's action ids) that this driver reports.
-enum DEVICE_EVENT : DWORD
-{
-    EVENT_CARD_LOCKED = 14,
-    EVENT_SIM_READY = 16,
-    EVENT_PHONEBOOK_READY = 29,
-    EVENT_DISCONNECTED = 33,
-    EVENT_SMS_READY = 39,
-};
+inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 
 inline constexpr int kRasDisconnected = 0x2001;
 

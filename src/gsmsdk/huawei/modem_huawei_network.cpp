@@ -382,7 +382,7 @@ bool GprsModemHuawei::QuerySimPinInfo(bool notify)
     if (!s_pHuaweiGsmApi)
         return false;
     DWORD status = DEV_SIM_PIN_STATE_UNKNOWN;
-    DWORD event = EVENT_SIM_READY;
+    DWORD event = ACTION_SIM_READY;
     bool result = false;
     for (DWORD which : {EW_PIN1, EW_PIN2})
     {
@@ -413,14 +413,14 @@ bool GprsModemHuawei::QuerySimPinInfo(bool notify)
                 continue;
             }
             status |= kPinBits[which].dwNeeded;
-            event = EVENT_CARD_LOCKED;
+            event = ACTION_CARD_LOCKED;
             break;
         }
         if (state == EW_PIN_BLOCKED)
         {
             // A SIM that waits for its PUK is locked, not ready.
             status |= kPinBits[which].dwBlocked;
-            event = EVENT_CARD_LOCKED;
+            event = ACTION_CARD_LOCKED;
             break;
         }
     }
@@ -428,7 +428,7 @@ bool GprsModemHuawei::QuerySimPinInfo(bool notify)
     QueryPinEnabled();
     SetLocked(m_bSimStatusKnown, BYTE(1));
     if (notify)
-        Notify(event);
+        NotifyEvent(event);
     return result;
 }
 
@@ -471,7 +471,7 @@ bool GprsModemHuawei::SetPin(CString pin, CString puk)
     if ((sim & DEV_SIM_PIN2_REQUIRED) && !(sim & DEV_SIM_PIN_REQUIRED) && pin.IsEmpty())
     {
         SetLocked(m_bPinPending, BYTE(0));
-        Notify(EVENT_SIM_READY);
+        NotifyEvent(ACTION_SIM_READY);
         return true;
     }
     if (!s_pHuaweiGsmApi)

@@ -127,7 +127,6 @@ private:
     // Ends a worker thread of this driver within its bound, terminating it under the device lock when
     // it hangs.
     void StopWorker(std::unique_ptr<CWinThread>& thread, const char* failure);
-    void Notify(DWORD eventId);
     void RunConnection();
     void RunNetworkScan();
     // The received and sent byte totals (their low 32 bits) and the line speed; 0 where a call failed.

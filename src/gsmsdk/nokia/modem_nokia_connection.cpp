@@ -72,14 +72,11 @@ bool GprsModemNokia::Connect(HWND)
         LogSdkError("WwanConnect", code);
         return false;
     }
-    m_pConnectThread.reset(
-        AfxBeginThread(&GprsModemNokia::ConnectionThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (!m_pConnectThread)
+    if (!BeginOwnedThread(m_pConnectThread, &GprsModemNokia::ConnectionThread, this))
     {
         CDiagnostic::Log(LOG_CATEGORY, "Failed to create Connection thread!!!");
         return false;
     }
-    m_pConnectThread->ResumeThread();
     return true;
 }
 
@@ -100,7 +97,7 @@ void GprsModemNokia::RunConnection()
     {
         QueryNetworkInfo();
         SetLocked(m_bInRasConnect, BYTE(1));
-        PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
+        PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
         const LINK_COUNTERS counters = ReadCounters();
         CSingleLock lock(&m_csDevice, TRUE);
         m_dwBytesReceivedBase = counters.dwReceived;
@@ -109,7 +106,7 @@ void GprsModemNokia::RunConnection()
     }
     CDiagnostic::Log(LOG_CATEGORY, "GprsModemNokia: Connect timed out");
     SetLocked(m_bInRasConnect, BYTE(0));
-    PostRasDialEvent(EVENT_DISCONNECTED, kRasDisconnected, kRasErrorNotConfirmed);
+    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorNotConfirmed);
 }
 
 bool GprsModemNokia::Disconnect(HWND, bool)
@@ -121,7 +118,7 @@ bool GprsModemNokia::Disconnect(HWND, bool)
         const HANDLE waits[] = {m_hConnectEvent, m_hStopEvent.Get()};
         ::WaitForMultipleObjects(2, waits, FALSE, kDisconnectWaitMs);
         SetLocked(m_bInRasConnect, BYTE(0));
-        PostRasDialEvent(EVENT_DISCONNECTED, kRasDisconnected, 0);
+        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, 0);
     }
     else if (m_pConnectThread && ::WaitForSingleObject(*m_pConnectThread, 0) == WAIT_TIMEOUT)
     {

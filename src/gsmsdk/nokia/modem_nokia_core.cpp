@@ -42,11 +42,7 @@ GprsModemNokia::GprsModemNokia(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
     else if (m_bDuplicate || !s_EventQueue.RegisterQueueEvent(m_hNotifyEvent))
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemNokia: A notification event already exists!!! !!");
 
-    m_pNotifyThread.reset(
-        AfxBeginThread(&GprsModemNokia::LaunchThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (m_pNotifyThread)
-        m_pNotifyThread->ResumeThread();
-    else
+    if (!BeginOwnedThread(m_pNotifyThread, &GprsModemNokia::LaunchThread, this))
         CDiagnostic::Log(LOG_CATEGORY, "Failed to create notification thread!!!");
 
     m_nEventCount = kEventCount;
@@ -253,10 +249,4 @@ bool GprsModemNokia::IsDataConnected()
         return false;
     }
     return status == kDataConnectionUp;
-}
-
-void GprsModemNokia::Notify(DWORD eventId)
-{
-    if (m_pDeviceNotify)
-        m_pDeviceNotify->NotifyDeviceEvent(eventId, nullptr);
 }

@@ -2,23 +2,17 @@
 // reports, the library's values it reads and the driver's time-outs.
 #pragma once
 
+#include "device/action_ids.h"
 #include "gsmsdk/nokia/gprs_modem_nokia.h"
 #include "support/sondrel/diagnostic.h"
 
 namespace nokia
 {
 
-inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
+// The device events that the driver reports are the connection manager's action ids.
+using namespace VelnorFsmGprs;
 
-// Device events (the connection manager's action ids) that this driver reports.
-enum DEVICE_EVENT : DWORD
-{
-    EVENT_CARD_LOCKED = 14,
-    EVENT_SIM_READY = 16,
-    EVENT_CONNECTED = 32,
-    EVENT_DISCONNECTED = 33,
-    EVENT_SMS_READY = 39,
-};
+inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 
 // The library's events.
 enum WWAN_EVENT : DWORD

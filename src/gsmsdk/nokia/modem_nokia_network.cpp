@@ -196,11 +196,7 @@ bool GprsModemNokia::QueryAvailableOperators(COperatorInfoArray& operators)
         m_Operators.RemoveAll();
         m_bScanOk = false;
     }
-    m_pScanThread.reset(AfxBeginThread(&GprsModemNokia::NetworkScanThread, this, THREAD_PRIORITY_NORMAL, 0,
-                                       CREATE_SUSPENDED));
-    if (m_pScanThread)
-        m_pScanThread->ResumeThread();
-    else
+    if (!BeginOwnedThread(m_pScanThread, &GprsModemNokia::NetworkScanThread, this))
         CDiagnostic::Log(LOG_CATEGORY, "Failed to create networt scan thread!!!");
 
     const HANDLE waits[] = {m_hScanEvent, m_hStopEvent.Get()};

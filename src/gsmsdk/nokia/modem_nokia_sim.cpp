@@ -24,12 +24,12 @@ struct PIN_STATE_ROW
 };
 constexpr DWORD kNoEvent = 0;
 constexpr PIN_STATE_ROW kPinStates[] = {
-    /* 0 */ {DEV_SIM_READY | DEV_SIM_PIN_ENABLED, PIN_FLAG_SET, EVENT_SIM_READY},
-    /* 1 */ {DEV_SIM_PIN_ENABLED | DEV_SIM_PUK_REQUIRED, PIN_FLAG_SET, EVENT_CARD_LOCKED},
+    /* 0 */ {DEV_SIM_READY | DEV_SIM_PIN_ENABLED, PIN_FLAG_SET, ACTION_SIM_READY},
+    /* 1 */ {DEV_SIM_PIN_ENABLED | DEV_SIM_PUK_REQUIRED, PIN_FLAG_SET, ACTION_CARD_LOCKED},
     /* 2 */ {DEV_SIM_MISSING, PIN_FLAG_UNCHANGED, kNoEvent},
-    /* 3 */ {DEV_SIM_READY, PIN_FLAG_CLEARED, EVENT_SIM_READY},
-    /* 4 */ {DEV_SIM_READY | DEV_SIM_PIN_ENABLED | DEV_SIM_PIN_REQUIRED, PIN_FLAG_SET, EVENT_CARD_LOCKED},
-    /* 5 */ {DEV_SIM_READY, PIN_FLAG_CLEARED, EVENT_SIM_READY},
+    /* 3 */ {DEV_SIM_READY, PIN_FLAG_CLEARED, ACTION_SIM_READY},
+    /* 4 */ {DEV_SIM_READY | DEV_SIM_PIN_ENABLED | DEV_SIM_PIN_REQUIRED, PIN_FLAG_SET, ACTION_CARD_LOCKED},
+    /* 5 */ {DEV_SIM_READY, PIN_FLAG_CLEARED, ACTION_SIM_READY},
     /* 6 */ {DEV_SIM_MISSING, PIN_FLAG_UNCHANGED, kNoEvent},
     /* 7 */ {DEV_SIM_MISSING, PIN_FLAG_UNCHANGED, kNoEvent},
     /* 8 */ {DEV_SIM_MISSING, PIN_FLAG_UNCHANGED, kNoEvent},
@@ -161,7 +161,7 @@ bool GprsModemNokia::QueryIMSI()
         m_bSmsReady = 1;
     }
     if (first)
-        Notify(EVENT_SMS_READY);
+        NotifyEvent(ACTION_SMS_READY);
     return true;
 }
 
@@ -191,7 +191,7 @@ bool GprsModemNokia::QuerySimPinInfo(bool notify)
         m_bSimReady = 1;
     }
     if (notify && row.dwEvent != kNoEvent)
-        Notify(row.dwEvent);
+        NotifyEvent(row.dwEvent);
     return true;
 }
 

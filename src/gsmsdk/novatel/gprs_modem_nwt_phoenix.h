@@ -312,7 +312,6 @@ protected:
     // Helpers of those operations. Client throws COleException when there is no client object.
     const CDispatchDriver& Client() const;
     static void LogException(const char* call, const COleException& e);
-    static void Notify(DWORD eventId);
     bool StoreIdentity(DISPID dispid, const char* call, void (GprsModemNwtPhoenix::*store)(const CString&));
     // Adds the server's network technology to the base service type; false for an empty answer.
     bool ReadNetworkTechnology();

@@ -53,22 +53,10 @@ GprsModemNwtPhoenix::GprsModemNwtPhoenix(HWND hWnd, const DEVICE_FEATURE_STRUCT*
     if (!m_hActionQueueEvent.IsValid())
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemNwtPhoenix: failed to create action event!!!");
 
-    auto start = [this](AFX_THREADPROC pfn, const char* failure)
-    {
-        std::unique_ptr<CWinThread> thread(
-            AfxBeginThread(pfn, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-        if (!thread)
-        {
-            CDiagnostic::Log(LOG_CATEGORY, failure);
-            return thread;
-        }
-        thread->m_bAutoDelete = FALSE;
-        thread->ResumeThread();
-        return thread;
-    };
-    m_pActionThread = start(&GprsModemNwtPhoenix::LaunchActionThread, "Failed to create action thread!!!");
-    m_pEventThread =
-        start(&GprsModemNwtPhoenix::LaunchPhoenixThread, "Failed to create notification thread!!!");
+    if (!BeginOwnedThread(m_pActionThread, &GprsModemNwtPhoenix::LaunchActionThread, this))
+        CDiagnostic::Log(LOG_CATEGORY, "Failed to create action thread!!!");
+    if (!BeginOwnedThread(m_pEventThread, &GprsModemNwtPhoenix::LaunchPhoenixThread, this))
+        CDiagnostic::Log(LOG_CATEGORY, "Failed to create notification thread!!!");
 
     const CARD_IDENTIFIERS* ids = nullptr;
     for (const CARD_IDENTIFIERS& row : kCardIdentifiers)

@@ -146,12 +146,6 @@ void GprsModemNwtPhoenix::LogException(const char* call, const COleException& e)
                       static_cast<int>(e.m_sc));
 }
 
-void GprsModemNwtPhoenix::Notify(DWORD eventId)
-{
-    if (GprsDevice::m_pDeviceNotify)
-        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(eventId, nullptr);
-}
-
 // --- identity -------------------------------------------------------------------------------------------
 
 bool GprsModemNwtPhoenix::DoQueryCardInfo(PHOENIX_ACTION_PARAM* param)
@@ -254,9 +248,9 @@ bool GprsModemNwtPhoenix::DoQueryIMSI(PHOENIX_ACTION_PARAM*)
             SetLocked(m_dwAccessValue, static_cast<DWORD>(*home));
         SetIccIdValue(iccid.ToString());
         m_bPhonebookReady = 1;
-        Notify(ACTION_PHONEBOOK_READY);
+        NotifyEvent(ACTION_PHONEBOOK_READY);
         if (m_bSmsReady)
-            Notify(ACTION_SMS_READY);
+            NotifyEvent(ACTION_SMS_READY);
         return true;
     }
     catch (const COleException& e)
@@ -744,7 +738,7 @@ bool GprsModemNwtPhoenix::DoQuerySimPinInfo(PHOENIX_ACTION_PARAM* param)
     SetLocked(m_dwSimStatus, word);
     m_bSimStatusKnown = 1;
     if (notify)
-        Notify(event);
+        NotifyEvent(event);
     return true;
 }
 
@@ -757,7 +751,7 @@ bool GprsModemNwtPhoenix::DoSetPin(PHOENIX_ACTION_PARAM* param)
     if ((sim & DEV_SIM_PIN2_REQUIRED) && !(sim & DEV_SIM_PIN_REQUIRED) && pins->first.IsEmpty())
     {
         m_bPinEnabled = 0;
-        Notify(ACTION_SIM_READY);
+        NotifyEvent(ACTION_SIM_READY);
         return true;
     }
     bool result = false;

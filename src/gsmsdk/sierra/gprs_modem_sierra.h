@@ -169,7 +169,6 @@ protected:
 private:
     // SwiNotify with the library's one retry after 153; false (logged) when it stays refused.
     bool EnableNotification(DWORD id, const char* pszName);
-    bool EnableNotificationList(const DWORD* ids, size_t count);
     bool IsSdkOpen();
     void SetSdkOpen(bool open);
     // Closes the library's link after a failed open: callback off, link closed, queue cleared.
@@ -178,8 +177,6 @@ private:
     // Closes the inherited AT transport only, leaving the registration state as it is.
     void CloseGenericPort();
     bool OpenGenericPort();
-    // Sends a device event with no data, when a sink is set.
-    void Report(DWORD eventId);
     bool IsPowerApiRoad();
     // The device's abort events, for the waits on a notification's answer.
     SDK_WAIT_RESULT WaitForNotification(HANDLE hEvent, DWORD timeoutMs);

@@ -442,7 +442,7 @@ bool GprsModemSierra::Connect(HWND hWnd)
     if (profile < 0)
     {
         m_hDisconnectEvent.SetEvent();
-        PostRasDialEvent(EVENT_DISCONNECTED, kRasDisconnected, kRasErrorPortNotAvailable);
+        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorPortNotAvailable);
         return false;
     }
 
@@ -475,7 +475,7 @@ bool GprsModemSierra::Connect(HWND hWnd)
         m_nActiveProfile = profile;
         SetServiceTypeValue(GetServiceTypeValue() & ~DWORD(CUsrConnProfile::SERVICE_TYPE_CIRCUIT));
         SetLocked(m_bInRasConnect, BYTE(1));
-        PostRasDialEvent(EVENT_CONNECTED, kRasConnectDevice, 0);
+        PostRasDialEvent(ACTION_CONNECTED, kRasConnectDevice, 0);
     }
     // A session-up report that came during the activation follows the activation's own report; after a
     // failed activation the attempt is reported failed and the report is dropped.
@@ -489,13 +489,13 @@ bool GprsModemSierra::Connect(HWND hWnd)
     if (activated)
     {
         if (sessionUp)
-            PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
+            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
         return true;
     }
     m_hDisconnectEvent.SetEvent();
     CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SwiActivateProfile (%d) failed, %d", profile,
                       static_cast<int>(result));
-    PostRasDialEvent(EVENT_DISCONNECTED, kRasDisconnected, kRasErrorPortNotAvailable);
+    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorPortNotAvailable);
     return false;
 }
 
@@ -600,7 +600,7 @@ bool GprsModemSierra::GetIpAddress()
         return true;
     CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra::GetIpAddress QueryConnectionStatus failed");
     m_nActiveProfile = kNoProfile;
-    PostRasDialEvent(EVENT_DISCONNECTED, kRasDisconnected, kRasErrorNoConnection);
+    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorNoConnection);
     return true;
 }
 

@@ -122,11 +122,7 @@ GprsModemSierra::GprsModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
     if (!m_hDisconnectEvent.IsValid())
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra: failed to create disconnect event!!!");
 
-    m_pNotificationThread.reset(
-        AfxBeginThread(&GprsModemSierra::LaunchThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (m_pNotificationThread)
-        m_pNotificationThread->ResumeThread();
-    else
+    if (!BeginOwnedThread(m_pNotificationThread, &GprsModemSierra::LaunchThread, this))
         CDiagnostic::Log(LOG_CATEGORY, "Failed to create notification thread!!!");
 
     if (!m_bSecondInstance)
@@ -563,12 +559,6 @@ void GprsModemSierra::ResumeEventDispatchThread()
 void GprsModemSierra::ClearNotifyQueue()
 {
     s_EventQueue.Clear(m_hNotificationEvent, m_hResetEvent);
-}
-
-void GprsModemSierra::Report(DWORD eventId)
-{
-    if (m_pDeviceNotify)
-        m_pDeviceNotify->NotifyDeviceEvent(eventId, nullptr);
 }
 
 // --- answers from the pushed state ------------------------------------------------------------------------

@@ -405,8 +405,8 @@ void GprsModemSierra::ApplySimReady(DWORD base)
     m_bSimCheckNeeded = 0;
     SetSimStatus(base | DEV_SIM_READY);
     QueryPinEnabled();
-    Report(EVENT_CHECK_SMS);
-    Report(EVENT_SIM_READY);
+    NotifyEvent(ACTION_CHECK_SMS);
+    NotifyEvent(ACTION_SIM_READY);
 }
 
 void GprsModemSierra::ProcessSimStatus(const SWI_STRUCT_SIM_StatusExp& status)
@@ -426,13 +426,13 @@ void GprsModemSierra::ProcessSimStatus(const SWI_STRUCT_SIM_StatusExp& status)
     {
         SetSimStatus(locked | bits);
         m_bSimCheckNeeded = 1;
-        Report(EVENT_CARD_LOCKED);
+        NotifyEvent(ACTION_CARD_LOCKED);
     };
     auto noSim = [&]
     {
         SetSimStatus(DEV_SIM_MISSING);
         m_bSimCheckNeeded = 1;
-        Report(EVENT_NO_SIM);
+        NotifyEvent(ACTION_NO_SIM);
     };
 
     switch (status.eUserAction)
@@ -543,7 +543,7 @@ bool GprsModemSierra::SetPin(CString code, CString newPin)
     if ((before & DEV_SIM_PIN2_REQUIRED) && !(before & DEV_SIM_PIN_REQUIRED) && code.IsEmpty())
     {
         m_bSimCheckNeeded = 0;
-        Report(EVENT_SIM_READY);
+        NotifyEvent(ACTION_SIM_READY);
         return true;
     }
     SWI_STRUCT_SIM_Verify verify = {};

@@ -2,6 +2,7 @@
 // it reports, its time-outs and the card models that differ.
 #pragma once
 
+#include "device/action_ids.h"
 #include "gsmsdk/sierra/gprs_modem_sierra.h"
 #include "support/sondrel/diagnostic.h"
 
@@ -11,26 +12,10 @@
 namespace sierra
 {
 
-inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
+// The device events that the driver reports are the connection manager's action ids.
+using namespace VelnorFsmGprs;
 
-// Device events (the connection manager's action ids) that this driver reports.
-enum DEVICE_EVENT : DWORD
-{
-    EVENT_CHECK_SMS = 3,
-    EVENT_QUERY_POWER = 7,
-    EVENT_CARD_LOCKED = 14,
-    EVENT_SIM_READY = 16,
-    EVENT_CARD_REMOVED = 23,
-    EVENT_NO_SIM = 24,
-    EVENT_MODEM_RESET = 26,
-    EVENT_INTERNAL_CARD_TASK = 28,
-    EVENT_PHONEBOOK_READY = 29,
-    EVENT_POWER_DISABLED = 30,
-    EVENT_POWER_OFF = 31,
-    EVENT_CONNECTED = 32,
-    EVENT_DISCONNECTED = 33,
-    EVENT_SMS_READY = 39,
-};
+inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 
 // The dial states and errors of the data session's reports.
 inline constexpr int kRasConnected = 0x2000;

@@ -219,7 +219,7 @@ void GprsModemSierra::HandleLibraryNotification(const NOTIFY_QUEUE_RECORD& recor
                           static_cast<int>(record.As<SWI_NOTIFY_SMS_STATUS>().dwValue));
         m_bSmsMemStatusStale = true;
         m_bSmsListStale = true;
-        Report(EVENT_CHECK_SMS);
+        NotifyEvent(ACTION_CHECK_SMS);
         break;
     case SWI_NOTIFY_SmsSimFull:
         CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SWI_NOTIFY_SmsSimFull (%d)", flag.bFlag);
@@ -289,20 +289,20 @@ void GprsModemSierra::HandleLibraryNotification(const NOTIFY_QUEUE_RECORD& recor
         {
             m_bResetDetected = true;
             if (!m_bPowerOffNotified)
-                Report(m_bHpPowerSupported ? EVENT_MODEM_RESET : EVENT_CARD_REMOVED);
+                NotifyEvent(m_bHpPowerSupported ? ACTION_MODEM_RESET : ACTION_CARD_REMOVED);
         }
         break;
     case SWI_NOTIFY_SmsReady:
         m_bSmsReady = flag.bFlag;
         CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SWI_NOTIFY_SmsReady (%d)", flag.bFlag);
         if (flag.bFlag)
-            Report(EVENT_SMS_READY);
+            NotifyEvent(ACTION_SMS_READY);
         break;
     case SWI_NOTIFY_PhonebookReady:
         m_bPhonebookReady = flag.bFlag;
         CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SWI_NOTIFY_PhonebookReady (%d)", flag.bFlag);
         if (flag.bFlag)
-            Report(EVENT_PHONEBOOK_READY);
+            NotifyEvent(ACTION_PHONEBOOK_READY);
         break;
     case SWI_NOTIFY_PlmnMode:
         m_dwPlmnModeResult = value.dwValue;
@@ -319,7 +319,7 @@ void GprsModemSierra::HandleLibraryNotification(const NOTIFY_QUEUE_RECORD& recor
         CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SWI_NOTIFY_ModemDisabled (%d) bHpPowerSupported=%d",
                           flag.bFlag, IsPowerApiRoad() ? 1 : 0);
         SetLocked(m_dwRadioPowerLevel, DWORD(flag.bFlag ? WAN_DEV_POWER_OFF : WAN_DEV_POWER_ON));
-        Report(EVENT_QUERY_POWER);
+        NotifyEvent(ACTION_QUERY_POWER);
         break;
     case SWI_NOTIFY_PlmnReady:
     {
@@ -371,7 +371,7 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
         }
         // Connect sends the report once its activation has been reported.
         if (!held)
-            PostRasDialEvent(EVENT_CONNECTED, kRasConnected, 0);
+            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
         SetLocked(m_dwGatewayAddress, DWORD(0));
         SetLocked(m_bInRasConnect, BYTE(1));
         if (OpSysVersion == OS_VERSION_WIN9X)
@@ -396,7 +396,7 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
     if (report)
     {
         SetLocked(m_nActiveProfile, int(kNoIndex));
-        PostRasDialEvent(EVENT_DISCONNECTED, kRasDisconnected, kRasErrorNoConnection);
+        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorNoConnection);
     }
     SetLocked(m_bInRasConnect, BYTE(0));
     // Signalled last: a Disconnect that waits for this session's end may start the next session at
@@ -450,13 +450,13 @@ void GprsModemSierra::HandlePowerApiNotification(const NOTIFY_QUEUE_RECORD& reco
         {
             m_bPowerChangedToOff = TRUE;
             m_bMustInternalClosePort = TRUE;
-            Report(EVENT_INTERNAL_CARD_TASK);
+            NotifyEvent(ACTION_INTERNAL_CARD_TASK);
         }
-        Report(EVENT_QUERY_POWER);
+        NotifyEvent(ACTION_QUERY_POWER);
     }
     else if (power.dwState == SWIHW_TYPE_PowerOn && !m_bPowerOnNotified)
     {
-        Report(EVENT_MODEM_RESET);
+        NotifyEvent(ACTION_MODEM_RESET);
         m_bPowerOnNotified = TRUE;
     }
 }

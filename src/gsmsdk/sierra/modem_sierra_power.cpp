@@ -67,7 +67,7 @@ void GprsModemSierra::PerformInternalCardTask()
     CSingleLock lock(&m_csDevice, TRUE);
     // A probe's driver has no window and tells nobody.
     if (GprsDevice::m_hWnd)
-        Report(m_dwHpPowerState == WAN_DEV_POWER_DISABLED ? EVENT_POWER_DISABLED : EVENT_POWER_OFF);
+        NotifyEvent(m_dwHpPowerState == WAN_DEV_POWER_DISABLED ? ACTION_POWER_DISABLED : ACTION_POWER_OFF);
 }
 
 SWI_RCODE GprsModemSierra::SetModemDisable(bool disable)

@@ -90,3 +90,9 @@ private:
     std::string m_strPath;                                  // empty: beside the executable
     std::map<std::string, std::vector<std::string>> m_Keys; // "group:name" in lower case
 };
+
+// True when the key is set to an "on" value; without a feature manager every key is off.
+inline bool FeatureOn(CFeatureManager* features, const char* key)
+{
+    return features && features->GetAsBool(key) == FEATURE_TRUE;
+}
