@@ -97,7 +97,7 @@ constexpr size_t kFillWordsLooked = 2;
 bool IsFreedFill(const PROCESS_HEAP_ENTRY& entry)
 {
     const auto* words = static_cast<const DWORD*>(entry.lpData);
-    const size_t count = std::min(entry.cbData / sizeof(DWORD), kFillWordsLooked);
+    const size_t count = std::min<size_t>(entry.cbData / sizeof(DWORD), kFillWordsLooked);
     if (count == 0)
         return false;
     for (size_t i = 0; i < count; ++i)
