@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -42,7 +46,21 @@ public:
         const LONG result = CdmaModemSierraEvdo::HandleEvent(id, param);
         if (id == sierra_sdk::SWI_NOTIFY_CallDisconnected)
             ::SetEvent(CallEndHandled());
+        if (id == sierra_sdk::SWI_NOTIFY_CallByteCounter)
+        {
+            std::lock_guard<std::mutex> lock(m_countsLock);
+            m_sentCounts.push_back(reinterpret_cast<const DWORD*>(param)[1]);
+            m_countsChanged.notify_all();
+        }
         return result;
+    }
+    // The sent-byte counts of the byte-counter notifications handled so far, once there are `count`.
+    std::vector<DWORD> WaitSentCounts(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_countsLock);
+        m_countsChanged.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
+                                 [&] { return m_sentCounts.size() >= count; });
+        return m_sentCounts;
     }
     static bool WaitCallEndHandled()
     {
@@ -65,6 +83,11 @@ public:
     using GprsDevice::GetCarrierValue;
     using GprsDevice::GetImeiValue;
     using GprsDevice::GetModemIdentifyValue;
+
+private:
+    std::mutex m_countsLock;
+    std::condition_variable m_countsChanged;
+    std::vector<DWORD> m_sentCounts;
 };
 
 class SierraEvdoModem : public ::testing::Test
@@ -350,6 +373,22 @@ TEST_F(SierraEvdoModem, AnActivationReportsItsStartAndItsEnd)
         EXPECT_FALSE(m_driver->IotaRunning());
         m_driver->CloseDevice();
     }
+}
+
+// The card's notifications reach the driver one at a time and in the card's order: a session's end
+// handled before its start would leave the session running for ever.
+TEST_F(SierraEvdoModem, TheCardsNotificationsAreHandledInTheirOrder)
+{
+    ASSERT_TRUE(Open());
+    std::vector<DWORD> sent;
+    CARD(SwiCdmaRigHoldDelivery)(TRUE);
+    for (DWORD count = 1; count <= 16; ++count)
+    {
+        CARD(SwiCdmaRigNotify)(sierra_sdk::SWI_NOTIFY_CallByteCounter, 0, count, 0);
+        sent.push_back(count);
+    }
+    CARD(SwiCdmaRigHoldDelivery)(FALSE);
+    EXPECT_EQ(m_driver->WaitSentCounts(sent.size()), sent);
 }
 
 TEST_F(SierraEvdoModem, AnActivationThatCannotStartIsNotLeftRunning)

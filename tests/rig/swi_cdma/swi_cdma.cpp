@@ -82,7 +82,7 @@ struct STATE
     std::mutex Lock;
     std::condition_variable Changed;
     std::deque<NOTIFICATION> Queue;
-    std::thread Worker;
+    bool bWorkerStarted = false; // one worker, so that notifications arrive one at a time and in order
     bool bDelivering = false;
     bool bHeld = false; // notifications wait in the queue
     CALLBACK_FN pfnCallback = nullptr;
@@ -139,10 +139,11 @@ void Worker()
 // Queues a notification; the caller holds the state's lock.
 void QueueLocked(STATE& s, DWORD id, DWORD v1 = 0, DWORD v2 = 0, DWORD v3 = 0, DWORD v4 = 0)
 {
-    if (!s.Worker.joinable())
+    if (!s.bWorkerStarted)
     {
-        s.Worker = std::thread(Worker);
-        s.Worker.detach();
+        // A detached thread is no longer joinable: a flag, not the thread object, says it runs.
+        std::thread(Worker).detach();
+        s.bWorkerStarted = true;
     }
     s.Queue.push_back({id, {v1, v2, v3, v4}});
     s.Changed.notify_all();
