@@ -20,8 +20,8 @@ constexpr DWORD kQueuedNotifications[] = {2,  3,  5,  6,  7,  8,  9,  12, 17, 18
 constexpr DWORD kIgnoredNotification = 1;
 
 // The packet session's disconnect causes by the card's cause number, logged as the card reports
-// them. They are the network's words: "not implemented" in two of them says what the network lacked,
-// not that this driver lacks anything.
+// them. They are the network's own cause names, kept word for word: two of them say that the network
+// lacked a message type or an information element.
 constexpr const char* kDisconnectCauses[] = {
     "Operator determined barring",
     "LLC",
