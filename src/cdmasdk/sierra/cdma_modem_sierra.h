@@ -116,10 +116,6 @@ protected:
     bool RunConnection();
     // Stops a thread left from the last call and readies the wait of the next; false when aborted.
     bool PrepareConnectionThread();
-    // Wakes the connection thread; logs pszFailureLog when the release fails.
-    bool ReleaseConnectionWait(const char* pszFailureLog);
-    // Tells the connection thread to give up, and ends its waits.
-    void CancelConnect();
     // Provisioning: whether count new messages hold a trigger; the session's start and end.
     bool IsIotaRequest(DWORD count);
     bool StartIota();

@@ -97,6 +97,50 @@ bool CSierraSdkDriver::ReleaseConnectionWait(const char* pszFailureLog)
     return false;
 }
 
+bool CSierraSdkDriver::StopConnectionForDisconnect()
+{
+    const bool bOnConnectionThread =
+        m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
+    if (!m_pConnectionThread || bOnConnectionThread)
+    {
+        if (!m_bInRasConnect)
+            return true;
+        CDiagnostic::Logf(LOG_CATEGORY, "%s: Disconnecting from network...", m_pszDriver);
+        return false;
+    }
+    bool bResult = false;
+    if (IsThreadRunning(*m_pConnectionThread))
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "%s: Attempting to stop connection thread...", m_pszDriver);
+        CancelConnect();
+        CString releaseFailed;
+        releaseFailed.Format("%s: Release semaphore failed!!!", m_pszDriver);
+        ReleaseConnectionWait(releaseFailed);
+        if (WaitOrTerminateThread(*m_pConnectionThread, kConnectionThreadStopMs) == THREAD_STOP_ENDED)
+        {
+            bResult = true;
+        }
+        else
+        {
+            CDiagnostic::Logf(LOG_CATEGORY,
+                              "%s::Disconnect ERROR!!!, a connect failed to shutdown, something may crash "
+                              "(Terminating thread)\n",
+                              m_pszDriver);
+            m_bConnectionThreadActive = false;
+        }
+    }
+    else if (m_bInRasConnect)
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "%s: Disconnecting from network...", m_pszDriver);
+    }
+    else
+    {
+        bResult = true;
+    }
+    m_pConnectionThread.reset();
+    return bResult;
+}
+
 // --- the notification thread ------------------------------------------------------------------------------
 
 bool CSierraSdkDriver::ChangeServiceType(DWORD serviceType)

@@ -110,6 +110,10 @@ protected:
     void CancelConnect();
     // Wakes the connection thread; logs pszFailureLog when the release fails.
     bool ReleaseConnectionWait(const char* pszFailureLog);
+    // Disconnect's stop of the connection thread, from any thread but its own: the thread is cancelled,
+    // woken and waited for (terminated when it does not end). True when no call was left to end: the
+    // thread ended, or there was none and no call is being made.
+    bool StopConnectionForDisconnect();
 
     // Identity, NAM and registration reads of both libraries.
     template <typename API> bool ReadEsn(API* api);

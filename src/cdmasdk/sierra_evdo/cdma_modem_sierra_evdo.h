@@ -125,10 +125,6 @@ protected:
     bool StartConnectionThread();
     void RunRecoveryLoop();
     UINT RunConnection();
-    // Wakes the connection thread; logs pszFailureLog when the release fails.
-    bool ReleaseConnectionWait(const char* pszFailureLog);
-    // Tells the connection thread to give up, and ends its waits.
-    void CancelConnect();
     // Ends the card's data call; the card's call-end notification for it is then owed.
     DWORD HangUpCall();
 

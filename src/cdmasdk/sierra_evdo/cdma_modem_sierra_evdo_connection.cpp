@@ -59,22 +59,6 @@ bool CdmaModemSierraEvdo::SetNDisMode(bool on)
            mode.dwActive == kNdisActive;
 }
 
-bool CdmaModemSierraEvdo::ReleaseConnectionWait(const char* pszFailureLog)
-{
-    if (m_hSemaphore && ::ReleaseSemaphore(m_hSemaphore, 1, nullptr))
-        return true;
-    // A release while one is pending fails, and the pending one wakes the thread all the same.
-    CDiagnostic::Log(LOG_CATEGORY, pszFailureLog);
-    return false;
-}
-
-void CdmaModemSierraEvdo::CancelConnect()
-{
-    m_bCancelConnect = true;
-    if (m_hCancelEvent.IsValid())
-        ::SetEvent(m_hCancelEvent);
-}
-
 DWORD CdmaModemSierraEvdo::HangUpCall()
 {
     if (!s_pSierraEvdoApi)
@@ -441,46 +425,7 @@ bool CdmaModemSierraEvdo::Disconnect(HWND hWnd, bool flag)
             return bResult;
     }
 
-    bool bResult = false;
-    const bool bOnConnectionThread =
-        m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
-    if (m_pConnectionThread && !bOnConnectionThread)
-    {
-        if (IsThreadRunning(*m_pConnectionThread))
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Attempting to stop connection thread...");
-            CancelConnect();
-            ReleaseConnectionWait(kReleaseFailed);
-            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_ENDED)
-            {
-                bResult = true;
-            }
-            else
-            {
-                CDiagnostic::Log(LOG_CATEGORY,
-                                 "CdmaModemSierraEvdo::Disconnect ERROR!!!, a connect failed to "
-                                 "shutdown, something may crash (Terminating thread)\n");
-                m_bConnectionThreadActive = false;
-            }
-        }
-        else if (m_bInRasConnect)
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting from network...");
-        }
-        else
-        {
-            bResult = true;
-        }
-        m_pConnectionThread.reset();
-    }
-    else if (m_bInRasConnect)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting from network...");
-    }
-    else
-    {
-        bResult = true;
-    }
+    bool bResult = StopConnectionForDisconnect();
 
     if (s_pSierraEvdoApi && m_bInRasConnect && m_bNdisMode)
     {
