@@ -80,12 +80,7 @@ TEST_F(SierraCdmaModem, OpensWithItsNotificationsAndReadsItsIdentity)
 
 TEST_F(SierraCdmaModem, ASecondInstanceIsRefusedWithoutCallingTheLibrary)
 {
-    DEVICE_FEATURE_STRUCT features = {};
-    auto* second = new TestableSierra(m_hWnd, &features);
-    EXPECT_FALSE(second->OpenDevice("COM9", &m_sink, 115200));
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 0u);
-    GprsDevice::DeleteDevice(second);
-    ASSERT_TRUE(Open()) << "the first one still opens";
+    ExpectASecondInstanceRefused(CARD(SwiCdmaRigCallCount));
 }
 
 TEST_F(SierraCdmaModem, SignalNotificationsGiveThePercentOfTheTable)

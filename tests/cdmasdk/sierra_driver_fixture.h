@@ -39,6 +39,17 @@ protected:
         ::DestroyWindow(m_hWnd);
     }
     bool Open() { return m_driver->OpenDevice("COM9", &m_sink, 115200); }
+    // A second object built while the first lives is refused at its open without a call of the library
+    // (callCount: the stand-in's count of calls of an entry), and the first one still opens.
+    void ExpectASecondInstanceRefused(decltype(&SwiCdmaRigCallCount) callCount)
+    {
+        DEVICE_FEATURE_STRUCT features = {};
+        auto* second = new DRIVER(m_hWnd, &features);
+        EXPECT_FALSE(second->OpenDevice("COM9", &m_sink, 115200));
+        EXPECT_EQ(callCount("SwiApiOpenEx"), 0u);
+        GprsDevice::DeleteDevice(second);
+        ASSERT_TRUE(Open()) << "the first one still opens";
+    }
     static void SetNegotiateTime(DWORD seconds)
     {
         CQDRegEntry entry("SYSTEM\\CurrentControlSet\\Services\\RasMan\\PPP", HKEY_LOCAL_MACHINE);

@@ -165,12 +165,7 @@ TEST_F(SierraEvdoModem, ACardWithoutProvisioningOpensWithoutItsNotifications)
 
 TEST_F(SierraEvdoModem, ASecondInstanceIsRefusedWithoutCallingTheLibrary)
 {
-    DEVICE_FEATURE_STRUCT features = {};
-    auto* second = new TestableEvdo(m_hWnd, &features);
-    EXPECT_FALSE(second->OpenDevice("COM9", &m_sink, 115200));
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 0u);
-    GprsDevice::DeleteDevice(second);
-    ASSERT_TRUE(Open()) << "the first one still opens";
+    ExpectASecondInstanceRefused(CARD(SwiCdmaRigCallCount));
 }
 
 TEST_F(SierraEvdoModem, TheBaseStationsPositionIsGivenInDegreesMinutesAndSeconds)
