@@ -117,8 +117,8 @@ protected:
     void OnCallDisconnected(const DWORD* copy);
     void OnPppStatus(LONG_PTR p);
     void OnIotaStatus(const DWORD* copy);
-    // Rebuilds the service bits from the base station and the EV-DO state.
-    void RefreshServiceBits(bool bStartFromZero);
+    // Rebuilds the service bits, and their saved copy, from the base station and the EV-DO state alone.
+    void RefreshServiceBits();
 
     // The data call.
     bool SetNDisMode(bool on);

@@ -355,7 +355,7 @@ void CdmaModemSierraEvdo::OnPppStatus(LONG_PTR p)
             m_bConnected = true;
             PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
         }
-        RefreshServiceBits(true);
+        RefreshServiceBits();
     }
     else if (p == kPppDown)
     {
@@ -367,33 +367,19 @@ void CdmaModemSierraEvdo::OnPppStatus(LONG_PTR p)
     }
 }
 
-void CdmaModemSierraEvdo::RefreshServiceBits(bool bStartFromZero)
+void CdmaModemSierraEvdo::RefreshServiceBits()
 {
-    DWORD serviceType = bStartFromZero ? 0 : m_dwServiceType;
+    // The call's service type: the data services that the card reports now, and nothing else.
+    DWORD serviceType = 0;
     SWI_CDMA_BASE_STATION station = {};
-    if (s_pSierraEvdoApi->m_SwiGetCurrentBaseStation(&station, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
-    {
-        if (bStartFromZero)
-        {
-            if (station.wProtocolRevision >= kFirst1xRttRevision)
-                serviceType = SERVICE_1XRTT | SERVICE_DIGITAL;
-        }
-        else if (station.wProtocolRevision >= kFirst1xRttRevision)
-        {
-            serviceType |= SERVICE_1XRTT | SERVICE_DIGITAL;
-        }
-        else
-        {
-            serviceType &= ~SERVICE_1XRTT;
-        }
-    }
+    if (s_pSierraEvdoApi->m_SwiGetCurrentBaseStation(&station, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK &&
+        station.wProtocolRevision >= kFirst1xRttRevision)
+        serviceType = SERVICE_1XRTT | SERVICE_DIGITAL;
     WORD hdrState = 0;
-    if (s_pSierraEvdoApi->m_SwiGetHdrSrvState(&hdrState, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
-        serviceType =
-            hdrState ? (serviceType | SERVICE_EVDO | SERVICE_DIGITAL) : (serviceType & ~SERVICE_EVDO);
+    if (s_pSierraEvdoApi->m_SwiGetHdrSrvState(&hdrState, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK && hdrState)
+        serviceType |= SERVICE_EVDO | SERVICE_DIGITAL;
     m_dwServiceType = ServiceWithoutStaleDigital(serviceType);
-    if (bStartFromZero)
-        m_dwIdleServiceType = m_dwServiceType;
+    m_dwIdleServiceType = m_dwServiceType;
 }
 
 bool CdmaModemSierraEvdo::DialStatus(UINT rasState, long rasError)
