@@ -59,22 +59,6 @@ bool CdmaModemSierraEvdo::SetNDisMode(bool on)
            mode.dwActive == kNdisActive;
 }
 
-bool CdmaModemSierraEvdo::ReleaseConnectionWait(const char* pszFailureLog)
-{
-    if (m_hSemaphore && ::ReleaseSemaphore(m_hSemaphore, 1, nullptr))
-        return true;
-    // A release while one is pending fails, and the pending one wakes the thread all the same.
-    CDiagnostic::Log(LOG_CATEGORY, pszFailureLog);
-    return false;
-}
-
-void CdmaModemSierraEvdo::CancelConnect()
-{
-    m_bCancelConnect = true;
-    if (m_hCancelEvent.IsValid())
-        ::SetEvent(m_hCancelEvent);
-}
-
 DWORD CdmaModemSierraEvdo::HangUpCall()
 {
     if (!s_pSierraEvdoApi)
@@ -382,7 +366,7 @@ void CdmaModemSierraEvdo::OnPppStatus(LONG_PTR p)
             m_bConnected = true;
             PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
         }
-        RefreshServiceBits(true);
+        RefreshServiceBits();
     }
     else if (p == kPppDown)
     {
@@ -394,33 +378,19 @@ void CdmaModemSierraEvdo::OnPppStatus(LONG_PTR p)
     }
 }
 
-void CdmaModemSierraEvdo::RefreshServiceBits(bool bStartFromZero)
+void CdmaModemSierraEvdo::RefreshServiceBits()
 {
-    DWORD serviceType = bStartFromZero ? 0 : m_dwServiceType;
+    // The call's service type: the data services that the card reports now, and nothing else.
+    DWORD serviceType = 0;
     SWI_CDMA_BASE_STATION station = {};
-    if (s_pSierraEvdoApi->m_SwiGetCurrentBaseStation(&station, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
-    {
-        if (bStartFromZero)
-        {
-            if (station.wProtocolRevision >= kFirst1xRttRevision)
-                serviceType = SERVICE_1XRTT | SERVICE_DIGITAL;
-        }
-        else if (station.wProtocolRevision >= kFirst1xRttRevision)
-        {
-            serviceType |= SERVICE_1XRTT | SERVICE_DIGITAL;
-        }
-        else
-        {
-            serviceType &= ~SERVICE_1XRTT;
-        }
-    }
+    if (s_pSierraEvdoApi->m_SwiGetCurrentBaseStation(&station, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK &&
+        station.wProtocolRevision >= kFirst1xRttRevision)
+        serviceType = SERVICE_1XRTT | SERVICE_DIGITAL;
     WORD hdrState = 0;
-    if (s_pSierraEvdoApi->m_SwiGetHdrSrvState(&hdrState, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
-        serviceType =
-            hdrState ? (serviceType | SERVICE_EVDO | SERVICE_DIGITAL) : (serviceType & ~SERVICE_EVDO);
+    if (s_pSierraEvdoApi->m_SwiGetHdrSrvState(&hdrState, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK && hdrState)
+        serviceType |= SERVICE_EVDO | SERVICE_DIGITAL;
     m_dwServiceType = ServiceWithoutStaleDigital(serviceType);
-    if (bStartFromZero)
-        m_dwIdleServiceType = m_dwServiceType;
+    m_dwIdleServiceType = m_dwServiceType;
 }
 
 bool CdmaModemSierraEvdo::DialStatus(UINT rasState, long rasError)
@@ -452,46 +422,7 @@ bool CdmaModemSierraEvdo::Disconnect(HWND hWnd, bool flag)
             return bResult;
     }
 
-    bool bResult = false;
-    const bool bOnConnectionThread =
-        m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
-    if (m_pConnectionThread && !bOnConnectionThread)
-    {
-        if (IsThreadRunning(*m_pConnectionThread))
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Attempting to stop connection thread...");
-            CancelConnect();
-            ReleaseConnectionWait(kReleaseFailed);
-            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_ENDED)
-            {
-                bResult = true;
-            }
-            else
-            {
-                CDiagnostic::Log(LOG_CATEGORY,
-                                 "CdmaModemSierraEvdo::Disconnect ERROR!!!, a connect failed to "
-                                 "shutdown, something may crash (Terminating thread)\n");
-                m_bConnectionThreadActive = false;
-            }
-        }
-        else if (m_bInRasConnect)
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting from network...");
-        }
-        else
-        {
-            bResult = true;
-        }
-        m_pConnectionThread.reset();
-    }
-    else if (m_bInRasConnect)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting from network...");
-    }
-    else
-    {
-        bResult = true;
-    }
+    bool bResult = StopConnectionForDisconnect();
 
     if (s_pSierraEvdoApi && m_bInRasConnect && m_bNdisMode)
     {
