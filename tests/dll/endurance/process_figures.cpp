@@ -142,6 +142,11 @@ FIGURES MeasureProcess()
     return figures;
 }
 
+size_t ProcessHeapBusyBytes()
+{
+    return BusyBytes(GetProcessHeap());
+}
+
 size_t MeasureEndedThreadLeftover()
 {
     constexpr int kThreads = 8;
@@ -168,10 +173,10 @@ size_t MeasureEndedThreadLeftover()
     };
     // The first one may settle lists of the loader's that then stay.
     endOne();
-    const size_t before = BusyBytes(GetProcessHeap());
+    const size_t before = ProcessHeapBusyBytes();
     for (int i = 0; i < kThreads; ++i)
         endOne();
-    const size_t after = BusyBytes(GetProcessHeap());
+    const size_t after = ProcessHeapBusyBytes();
     return after > before ? (after - before) / kThreads : 0;
 }
 

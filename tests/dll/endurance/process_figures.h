@@ -23,6 +23,9 @@ struct FIGURES
 
 FIGURES MeasureProcess();
 
+// The busy bytes of the process's default heap, where Wine keeps its own records.
+size_t ProcessHeapBusyBytes();
+
 // What a thread that ends without the loader's thread shutdown leaves on the process's heap for good
 // under Wine: its thread-local storage and fiber-local slots. Wine runs each overlapped WaitCommEvent
 // that has to wait on a thread of its own that ends so, and a thread ended by force ends so too;
