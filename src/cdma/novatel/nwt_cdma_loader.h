@@ -45,9 +45,7 @@ class WAN_API CNwtCdmaLoader : public CSharedLibraryBinding<CNwtCdmaLoader>
 {
 public:
     static constexpr const char* LIBRARY_NAME = "nwtcdmaloader.dll";
-    // How many pointers Diag_Software_Version_Label takes after the handle, and how large each text
-    // buffer behind them is.
-    static constexpr int VERSION_LABEL_POINTERS = 10;
+    // How large each text buffer behind the pointers of Diag_Software_Version_Label is.
     static constexpr int VERSION_TEXT_SIZE = 256;
 
     // The entries, all plain C calls with 32-bit arguments.
