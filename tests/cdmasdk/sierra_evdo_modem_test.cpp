@@ -253,6 +253,28 @@ TEST_F(SierraEvdoModem, TheLateEndOfAnEarlierCallLeavesTheNextAttemptAlone)
     ExpectACancelEndsWith631Once();
 }
 
+// The card may confirm a hang-up before the command that asked for it has returned: that end is still
+// the driver's own. A timed-out attempt ends with 718 alone, and the call that a new attempt ends first
+// is not reported as failed by the card.
+TEST_F(SierraEvdoModem, ATimedOutCallWhoseHangUpTheCardConfirmsAtOnceEndsWith718Alone)
+{
+    OpenWithProfiles();
+    CARD(SwiCdmaRigConfirmHangUpFirst)(TestableEvdo::CallEndHandled());
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
+    EXPECT_EQ(m_sink.Count(33), 1) << "the confirmation of the hang-up is no end of its own";
+}
+
+TEST_F(SierraEvdoModem, ACallEndedAtOnceForTheNextOneIsNotReportedAsFailed)
+{
+    OpenWithProfiles();
+    CARD(SwiCdmaRigConfirmHangUpFirst)(TestableEvdo::CallEndHandled());
+    StartASilentCall();
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u) << "the silent call is hung up";
+    EXPECT_EQ(m_sink.Count(33, 0x2001, 651), 0) << "no failure of the card's for the driver's hang-up";
+}
+
 TEST_F(SierraEvdoModem, ACallThatIsStillUpIsEndedBeforeTheNextOne)
 {
     OpenWithProfiles();

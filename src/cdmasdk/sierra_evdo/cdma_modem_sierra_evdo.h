@@ -127,6 +127,8 @@ protected:
     UINT RunConnection();
     // Ends the card's data call; the card's call-end notification for it is then owed.
     DWORD HangUpCall();
+    // Takes one owed call-end, when there is one; true when there was.
+    bool TakeOwedHangUp();
 
     // The AT port: opened for the monitor, or handed back; each under s_PortLock.
     bool OpenMonitorPortLocked();

@@ -63,10 +63,22 @@ DWORD CdmaModemSierraEvdo::HangUpCall()
 {
     if (!s_pSierraEvdoApi)
         return static_cast<DWORD>(-1);
+    // Owed before it is asked for: the library's thread may hand over the card's confirmation before the
+    // command returns, and an end that was not owed yet would end the attempt as a failure of the card's.
+    ++m_nUnheardHangUps;
     const DWORD code = s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
-    if (code == SWI_EVDO_RCODE_OK)
-        ++m_nUnheardHangUps;
+    if (code != SWI_EVDO_RCODE_OK)
+        TakeOwedHangUp();
     return code;
+}
+
+bool CdmaModemSierraEvdo::TakeOwedHangUp()
+{
+    int owed = m_nUnheardHangUps.load();
+    while (owed > 0 && !m_nUnheardHangUps.compare_exchange_weak(owed, owed - 1))
+    {
+    }
+    return owed > 0;
 }
 
 bool CdmaModemSierraEvdo::Connect(HWND hWnd)
@@ -305,13 +317,12 @@ void CdmaModemSierraEvdo::OnCallDisconnected(const DWORD* copy)
     const DWORD reason = copy[2];
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Disconnected (reason=%d, state=%d)",
                       static_cast<int>(reason), static_cast<int>(state));
-    // The card confirms a hang-up of the driver's own, which may come after the next attempt has begun:
-    // such an end is the earlier call's and leaves a later attempt alone; otherwise it ends the call
-    // without a failure of the card's (the attempt's own end, 718 or 631, was reported already).
-    const bool bOwnHangUp = m_nUnheardHangUps > 0;
+    // The card confirms a hang-up of the driver's own, which may come before the command that asked for it
+    // has returned, or after the next attempt has begun: such an end leaves a running attempt alone (the
+    // attempt reports its own end, 718 or 631); otherwise it ends the call without a failure of the card's.
+    const bool bOwnHangUp = TakeOwedHangUp();
     if (bOwnHangUp)
     {
-        --m_nUnheardHangUps;
         if (m_bConnectionThreadActive)
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: the end of a call hung up before");
