@@ -108,8 +108,17 @@ protected:
     void StopBeforeDelete();
     // Tells the connection thread to give up, and ends its waits.
     void CancelConnect();
-    // Wakes the connection thread; logs pszFailureLog when the release fails.
+    // Wakes the connection thread; logs pszFailureLog (or "<driver>: Release semaphore failed!!!") when
+    // the release fails.
     bool ReleaseConnectionWait(const char* pszFailureLog);
+    bool ReleaseConnectionWait();
+    // The card reports the call up: the waiting connection thread is woken, or, without one (a call that
+    // the card set up on its own), the call is connected and reported.
+    void OnCallUp();
+    // Connect's first steps: the call's counters cleared; false, logged, without an active profile.
+    bool BeginConnect();
+    // Disconnect's last steps: the call's addresses and connected flag cleared; bResult.
+    bool EndDisconnect(bool bResult);
     // Disconnect's stop of the connection thread, from any thread but its own: the thread is cancelled,
     // woken and waited for (terminated when it does not end). True when no call was left to end: the
     // thread ended, or there was none and no call is being made.
