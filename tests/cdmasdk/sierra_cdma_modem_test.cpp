@@ -146,6 +146,8 @@ TEST_F(SierraCdmaModem, AnActivationReportsItsStartAndSuccess)
     SetNegotiateTime(5);
     ASSERT_TRUE(Open());
     m_sink.Clear();
+    // The provisioning stand-in counts for the whole program, whatever ran before.
+    const DWORD closesBefore = PSA(SwiPsaRigCallCount)("SWIPSA_Close");
     ASSERT_TRUE(m_driver->InitiateIOTA());
     ASSERT_TRUE(m_sink.WaitFor(17)) << "the manager lets go of the card";
     ASSERT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 2)) << "the session runs once the call is up";
@@ -154,7 +156,7 @@ TEST_F(SierraCdmaModem, AnActivationReportsItsStartAndSuccess)
     m_driver->DriverWindowProc(0x52C, 0, 1);
     ASSERT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 4));
     EXPECT_TRUE(m_sink.WaitFor(13)) << "and takes it back";
-    EXPECT_EQ(PSA(SwiPsaRigCallCount)("SWIPSA_Close"), 1u);
+    EXPECT_EQ(PSA(SwiPsaRigCallCount)("SWIPSA_Close"), closesBefore + 1);
 }
 
 TEST_F(SierraCdmaModem, AnActivationWhoseCallIsRefusedEndsAndGivesTheCardBack)
