@@ -23,6 +23,8 @@ constexpr DWORD kNotScripted = 0xFFFFFFFF;
 constexpr DWORD kOk = 0;
 constexpr DWORD kFailed = 5; // "response failed"
 constexpr DWORD kNamCount = 2;
+// The longest that a hang-up waits for the caller to have handled the card's confirmation.
+constexpr DWORD kHangUpHandshakeMs = 20000;
 
 // The EV-DO library's record is larger: its PPP notification carries a reason text from byte 12.
 struct NOTIFICATION
@@ -107,6 +109,7 @@ struct STATE
     std::deque<std::string> Inbox; // new messages, oldest first
     std::string strLastIotaTrigger;
     bool bCallUp = false;
+    HANDLE hHangUpHandled = nullptr; // not owned; set by the caller once it handled a hang-up's end
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
 #endif
@@ -219,6 +222,7 @@ extern "C"
         s.Inbox.clear();
         s.strLastIotaTrigger.clear();
         s.bCallUp = false;
+        s.hHangUpHandled = nullptr;
         PlugAdapter(false);
 #if defined(SWI_EVDOMX)
         s.Evdo = EVDO_STATE{};
@@ -257,6 +261,13 @@ extern "C"
         std::lock_guard<std::mutex> lock(s.Lock);
         s.bHeld = hold != FALSE;
         s.Changed.notify_all();
+    }
+
+    void __cdecl SwiCdmaRigConfirmHangUpFirst(HANDLE handled)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.hHangUpHandled = handled;
     }
 
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs)
@@ -543,12 +554,21 @@ extern "C"
 
     DWORD __cdecl SwiSetCallDisconnectCmd()
     {
-        SCRIPTED_LOCKED("SwiSetCallDisconnectCmd");
-        if (!s.bCallUp)
-            return kFailed;
-        s.bCallUp = false;
-        PlugAdapter(false);
-        QueueLocked(s, 15, 0, 0, 0);
+        SCRIPTED("SwiSetCallDisconnectCmd");
+        STATE& s = State();
+        HANDLE hHandled = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(s.Lock);
+            if (!s.bCallUp)
+                return kFailed;
+            s.bCallUp = false;
+            PlugAdapter(false);
+            QueueLocked(s, 15, 0, 0, 0);
+            hHandled = s.hHangUpHandled;
+        }
+        // The card's confirmation may overtake the command's own answer.
+        if (hHandled)
+            ::WaitForSingleObject(hHandled, kHangUpHandshakeMs);
         return kOk;
     }
 
