@@ -147,19 +147,24 @@ size_t ProcessHeapBusyBytes()
     return BusyBytes(GetProcessHeap());
 }
 
+// A thread that says it runs and then sleeps until it is ended by force. A thread procedure of its own,
+// since a lambda converts only to a pointer of the default calling convention, which at 32 bits is not
+// the one CreateThread calls.
+DWORD WINAPI SleepUntilEnded(void* running)
+{
+    SetEvent(static_cast<HANDLE>(running));
+    Sleep(INFINITE);
+    return 0;
+}
+
 size_t MeasureEndedThreadLeftover()
 {
     constexpr int kThreads = 8;
-    const auto sleeper = [](void* running) -> DWORD
-    {
-        SetEvent(static_cast<HANDLE>(running));
-        Sleep(INFINITE);
-        return 0;
-    };
     const auto endOne = [&]
     {
         const HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        const HANDLE thread = running ? CreateThread(nullptr, 0, sleeper, running, 0, nullptr) : nullptr;
+        const HANDLE thread =
+            running ? CreateThread(nullptr, 0, SleepUntilEnded, running, 0, nullptr) : nullptr;
         // Ended once it runs its procedure, so that its start-up is complete.
         if (thread && WaitForSingleObject(running, INFINITE) == WAIT_OBJECT_0)
         {
