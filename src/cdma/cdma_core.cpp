@@ -3,8 +3,6 @@
 // pass-through operations and the synchronous exchange.
 #include "cdma/cdma_internal.h"
 
-#include "device/comm/at_port_open.h"
-
 #include <codec/at_mask.h>
 
 #include <cstring>
@@ -16,39 +14,18 @@ namespace
 {
 
 constexpr DWORD INITIAL_CAPABILITIES = 0x45;
-constexpr DWORD FALLBACK_BAUD = 9600;
-constexpr DWORD FINAL_BAUD = 115200;
-
-constexpr DWORD SETTLE_MS = 1000;
 constexpr DWORD CLOSE_SETTLE_MS = 2000;
 constexpr long PROBE_TIMEOUT_MS = 1000;
 constexpr long ECHO_OFF_TIMEOUT_MS = 2000;
-constexpr long BAUD_SWITCH_TIMEOUT_MS = 2000;
 constexpr long INIT_TIMEOUT_MS = 2000;
 constexpr long PROFILE_RANGE_TIMEOUT_MS = 3000;
 constexpr long PROFILE_READ_TIMEOUT_MS = 10000;
-constexpr long RAW_TIMEOUT_MS = 1000;
 
 // The synchronous exchange writes at most this much command text.
 constexpr int MAX_SYNC_COMMAND = 509;
 
-// The card's line ends, and the prompt of a message text, complete a line for the transport.
-constexpr char LINE_TERMINATORS[] = "\r\n>";
-
-// Where a completion test looks: the last `tail` bytes of what arrived, or all of it for 0.
-bool Holds(const unsigned char* received, const char* text, size_t tail = 0)
-{
-    std::string_view all(reinterpret_cast<const char*>(received));
-    if (tail != 0 && all.size() > tail)
-        all.remove_prefix(all.size() - tail);
-    return all.find(text) != std::string_view::npos;
-}
-
-int Complete(E_AT_RESULT result)
-{
-    GprsDevice::m_AtResult = result;
-    return 1;
-}
+using wan::at::Complete;
+using wan::at::Holds;
 
 // The state of one synchronous exchange: the completion test and the text received so far.
 struct SYNC_EXCHANGE
@@ -119,13 +96,7 @@ CdmaModemGeneric::CdmaModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemGeneric constructor");
     m_strTechnology = "CDMA";
 
-    m_pModemComm.reset(new (std::nothrow)
-                           CAtModemComm(features ? features->hAbortEvent : nullptr, m_csDevice));
-    m_pLineTerminators.reset(new (std::nothrow)
-                                 LINE_END_STRUCT{LINE_TERMINATORS, sizeof LINE_TERMINATORS - 1});
-    if (!m_pModemComm || !m_pLineTerminators ||
-        !m_pModemComm->SetLineCompleteFn(CAtModemComm::IsLineComplete, m_pLineTerminators.get()))
-        CDiagnostic::Log(LOG_CATEGORY, "Failed to set up AtModemComm");
+    CreateAtTransport(features, LOG_CATEGORY, false);
 
     m_bVoiceSupported = 1;
     m_dwCapabilities = INITIAL_CAPABILITIES;
@@ -143,16 +114,7 @@ CdmaModemGeneric::CdmaModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
 
 void CdmaModemGeneric::RegisterParsers()
 {
-    if (!m_pModemComm)
-        return;
-    // Registration order matters: the transport numbers the parser codes in this order.
-    struct PARSER_ROW
-    {
-        const char* prefix;
-        AT_PARSER parser;
-        AT_RESPONSE_ENUM CdmaModemGeneric::*code;
-    };
-    const PARSER_ROW parsers[] = {
+    static constexpr AT_PARSER_ROW<CdmaModemGeneric> parsers[] = {
         {"$QCMIPP", ParseQCMIPPTrampoline, nullptr},
         {"$QCMIPGETP", ParseQCMIPGETPTrampoline, &CdmaModemGeneric::m_codeQCMIPGETP},
         {"+CSS", ParseCSSTrampoline, &CdmaModemGeneric::m_codeCSS},
@@ -162,15 +124,13 @@ void CdmaModemGeneric::RegisterParsers()
         {"+GMI", ParseGMITrampoline, &CdmaModemGeneric::m_codeGMI},
         {"+CSQ", ParseCSQTrampoline, &CdmaModemGeneric::m_codeCSQ},
     };
-    for (const PARSER_ROW& row : parsers)
-        m_pModemComm->RegisterParser(row.prefix, row.parser, this, row.code ? &(this->*row.code) : nullptr);
+    RegisterAtParsers(*this, parsers);
 }
 
 CdmaModemGeneric::~CdmaModemGeneric()
 {
     // The transport goes first: its receiver thread may still be inside a parser of this object.
     m_pModemComm.reset();
-    m_pLineTerminators.reset();
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemGeneric: Destructor done");
 }
 
@@ -236,28 +196,13 @@ bool CdmaModemGeneric::OpenDevice(const char* port, long baud)
         LOG_CATEGORY, "CdmaModemGeneric:: Secondary port specified %s, opening this port",
         "CdmaModemGeneric:: Failed to open device using Secondary port, attempting opening primary port",
         "ERROR : m_pModemComm connect(%ld)\n"};
-    auto open = [&](const char* name, DWORD rate)
-    { return OpenAtPortAt(*m_pModemComm, name, m_Features.PolledIo != 0, rate); };
-    auto failOpen = [&]
-    {
-        m_dwPortError = m_pModemComm->GetLastError();
+    bool onSecondary = false;
+    if (!OpenAtDevicePort(port, baud, OPEN_TEXTS, onSecondary))
         return false;
-    };
-    const AT_PORT_OPEN_RESULT opened = OpenAtPort(*m_pModemComm, port, m_Features.SecondaryPort,
-                                                  m_Features.PolledIo != 0, DWORD(baud), OPEN_TEXTS);
-    const bool onSecondary = opened.bOnSecondary;
-    if (opened.dwError != ERROR_SUCCESS)
-    {
-        if (IsPortBusyError(opened.dwError))
-            SetDeviceOpenErrorCode(OPEN_DEV_PORT_BUSY);
-        return failOpen();
-    }
     if (onSecondary)
         m_bReleasePortForDial = 0; // RAS dials on the modem port; the AT port stays open
 
-    m_pModemComm->RegisterDeviceNotification(GprsDevice::m_hWnd);
-    SafeSleep(SETTLE_MS);
-    m_pModemComm->SetEchoStrip(true);
+    SettleAtPort();
 
     Send("+++AT\r", FixedTimeout(PROBE_TIMEOUT_MS));
     if (!Send("AT\r", FixedTimeout(PROBE_TIMEOUT_MS)))
@@ -266,40 +211,15 @@ bool CdmaModemGeneric::OpenDevice(const char* port, long baud)
     DWORD rate = DWORD(baud);
     if (!Send("ATE0\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)))
     {
-        // The card may be set to another rate: try 9,600 baud, move it to 115,200 and reopen there.
-        m_pModemComm->CloseComm();
-        if (!SafeSleep(SETTLE_MS))
-            return false;
-        // The recovery runs on the given port, so RAS dials on the AT port again and must find it free.
+        // The card may be set to another rate. The recovery runs on the given port, so RAS dials on
+        // the AT port again and must find it free.
         if (onSecondary)
             m_bReleasePortForDial = 1;
-        if (open(port, FALLBACK_BAUD) != ERROR_SUCCESS)
-            return failOpen();
-        if (!Send("ATE0\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)) ||
-            !Send("AT+IPR=115200\r", FixedTimeout(BAUD_SWITCH_TIMEOUT_MS)))
-        {
-            m_pModemComm->CloseComm();
-            SafeSleep(SETTLE_MS);
+        if (!RecoverAtBaudRate(port))
             return false;
-        }
-        m_pModemComm->CloseComm();
-        if (!SafeSleep(SETTLE_MS))
-            return false;
-        if (open(port, FINAL_BAUD) != ERROR_SUCCESS)
-            return failOpen();
-        rate = FINAL_BAUD;
+        rate = kRecoveredBaud;
     }
-
-    m_pModemComm->SetEchoStrip(false);
-    m_bDeviceReady = 1;
-    m_bPortOpen = 1;
-    SetComPortValue(port);
-    m_dwBaudRate = rate;
-    DWORD byteSize = 0;
-    DWORD stopBits = 0;
-    m_pModemComm->GetPortSettings(&m_dwBaudRate, &byteSize, &m_cParity, &stopBits);
-    m_byDataBits = BYTE(byteSize);
-    m_dwStopBits = stopBits;
+    CompleteAtOpen(port, rate);
     return true;
 }
 
@@ -387,30 +307,6 @@ E_SMS_STATUS CdmaModemGeneric::SmsReadMessages(CSmsMessageArray&, bool& reread, 
 E_SMS_STATUS CdmaModemGeneric::SmsParsePdu(CSmsMessageArray&, CString*, const CString*, int)
 {
     return SMS_STATUS_NO_MESSAGE;
-}
-
-bool CdmaModemGeneric::CompareHandle(void* handle)
-{
-    return m_pModemComm && m_pModemComm->CompareHandle(handle);
-}
-
-bool CdmaModemGeneric::SetMonitor(PORT_MONITOR_CALLBACK callback, void* context)
-{
-    return m_pModemComm && m_pModemComm->SetMonitor(callback, context);
-}
-
-bool CdmaModemGeneric::SendRawData(const BYTE* data, DWORD length)
-{
-    if (!m_pModemComm)
-        return false;
-    std::unique_ptr<char[]> text(new (std::nothrow) char[size_t(length) + 1]);
-    if (!text)
-        return false;
-    if (length != 0)
-        std::memcpy(text.get(), data, length);
-    text[length] = '\0';
-    m_pModemComm->SendCommand(text.get(), AT_RESPONSE_OK, FixedTimeout(RAW_TIMEOUT_MS), false);
-    return true;
 }
 
 CString CdmaModemGeneric::GetDefaultDunName()

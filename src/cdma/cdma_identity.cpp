@@ -33,6 +33,13 @@ constexpr const char* BAND_TOKENS[] = {
     "F",  "5", "PF", // PCS F
 };
 
+// The fields of a registration or signal answer: its body without the final OK, upper-cased, split at
+// blanks, colons, commas and line ends.
+std::vector<std::string> AnswerFields(const char* text)
+{
+    return SplitTokens(UpperCase(AnswerBody(text)), FIELD_SEPARATORS);
+}
+
 bool IsBand(const std::string& token)
 {
     for (const char* band : BAND_TOKENS)
@@ -289,7 +296,7 @@ AT_PARSER_RESULT_ENUM CdmaModemGeneric::ParseCSQ(const char* text, AT_RESPONSE_E
     return ParseAtFinalOk(response,
                           [&]
                           {
-                              const auto tokens = SplitTokens(UpperCase(AnswerBody(text)), FIELD_SEPARATORS);
+                              const auto tokens = AnswerFields(text);
                               const size_t start = FieldsStart(tokens, "+CSQ", m_bCheckResponseFormat);
                               constexpr size_t MIN_TOKENS = 3;
                               if (start == std::string::npos ||
@@ -309,7 +316,7 @@ AT_PARSER_RESULT_ENUM CdmaModemGeneric::ParseCSS(const char* text, AT_RESPONSE_E
     return ParseAtFinalOk(response,
                           [&]
                           {
-                              const auto tokens = SplitTokens(UpperCase(AnswerBody(text)), FIELD_SEPARATORS);
+                              const auto tokens = AnswerFields(text);
                               size_t at = FieldsStart(tokens, "+CSS", m_bCheckResponseFormat);
                               if (at == std::string::npos)
                                   return FormatError("unexpected format for AT+CSS '%s'", text);
@@ -357,7 +364,7 @@ AT_PARSER_RESULT_ENUM CdmaModemGeneric::ParsePositionalCSQ(const char* text, AT_
     return ParseAtFinalOk(response,
                           [&]
                           {
-                              const auto tokens = SplitTokens(UpperCase(AnswerBody(text)), FIELD_SEPARATORS);
+                              const auto tokens = AnswerFields(text);
                               int raw = tokens.empty() ? 0 : std::atoi(tokens.front().c_str());
                               if (raw == wan::codec::kCsqUnknown && !keepUnknown)
                                   raw = 0;
@@ -371,7 +378,7 @@ AT_PARSER_RESULT_ENUM CdmaModemGeneric::ParsePositionalCSS(const char* text, AT_
     return ParseAtFinalOk(response,
                           [&]
                           {
-                              const auto tokens = SplitTokens(UpperCase(AnswerBody(text)), FIELD_SEPARATORS);
+                              const auto tokens = AnswerFields(text);
                               m_dwRegStatus = REG_STATUS_HOME;
                               if (!m_bInRasConnect)
                                   StoreServiceType(SERVICE_IN_SERVICE);

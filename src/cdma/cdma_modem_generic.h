@@ -36,12 +36,9 @@ public:
     bool IsDeviceReady() override;
     bool StartNotification(bool firstTime) override;
     bool QueryConnectionStatus(bool firstTime) override;
-    bool CompareHandle(void* handle) override;
     E_SMS_STATUS SmsReadMessages(CSmsMessageArray& messages, bool& reread, bool& refresh) override;
     E_SMS_STATUS SmsParsePdu(CSmsMessageArray& messages, CString* response, const CString* storageName,
                              int index) override;
-    bool SetMonitor(PORT_MONITOR_CALLBACK callback, void* context) override;
-    bool SendRawData(const BYTE* data, DWORD length) override;
     UINT GetLastMipError() override;
     CString GetDefaultDunName() override;
     bool OpenDevice(const char* port, long baud) override;
@@ -181,10 +178,9 @@ protected:
     void LendPortToMenu(UINT request, UINT answerMessage, const char* owner);
 
     // --- members ---------------------------------------------------------------------------------------
-    std::unique_ptr<LINE_END_STRUCT> m_pLineTerminators; // context of the line-complete callback
-    bool m_bCheckResponseFormat = true;                  // +CSQ and +CSS answers must carry their prefix
-    DWORD m_dwLastMipError = 0;                          // written only by subclasses
-    std::vector<CUsrConnProfile> m_Profiles;             // index = profile number
+    bool m_bCheckResponseFormat = true;      // +CSQ and +CSS answers must carry their prefix
+    DWORD m_dwLastMipError = 0;              // written only by subclasses
+    std::vector<CUsrConnProfile> m_Profiles; // index = profile number
     AT_RESPONSE_ENUM m_codeGSN = AT_RESPONSE_LINE;
     AT_RESPONSE_ENUM m_codeGMR = AT_RESPONSE_LINE;
     AT_RESPONSE_ENUM m_codeGMM = AT_RESPONSE_LINE;

@@ -44,9 +44,7 @@ bool CdmaModemGeneric::WakeFromDataMode(long timeoutMs)
 {
     if (!m_pModemComm)
         return true;
-    Send("+++\r", timeoutMs);
-    if (!Send("+++AT\r", timeoutMs) && !Send("AT\r", timeoutMs))
-        Send("AT\r", timeoutMs);
+    LeaveDataMode(timeoutMs, timeoutMs);
     return Send("ATE0\r", timeoutMs);
 }
 

@@ -5,88 +5,44 @@
 namespace
 {
 
-constexpr long TYPE20_TIMEOUT_MS = 5000;
-constexpr long TYPE62_TIMEOUT_MS = 1000;
 constexpr int ONE_TRY = 1;
 
 } // namespace
 
-CdmaModemType20::CdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
-    : CdmaModemGeneric(hWnd, features)
+CdmaPositionalModem::CdmaPositionalModem(HWND hWnd, const DEVICE_FEATURE_STRUCT* features,
+                                         const POSITIONAL_VARIANT& variant)
+    : CdmaModemGeneric(hWnd, features), m_Variant(variant)
 {
     m_strTechnology = "CDMA";
     RegisterRegistrationParsers();
 }
 
-bool CdmaModemType20::QueryRegStatus()
+bool CdmaPositionalModem::QueryRegStatus()
 {
-    return ReadServingSystem(ONE_TRY, TYPE20_TIMEOUT_MS);
+    return ReadServingSystem(ONE_TRY, m_Variant.timeoutMs);
 }
 
-bool CdmaModemType20::QueryRssi()
+bool CdmaPositionalModem::QueryRssi()
 {
-    return ReadSignal("AT+CSQ? failed", TYPE20_TIMEOUT_MS);
+    return ReadSignal(m_Variant.signalFailure, m_Variant.timeoutMs);
 }
 
-AT_PARSER_RESULT_ENUM CdmaModemType20::ParseCSS(const char* text, AT_RESPONSE_ENUM response)
+AT_PARSER_RESULT_ENUM CdmaPositionalModem::ParseCSS(const char* text, AT_RESPONSE_ENUM response)
 {
     return ParsePositionalCSS(text, response);
 }
 
-AT_PARSER_RESULT_ENUM CdmaModemType20::ParseCSQ(const char* text, AT_RESPONSE_ENUM response)
+AT_PARSER_RESULT_ENUM CdmaPositionalModem::ParseCSQ(const char* text, AT_RESPONSE_ENUM response)
 {
-    return ParsePositionalCSQ(text, response, false);
+    return ParsePositionalCSQ(text, response, m_Variant.keepUnknownSignal);
+}
+
+CdmaModemType20::CdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
+    : CdmaPositionalModem(hWnd, features, {5000, "AT+CSQ? failed", false})
+{
 }
 
 CdmaModemType62::CdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
-    : CdmaModemGeneric(hWnd, features)
+    : CdmaPositionalModem(hWnd, features, {1000, "AT+CSQ failed", true})
 {
-    m_strTechnology = "CDMA";
-    RegisterRegistrationParsers();
-}
-
-bool CdmaModemType62::QueryRegStatus()
-{
-    return ReadServingSystem(ONE_TRY, TYPE62_TIMEOUT_MS);
-}
-
-bool CdmaModemType62::QueryRssi()
-{
-    return ReadSignal("AT+CSQ failed", TYPE62_TIMEOUT_MS);
-}
-
-AT_PARSER_RESULT_ENUM CdmaModemType62::ParseCSS(const char* text, AT_RESPONSE_ENUM response)
-{
-    return ParsePositionalCSS(text, response);
-}
-
-AT_PARSER_RESULT_ENUM CdmaModemType62::ParseCSQ(const char* text, AT_RESPONSE_ENUM response)
-{
-    return ParsePositionalCSQ(text, response, true);
-}
-
-CdmaModemType63::CdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
-    : CdmaModemGeneric(hWnd, features)
-{
-    RegisterRegistrationParsers();
-}
-
-bool CdmaModemType63::QueryRegStatus()
-{
-    return ReadServingSystem(ONE_TRY, TYPE62_TIMEOUT_MS);
-}
-
-bool CdmaModemType63::QueryRssi()
-{
-    return ReadSignal("AT+CSQ failed", TYPE62_TIMEOUT_MS);
-}
-
-AT_PARSER_RESULT_ENUM CdmaModemType63::ParseCSS(const char* text, AT_RESPONSE_ENUM response)
-{
-    return ParsePositionalCSS(text, response);
-}
-
-AT_PARSER_RESULT_ENUM CdmaModemType63::ParseCSQ(const char* text, AT_RESPONSE_ENUM response)
-{
-    return ParsePositionalCSQ(text, response, true);
 }

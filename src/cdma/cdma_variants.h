@@ -5,40 +5,52 @@
 
 #include "cdma/cdma_modem_generic.h"
 
-class WAN_API CdmaModemType20 : public CdmaModemGeneric
+// What the variants share: the positional reading of both answers, and the two queries. They differ
+// in the queries' time-out, the signal query's failure text and whether an unknown signal is kept.
+class WAN_API CdmaPositionalModem : public CdmaModemGeneric
 {
 public:
-    CdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
     bool QueryRegStatus() override;
     bool QueryRssi() override;
     AT_PARSER_RESULT_ENUM ParseCSS(const char* text, AT_RESPONSE_ENUM response) override;
     AT_PARSER_RESULT_ENUM ParseCSQ(const char* text, AT_RESPONSE_ENUM response) override;
+
+protected:
+    struct POSITIONAL_VARIANT
+    {
+        long timeoutMs;
+        const char* signalFailure; // logged when the signal query fails
+        bool keepUnknownSignal;
+    };
+    CdmaPositionalModem(HWND hWnd, const DEVICE_FEATURE_STRUCT* features, const POSITIONAL_VARIANT& variant);
+    ~CdmaPositionalModem() override = default;
+
+private:
+    const POSITIONAL_VARIANT m_Variant;
+};
+
+class WAN_API CdmaModemType20 : public CdmaPositionalModem
+{
+public:
+    CdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
 protected:
     ~CdmaModemType20() override = default;
 };
 
-class WAN_API CdmaModemType62 : public CdmaModemGeneric
+class WAN_API CdmaModemType62 : public CdmaPositionalModem
 {
 public:
     CdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
-    bool QueryRegStatus() override;
-    bool QueryRssi() override;
-    AT_PARSER_RESULT_ENUM ParseCSS(const char* text, AT_RESPONSE_ENUM response) override;
-    AT_PARSER_RESULT_ENUM ParseCSQ(const char* text, AT_RESPONSE_ENUM response) override;
 
 protected:
     ~CdmaModemType62() override = default;
 };
 
-class WAN_API CdmaModemType63 : public CdmaModemGeneric
+class WAN_API CdmaModemType63 : public CdmaModemType62
 {
 public:
-    CdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
-    bool QueryRegStatus() override;
-    bool QueryRssi() override;
-    AT_PARSER_RESULT_ENUM ParseCSS(const char* text, AT_RESPONSE_ENUM response) override;
-    AT_PARSER_RESULT_ENUM ParseCSQ(const char* text, AT_RESPONSE_ENUM response) override;
+    CdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features) : CdmaModemType62(hWnd, features) {}
 
 protected:
     ~CdmaModemType63() override = default;

@@ -167,6 +167,27 @@ DWORD ParseServices(const CString& text)
     return static_cast<DWORD>(std::strtoul(text.GetString(), nullptr, 0));
 }
 
+// A device element's technology and interface number.
+void ReadDeviceAttributes(CBaseXML& file, IXMLDOMElement* device, CString& technology, int& interfaceType)
+{
+    file.GetElementAttributeString(device, "technology", technology);
+    CString number;
+    file.GetElementAttributeString(device, "interface", number);
+    interfaceType = std::atoi(number.GetString());
+}
+
+// A card element's type and, where it names them, its services (left as they were otherwise).
+void ReadCardAttributes(CBaseXML& file, IXMLDOMElement* card, int& cardType, DWORD& services)
+{
+    CString number;
+    file.GetElementAttributeString(card, "cardtype", number);
+    cardType = std::atoi(number.GetString());
+    CString mask;
+    file.GetElementAttributeString(card, "services", mask);
+    if (!mask.IsEmpty())
+        services = ParseServices(mask);
+}
+
 } // namespace
 
 CUsr3GDevice::CUsr3GDevice() : CBaseXML(DefaultPath().GetString(), kElementName, kFileVersion) {}
@@ -222,10 +243,7 @@ bool CUsr3GDevice::GetUsr3GDevice(CString deviceId, CString friendlyName, CStrin
         if (entryClass != deviceClass)
             continue;
 
-        GetElementAttributeString(device.Get(), "technology", m_strTechnologyName);
-        CString number;
-        GetElementAttributeString(device.Get(), "interface", number);
-        m_nInterface = std::atoi(number.GetString());
+        ReadDeviceAttributes(*this, device.Get(), m_strTechnologyName, m_nInterface);
         for (const TComPtr<IXMLDOMElement>& card : GetElementsByName(kCardElement, device.Get()))
         {
             CString subkey;
@@ -233,13 +251,7 @@ bool CUsr3GDevice::GetUsr3GDevice(CString deviceId, CString friendlyName, CStrin
             subkey.MakeUpper();
             if (textFor(card.Get()).Find(subkey.GetString()) < 0)
                 continue;
-            CString cardType;
-            GetElementAttributeString(card.Get(), "cardtype", cardType);
-            m_nCardType = std::atoi(cardType.GetString());
-            CString services;
-            GetElementAttributeString(card.Get(), "services", services);
-            if (!services.IsEmpty())
-                m_dwServices = ParseServices(services);
+            ReadCardAttributes(*this, card.Get(), m_nCardType, m_dwServices);
             break;
         }
         break;
@@ -302,23 +314,14 @@ bool CUsr3GDevice::GetGenericDevice(const char* first, const char* second)
 
 void CUsr3GDevice::ParseDeviceNode(IXMLDOMElement* element)
 {
-    GetElementAttributeString(element, "technology", m_strTechnologyName);
-    CString number;
-    GetElementAttributeString(element, "interface", number);
-    m_nInterface = std::atoi(number.GetString());
+    ReadDeviceAttributes(*this, element, m_strTechnologyName, m_nInterface);
     for (const TComPtr<IXMLDOMElement>& card : GetElementsByName(kCardElement, element))
     {
         CString match;
         GetElementAttributeString(card.Get(), "match", match);
         if (Lower(match.GetString()) != kMatchGeneric)
             continue;
-        CString cardType;
-        GetElementAttributeString(card.Get(), "cardtype", cardType);
-        m_nCardType = std::atoi(cardType.GetString());
-        CString services;
-        GetElementAttributeString(card.Get(), "services", services);
-        if (!services.IsEmpty())
-            m_dwServices = ParseServices(services);
+        ReadCardAttributes(*this, card.Get(), m_nCardType, m_dwServices);
         return;
     }
 }

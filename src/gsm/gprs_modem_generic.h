@@ -38,16 +38,13 @@ public:
     GprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
 
     // --- device interface (modem_core.cpp) ----------------------------------------------------------
-    void PreDelete() override;                                               // 7
-    void CloseDevice() override;                                             // 9
-    bool IsDeviceReady() override;                                           // 12
-    bool StartNotification(bool firstTime) override;                         // 13
-    bool QueryConnectionStatus(bool firstTime) override;                     // 17
-    bool CompareHandle(void* handle) override;                               // 27
-    bool SetMonitor(PORT_MONITOR_CALLBACK callback, void* context) override; // 74
-    bool SendRawData(const BYTE* data, DWORD length) override;               // 75
-    bool QueryGenericCommand(CString& command) override;                     // 76
-    bool OpenDevice(const char* port, long baud) override;                   // 104
+    void PreDelete() override;                             // 7
+    void CloseDevice() override;                           // 9
+    bool IsDeviceReady() override;                         // 12
+    bool StartNotification(bool firstTime) override;       // 13
+    bool QueryConnectionStatus(bool firstTime) override;   // 17
+    bool QueryGenericCommand(CString& command) override;   // 76
+    bool OpenDevice(const char* port, long baud) override; // 104
     using GprsDevice::OpenDevice;
 
     // --- identity (modem_identity.cpp) --------------------------------------------------------------
@@ -368,9 +365,8 @@ protected:
     // The service type after a successful dial: the profile's wish, or the technology in use.
 
     // --- members ---------------------------------------------------------------------------------------
-    std::unique_ptr<LINE_END_STRUCT> m_pLineEnd; // context of the transport's line-completion test
-    DWORD m_dwPdpActivation;                     // +CGACT state of the device's context
-    DWORD m_dwPhonebookStorage;                  // WAN_DEV_MEM_ENUM in use; the SMS listing sets it too
+    DWORD m_dwPdpActivation;    // +CGACT state of the device's context
+    DWORD m_dwPhonebookStorage; // WAN_DEV_MEM_ENUM in use; the SMS listing sets it too
     CString m_strRawResponse;
     CString m_szCmglResponse; // the last +CMGL answer, under the data mutex
     CString m_szCmgrResponse; // the last +CMGR answer, under the data mutex

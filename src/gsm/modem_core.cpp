@@ -2,8 +2,6 @@
 // initialisation run when notifications start, raw and generic commands and the error results.
 #include "gsm/modem_internal.h"
 
-#include "device/comm/at_port_open.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,21 +16,14 @@ namespace
 constexpr DWORD INITIAL_CAPABILITIES = 0x7D;
 // The SMS message reference starts anywhere in 0-254, so that two sessions rarely reuse one.
 constexpr int SMS_REFERENCE_RANGE = 255;
-constexpr DWORD FALLBACK_BAUD = 9600;
-constexpr DWORD FINAL_BAUD = 115200;
-
-constexpr DWORD SETTLE_MS = 1000;       // after opening, and between close and reopen
 constexpr DWORD CLOSE_SETTLE_MS = 2000; // after closing, before anything may reopen the port
 constexpr long SYNC_TIMEOUT_MS = 1000;
 constexpr long ECHO_OFF_TIMEOUT_MS = 2000;
-constexpr long RAW_TIMEOUT_MS = 1000;
 constexpr long GENERIC_TIMEOUT_MS = 4000;
 constexpr long INIT_TIMEOUT_MS = 2000;
 constexpr long INIT_REGISTRATION_TIMEOUT_MS = 5000;
 
 constexpr char ESCAPE[] = "\x1B";
-// The card's line ends, and the prompt of a message text, complete a line for the transport.
-constexpr char LINE_END_CHARACTERS[] = "\r\n>";
 
 constexpr DWORD CARD_TYPE_TEXT_SMS = 0x1;     // bit 0: the card takes SMS in text mode
 constexpr DWORD CARD_TYPE_CIRCUIT_DATA = 0x2; // bit 1: circuit-switched data without asking
@@ -41,27 +32,12 @@ constexpr int CNMI_MODES_TRIED = 3;           // modes 0, 1 and 2
 // The unsolicited-line and final-result tests look only at the end of what arrived.
 constexpr size_t RESULT_TAIL = 15;
 
-std::string_view Tail(const char* text)
+int CompletionTest(const BYTE* text, std::initializer_list<const char*> done)
 {
-    const size_t length = std::strlen(text);
-    return std::string_view(text).substr(length > RESULT_TAIL ? length - RESULT_TAIL : 0);
-}
-
-int CompletionTest(BYTE* text, std::initializer_list<const char*> done)
-{
-    const std::string_view tail = Tail(reinterpret_cast<const char*>(text));
     for (const char* result : done)
-        if (tail.find(result) != std::string_view::npos)
-        {
-            GprsDevice::m_AtResult = AT_RESULT_OK;
-            return 1;
-        }
-    if (tail.find("ERROR") != std::string_view::npos)
-    {
-        GprsDevice::m_AtResult = AT_RESULT_ERROR;
-        return 1;
-    }
-    return 0;
+        if (wan::at::Holds(text, result, RESULT_TAIL))
+            return wan::at::Complete(AT_RESULT_OK);
+    return wan::at::Holds(text, "ERROR", RESULT_TAIL) ? wan::at::Complete(AT_RESULT_ERROR) : 0;
 }
 
 } // namespace
@@ -106,28 +82,12 @@ GprsModemGeneric::GprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
     m_dwRegStatus = 0;
     m_dwGprsRegStatus = 0;
 
-    m_pModemComm.reset(new (std::nothrow)
-                           CAtModemComm(features ? features->hAbortEvent : nullptr, m_csDevice));
-    if (m_pModemComm)
-    {
-        m_pModemComm->SetCommType(m_Features.CommType);
-        m_pLineEnd.reset(new (std::nothrow)
-                             LINE_END_STRUCT{LINE_END_CHARACTERS, sizeof LINE_END_CHARACTERS - 1});
-        if (!m_pLineEnd || !m_pModemComm->SetLineCompleteFn(CAtModemComm::IsLineComplete, m_pLineEnd.get()))
-            CDiagnostic::Log(LOG_CATEGORY, "Failed to set up AtModemComm");
-    }
+    CreateAtTransport(features, LOG_CATEGORY, true);
 
     m_nSmsReference = DWORD(std::rand() % SMS_REFERENCE_RANGE);
     m_ResponseFilter[0] = '\0';
 
-    // Registration order matters: the transport numbers the parser codes in this order.
-    struct PARSER_ROW
-    {
-        const char* prefix;
-        AT_PARSER parser;
-        AT_RESPONSE_ENUM GprsModemGeneric::*code;
-    };
-    const PARSER_ROW parsers[] = {
+    static constexpr AT_PARSER_ROW<GprsModemGeneric> parsers[] = {
         {">", ParsePROMPTTrampoline, nullptr},
         {"+CGACT", ParseCGACTTrampoline, nullptr},
         {"+CPMS", ParseCPMSTrampoline, nullptr},
@@ -166,10 +126,7 @@ GprsModemGeneric::GprsModemGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* featu
         {"ATI", ParseATITrampoline, &GprsModemGeneric::m_codeCGMM},
         {"+CUSD", ParseCUSDTrampoline, nullptr},
     };
-    if (m_pModemComm)
-        for (const PARSER_ROW& row : parsers)
-            m_pModemComm->RegisterParser(row.prefix, row.parser, this,
-                                         row.code ? &(this->*row.code) : nullptr);
+    RegisterAtParsers(*this, parsers);
 
     m_nSupportedPowerFailures = 0;
     m_nPowerFailures = 0;
@@ -180,7 +137,6 @@ GprsModemGeneric::~GprsModemGeneric()
     // The transport goes first: its receiver thread may still be inside a parser of this object.
     m_pModemComm.reset();
     m_Phonebook.Erase();
-    m_pLineEnd.reset();
     FreePdpContextDetail();
 }
 
@@ -216,18 +172,9 @@ bool GprsModemGeneric::OpenDevice(const char* port, long baud)
         LOG_CATEGORY, "GprsModemGeneric:: Secondary port specified %s, opening this port",
         "GprsModemGeneric:: Failed to open device using Secondary port, attempting opening primary port",
         "ERROR : m_ModemComm.connect(%ld)\n"};
-    auto open = [&](const char* name, DWORD rate)
-    { return OpenAtPortAt(*m_pModemComm, name, m_Features.PolledIo != 0, rate); };
-    const AT_PORT_OPEN_RESULT opened = OpenAtPort(*m_pModemComm, port, m_Features.SecondaryPort,
-                                                  m_Features.PolledIo != 0, DWORD(baud), OPEN_TEXTS);
-    const bool onSecondary = opened.bOnSecondary;
-    if (opened.dwError != ERROR_SUCCESS)
-    {
-        if (IsPortBusyError(opened.dwError))
-            SetDeviceOpenErrorCode(OPEN_DEV_PORT_BUSY);
-        m_dwPortError = m_pModemComm->GetLastError();
+    bool onSecondary = false;
+    if (!OpenAtDevicePort(port, baud, OPEN_TEXTS, onSecondary))
         return false;
-    }
     if (onSecondary)
     {
         // The AT port stays open during data calls: RAS dials on the other one.
@@ -235,67 +182,30 @@ bool GprsModemGeneric::OpenDevice(const char* port, long baud)
         m_bReleasePortForDial = 0;
     }
 
-    m_pModemComm->RegisterDeviceNotification(GprsDevice::m_hWnd);
-    SafeSleep(SETTLE_MS);
-    m_pModemComm->SetEchoStrip(true);
+    SettleAtPort();
 
     // Synchronisation: a card left in data mode needs the escape before it takes commands.
     if (!Send("AT\r", FixedTimeout(SYNC_TIMEOUT_MS)))
     {
         m_pModemComm->SendCommand(ESCAPE, AT_RESPONSE_LINE, -1, false);
-        Send("+++\r", FixedTimeout(SYNC_TIMEOUT_MS));
-        if (!Send("+++AT\r", FixedTimeout(SYNC_TIMEOUT_MS)) && !Send("AT\r", FixedTimeout(SYNC_TIMEOUT_MS)))
-            Send("AT\r", FixedTimeout(SYNC_TIMEOUT_MS));
+        LeaveDataMode(FixedTimeout(SYNC_TIMEOUT_MS), FixedTimeout(SYNC_TIMEOUT_MS));
     }
 
     DWORD rate = DWORD(baud);
     if (!Send("ATE0\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)))
     {
-        // The card may be set to another rate: try 9,600 baud, move it to 115,200 and reopen there.
-        m_pModemComm->CloseComm();
-        if (!SafeSleep(SETTLE_MS))
-            return false;
-        // The fallback runs on the caller's port, so the secondary port's settings no longer hold.
+        // The card may be set to another rate. The recovery runs on the caller's port, so the
+        // secondary port's settings no longer hold.
         if (m_bSecondaryPortOpen)
         {
             m_bSecondaryPortOpen = 0;
             m_bReleasePortForDial = 1;
         }
-        if (open(port, FALLBACK_BAUD) != ERROR_SUCCESS)
-        {
-            m_dwPortError = m_pModemComm->GetLastError();
+        if (!RecoverAtBaudRate(port))
             return false;
-        }
-        if (!Send("ATE0\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)) ||
-            !Send("AT+IPR=115200\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)))
-        {
-            m_pModemComm->CloseComm();
-            SafeSleep(SETTLE_MS);
-            return false;
-        }
-        m_pModemComm->CloseComm();
-        if (!SafeSleep(SETTLE_MS))
-            return false;
-        if (open(port, FINAL_BAUD) != ERROR_SUCCESS)
-        {
-            m_dwPortError = m_pModemComm->GetLastError();
-            return false;
-        }
-        rate = FINAL_BAUD;
+        rate = kRecoveredBaud;
     }
-
-    m_pModemComm->SetEchoStrip(false);
-    m_bDeviceReady = 1;
-    m_bPortOpen = 1;
-    SetComPortValue(port);
-    m_dwBaudRate = rate;
-    DWORD byteSize = 0;
-    DWORD stopBits = 0;
-    if (m_pModemComm->GetPortSettings(&m_dwBaudRate, &byteSize, &m_cParity, &stopBits))
-    {
-        m_byDataBits = BYTE(byteSize);
-        m_dwStopBits = stopBits;
-    }
+    CompleteAtOpen(port, rate);
     return true;
 }
 
@@ -388,11 +298,6 @@ bool GprsModemGeneric::QueryConnectionStatus(bool)
     return GetConnectionStatus(true);
 }
 
-bool GprsModemGeneric::CompareHandle(void* handle)
-{
-    return m_pModemComm && m_pModemComm->CompareHandle(handle);
-}
-
 bool GprsModemGeneric::DialStatus(UINT rasState, long rasError)
 {
     return GprsDevice::DialStatus(rasState, rasError);
@@ -430,25 +335,6 @@ void GprsModemGeneric::NotifyDeviceEvent(DWORD eventId)
 
 bool GprsModemGeneric::NotifyModemEvent()
 {
-    return true;
-}
-
-bool GprsModemGeneric::SetMonitor(PORT_MONITOR_CALLBACK callback, void* context)
-{
-    return m_pModemComm && m_pModemComm->SetMonitor(callback, context);
-}
-
-bool GprsModemGeneric::SendRawData(const BYTE* data, DWORD length)
-{
-    if (!m_pModemComm)
-        return false;
-    // The caller's bytes are sent as they are; only a terminating zero is added.
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
-    if (!copy)
-        return false;
-    std::memcpy(copy.get(), data, length);
-    copy[length] = '\0';
-    Send(copy.get(), FixedTimeout(RAW_TIMEOUT_MS));
     return true;
 }
 
@@ -520,7 +406,6 @@ int GprsModemGeneric::IsATResponseCompleteHangup(BYTE* text)
 {
     return CompletionTest(text, {"OK", "NO CARRIER"});
 }
-
 void GprsModemGeneric::SetResponseFilter(char* filter)
 {
     // Kept terminated, so that a reader never runs past the buffer.

@@ -206,21 +206,27 @@ TEST_F(NovatelTest, TheEngineeringMenuBorrowsThePortAndGivesItBack)
 class NovatelDialTest : public NovatelTest
 {
 protected:
+    // A call up on the modem port, dialled with the card's first profile.
+    void StartCall()
+    {
+        m_hWnd = m_window.Handle();
+        ASSERT_TRUE(OpenNovatel());
+        ASSERT_TRUE(m_device->StartNotification(true));
+        m_device->SetDeviceNameValue(PortName(SECOND_CARD_PORT));
+        CUsrConnProfile profile;
+        ASSERT_TRUE(m_device->GetUSrConnProfile(0, profile));
+        ASSERT_TRUE(m_device->SetUsrConnProfile(&profile));
+        ASSERT_TRUE(m_device->Connect(m_window.Handle()));
+        ASSERT_TRUE(m_window.WaitForState(RASCS_Connected, EVENT_TIMEOUT_MS));
+    }
+
     rig::CRasRig m_ras;
     rig::CRasDialWindow m_window;
 };
 
 TEST_F(NovatelDialTest, TheCallTakesTheAtPortAndTheHangUpReopensIt)
 {
-    m_hWnd = m_window.Handle();
-    ASSERT_TRUE(OpenNovatel());
-    ASSERT_TRUE(m_device->StartNotification(true));
-    m_device->SetDeviceNameValue(PortName(SECOND_CARD_PORT));
-    CUsrConnProfile profile;
-    ASSERT_TRUE(m_device->GetUSrConnProfile(0, profile));
-    ASSERT_TRUE(m_device->SetUsrConnProfile(&profile));
-    ASSERT_TRUE(m_device->Connect(m_window.Handle()));
-    ASSERT_TRUE(m_window.WaitForState(RASCS_Connected, EVENT_TIMEOUT_MS));
+    ASSERT_NO_FATAL_FAILURE(StartCall());
     EXPECT_STREQ(m_ras.Status().szDialPort, L"COM6");
     // The diagnostic channel stays open through the call.
     EXPECT_EQ(m_nwt.Calls("Close_Output_Handles"), 0);
@@ -233,15 +239,7 @@ TEST_F(NovatelDialTest, TheCallTakesTheAtPortAndTheHangUpReopensIt)
 
 TEST_F(NovatelDialTest, AHangUpThatCannotReopenThePortSaysSo)
 {
-    m_hWnd = m_window.Handle();
-    ASSERT_TRUE(OpenNovatel());
-    ASSERT_TRUE(m_device->StartNotification(true));
-    m_device->SetDeviceNameValue(PortName(SECOND_CARD_PORT));
-    CUsrConnProfile profile;
-    ASSERT_TRUE(m_device->GetUSrConnProfile(0, profile));
-    ASSERT_TRUE(m_device->SetUsrConnProfile(&profile));
-    ASSERT_TRUE(m_device->Connect(m_window.Handle()));
-    ASSERT_TRUE(m_window.WaitForState(RASCS_Connected, EVENT_TIMEOUT_MS));
+    ASSERT_NO_FATAL_FAILURE(StartCall());
     m_device->SetComPortValue("COM199");
     EXPECT_FALSE(m_device->Disconnect(m_window.Handle(), true));
     EXPECT_FALSE(m_device->m_bPortOpen);

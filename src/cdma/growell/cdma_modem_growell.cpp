@@ -123,18 +123,19 @@ bool CdmaModemGrowell::GetParameter(const char* query, CString& value)
 
 int CdmaModemGrowell::IsATResponseCompleteQualcomm(unsigned char* received)
 {
-    const char* text = reinterpret_cast<const char*>(received);
-    if (std::strchr(text, '\n') == nullptr)
+    using wan::at::Complete;
+    using wan::at::Holds;
+    if (!Holds(received, "\n"))
         return 0;
-    if (std::strstr(text, "OK"))
-        return m_AtResult = AT_RESULT_OK, 1;
-    if (std::strstr(text, "ERROR"))
-        return m_AtResult = AT_RESULT_ERROR, 1;
+    if (Holds(received, "OK"))
+        return Complete(AT_RESULT_OK);
+    if (Holds(received, "ERROR"))
+        return Complete(AT_RESULT_ERROR);
+    // An echoed vendor command whose answer line has ended.
+    const char* text = reinterpret_cast<const char*>(received);
     const char* command = std::strstr(text, "AT$");
     const char* colon = command ? std::strchr(command, ':') : nullptr;
-    if (colon && std::strchr(colon, '\n'))
-        return m_AtResult = AT_RESULT_OK, 1;
-    return 0;
+    return colon && std::strchr(colon, '\n') ? Complete(AT_RESULT_OK) : 0;
 }
 
 bool CdmaModemGrowell::ReadProfile(int number)

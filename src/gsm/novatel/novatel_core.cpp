@@ -110,11 +110,7 @@ bool GprsModemNovatel::OpenDevice(const char* port, long param)
 
     m_pModemComm->SetEchoStrip(true);
     if (!Send("AT\r", FixedTimeout(WAKE_TIMEOUT_MS)))
-    {
-        Send("+++\r", FixedTimeout(ESCAPE_TIMEOUT_MS));
-        if (!Send("+++AT\r", FixedTimeout(ESCAPE_TIMEOUT_MS)) && !Send("AT\r", FixedTimeout(WAKE_TIMEOUT_MS)))
-            Send("AT\r", FixedTimeout(WAKE_TIMEOUT_MS));
-    }
+        LeaveDataMode(FixedTimeout(ESCAPE_TIMEOUT_MS), FixedTimeout(WAKE_TIMEOUT_MS));
     if (!Send("ATE0\r", FixedTimeout(ECHO_OFF_TIMEOUT_MS)))
     {
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemNovatel: Error with ATE0");
