@@ -140,7 +140,10 @@ protected:
         if (fault != FAULT::Unplug && talking)
         {
             LetGo();
-            EXPECT_TRUE(Card().WaitForCommand("AT", kCallLimitMs)) << "the library never met the fault";
+            // On the network the library talks to the card only on its window's timers, which fire on
+            // the caller's thread: the wait dispatches that thread's messages, as a caller's would.
+            EXPECT_TRUE(PumpUntil([&] { return Card().WaitForCommand("AT", 0); }, kCallLimitMs))
+                << "the library never met the fault";
         }
     }
 
