@@ -130,6 +130,14 @@ size_t BusyHeapBytes()
     return bytes;
 }
 
+// A thread that tells it runs, then waits to be ended.
+DWORD WINAPI RunUntilEnded(void* running)
+{
+    SetEvent(static_cast<HANDLE>(running));
+    Sleep(INFINITE);
+    return 0;
+}
+
 } // namespace
 
 FIGURES MeasureProcess()
@@ -150,16 +158,11 @@ size_t ProcessHeapBusyBytes()
 size_t MeasureEndedThreadLeftover()
 {
     constexpr int kThreads = 8;
-    const auto sleeper = [](void* running) -> DWORD
-    {
-        SetEvent(static_cast<HANDLE>(running));
-        Sleep(INFINITE);
-        return 0;
-    };
     const auto endOne = [&]
     {
         const HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        const HANDLE thread = running ? CreateThread(nullptr, 0, sleeper, running, 0, nullptr) : nullptr;
+        const HANDLE thread =
+            running ? CreateThread(nullptr, 0, RunUntilEnded, running, 0, nullptr) : nullptr;
         // Ended once it runs its procedure, so that its start-up is complete.
         if (thread && WaitForSingleObject(running, INFINITE) == WAIT_OBJECT_0)
         {
