@@ -1,11 +1,14 @@
 #include "codec/sms_text.h"
 
+#include <iterator>
+
 namespace wan::codec
 {
 
 Result<std::vector<std::string_view>> TextModeBodyLines(std::string_view body)
 {
-    if (body.find_first_of(std::string_view("\x1A\x1B", 2)) != std::string_view::npos)
+    constexpr char kBodyEnds[] = {kCtrlZ, kEscape};
+    if (body.find_first_of(std::string_view(kBodyEnds, std::size(kBodyEnds))) != std::string_view::npos)
         return CodecError::InvalidArgument;
     std::vector<std::string_view> lines;
     size_t start = 0;

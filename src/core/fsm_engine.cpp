@@ -8,7 +8,7 @@ namespace VelnorFsmGprs
 
 namespace
 {
-// The deepest nesting of the table is five superstates and a state.
+// The deepest nesting of the table is four superstates and a state.
 constexpr int kMaxDepth = 8;
 
 bool Contains(const FSM_NODE* outer, const FSM_NODE* node)

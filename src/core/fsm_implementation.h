@@ -318,7 +318,6 @@ public:
 
     CString GetGenericAtCommand() const { return m_strGenericAtCommand; }
     void SetGenericAtResponse(const CString& response) { m_strGenericAtResponse = response; }
-    DWORD GetCardStatus() const { return m_dwCardStatus; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -665,7 +664,6 @@ private:
     bool SetUsrConnProfile();
     // The operator-name table's bearer service type for the network the device is on.
     void ApplyEonsBearerServiceType(const DEV_CARRIER_INFO_STRUCT& carrier);
-    bool HasProfileName() const { return m_bProfileName; }
     // Obsolete: a caller gets error 1.
     void GetUsrConnProfile();
 

@@ -17,7 +17,6 @@ public:
     // of its own. 0, or 5 for a wrong header, 4 for a null array, 1 when memory is short.
     DWORD ConvertUp(WAN_DEVICE_INFO_STRUCT* callerArray, DWORD count);
     WAN_DEVICE_INFO_STRUCT* Records() const { return m_pRecords; }
-    DWORD CallerVersion() const { return m_dwCallerVersion; }
     // Writes the fields back into the caller's older array, leaving its pools, strings and links.
     DWORD WriteFieldsBack() const;
 

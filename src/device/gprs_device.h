@@ -514,19 +514,12 @@ protected:
     BYTE m_bPinPending = 0;
     // The SIM waits for a code or is missing; registration queries hold back meanwhile.
     BYTE m_bSimBlocked = 0;
-    // Failed SIM status queries in a row; 5 once the SIM is known to be missing.
-    DWORD m_dwSimQueryFailures = 0;
-    // The SIM's operator-selection lock has been read.
-    DWORD m_dwPlmnLockKnown = 0;
     // SERVICE_STATE_ENUM.
     DWORD m_dwServiceState = SERVICE_STATE_NONE;
     // The +COPS <mode> last read, 0 automatic; m_bOprSelectionMode says whether it is manual.
     DWORD m_dwOprSelectionMode = 0;
     // The card has not yet said how its operator is selected.
     BYTE m_bOprSelectionUnknown = 0;
-    // Circuit and packet registration queries still work on this card.
-    BYTE m_bRegQueryEnabled = 0;
-    BYTE m_bGprsRegQueryEnabled = 0;
     // PDP context of the data connection.
     DWORD m_dwPdpContextId = 1;
     // The dial-port flag: RAS dials on the AT port, so a dial closes the port first and the hang-up

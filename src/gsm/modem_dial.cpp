@@ -4,7 +4,7 @@
 #include "gsm/modem_internal.h"
 
 #include "codec/at_mask.h"
-#include "support/pellum/atomic_file.h"
+#include "device/ras/ras_phonebook_file.h"
 #include "support/pellum/os_version.h"
 #include "support/pellum/reg_entry.h"
 
@@ -37,9 +37,6 @@ constexpr int HEADER_COMPRESSION_VALUES = 4; // +CGDCONT h_comp 1-4
 
 // The packet-data dial string of 3GPP TS 27.007: D*99[*<called address>[*<L2P>[*<cid>]]]#.
 constexpr char GPRS_DIAL_PREFIX[] = "*99";
-
-constexpr char RAS_PHONE_BOOK[] = "C:\\Documents and Settings\\All Users\\Application "
-                                  "Data\\Microsoft\\Network\\Connections\\Pbk\\rasphone.pbk";
 
 struct PDP_TYPE_NAME
 {
@@ -497,23 +494,9 @@ int GprsModemGeneric::GetPdpState()
 
 void GprsModemGeneric::UpdatePhonebookBearerType(CString entryName, DWORD protocol)
 {
-    std::vector<BYTE> bytes;
-    if (!ReadFileBytes(CStringW(RAS_PHONE_BOOK), bytes))
-        return;
-    const std::string text(bytes.begin(), bytes.end());
-    const std::string section = std::string("[") + entryName.GetString() + "]";
-    const size_t sectionAt = text.find(section);
-    const size_t nameAt = sectionAt == std::string::npos ? sectionAt : text.find("MdmProtocol", sectionAt);
-    const size_t equalsAt = nameAt == std::string::npos ? nameAt : text.find('=', nameAt);
-    if (equalsAt == std::string::npos || std::strtoul(text.c_str() + equalsAt + 1, nullptr, 10) == protocol)
-        return;
-    size_t lineEnd = text.find_first_of("\r\n", equalsAt);
-    if (lineEnd == std::string::npos)
-        lineEnd = text.size();
-    const std::string updated =
-        text.substr(0, equalsAt + 1) + std::to_string(protocol) + text.substr(lineEnd);
-    // RAS reads the file at any time: it must see the old book or the new one, never half of it.
-    WriteFileAtomically(RAS_PHONE_BOOK, updated.data(), DWORD(updated.size()));
+    // The key is looked for within the entry's own section: an entry without it leaves the next
+    // entry's value alone.
+    SetPhonebookFileValue(kAllUsersPhonebookPath, entryName.GetString(), "MdmProtocol", protocol);
 }
 
 // --- parsers -------------------------------------------------------------------------------------------

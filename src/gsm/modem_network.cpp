@@ -3,6 +3,8 @@
 // operator scan and operator selection.
 #include "gsm/modem_internal.h"
 
+#include "codec/signal.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -27,14 +29,6 @@ constexpr DWORD COPS_FORMAT_LONG = 0;
 constexpr DWORD COPS_FORMAT_SHORT = 1;
 constexpr DWORD COPS_FORMAT_NUMERIC = 2;
 constexpr int64_t ACT_UTRAN = 2;
-
-// +CSQ <rssi> 0-31 is -113 dBm in steps of 2 dBm; the percentage runs straight from -110 to -60 dBm.
-constexpr int RSSI_MAX = 31;
-constexpr int DBM_AT_RSSI_0 = -113;
-constexpr int DBM_NO_SIGNAL = -110;
-constexpr int DBM_FULL_SIGNAL = -60;
-constexpr int PERCENT_PER_DBM = 2;
-constexpr DWORD FULL_PERCENT = 100;
 
 // The registration report forms by their field count (3GPP TS 27.007 +CREG).
 enum REPORT_FORM
@@ -508,15 +502,12 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCSQ(const char* text, AT_RESPONSE_E
             if (!fields || fields->empty() || !(*fields)[0].Number())
                 return s_csqErrors.Fail(LOG_CATEGORY,
                                         "GprsModemGeneric: Unexpected format in +CSQ processing: %s", text);
+            // A number too large for an int reads as not known, as every value outside 0-31 does.
             const int64_t rssi = *(*fields)[0].Number();
-            const int dbm = rssi >= 0 && rssi <= RSSI_MAX ? int(2 * rssi) + DBM_AT_RSSI_0 : DBM_AT_RSSI_0;
-            DWORD percent = 0;
-            if (dbm >= DBM_FULL_SIGNAL)
-                percent = FULL_PERCENT;
-            else if (dbm >= DBM_NO_SIGNAL)
-                percent = DWORD(int(FULL_PERCENT) + PERCENT_PER_DBM * (dbm - DBM_FULL_SIGNAL));
+            const int dbm = wan::codec::CsqToDbm(
+                rssi >= 0 && rssi <= wan::codec::kCsqUnknown ? int(rssi) : wan::codec::kCsqUnknown);
             m_nRssiDbm = dbm;
-            m_dwSignalPercent = percent;
+            m_dwSignalPercent = DWORD(wan::codec::GsmSignalPercent(dbm));
             s_csqErrors.Reset();
             return AT_PARSER_DONE;
         });

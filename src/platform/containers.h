@@ -209,7 +209,6 @@ public:
     INT_PTR GetCount() const noexcept { return m_nCount; }
     INT_PTR GetSize() const noexcept { return m_nCount; }
     bool IsEmpty() const noexcept { return m_nCount == 0; }
-    UINT GetHashTableSize() const noexcept { return m_nHashTableSize; }
 
     // Sets the number of buckets; the entries already held are spread over the new ones.
     void InitHashTable(UINT nHashSize, BOOL /*bAllocNow*/ = TRUE)

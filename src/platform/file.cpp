@@ -134,11 +134,6 @@ LONGLONG CFile::GetLength() const
     return length;
 }
 
-BOOL CFile::Flush()
-{
-    return m_pStream && std::fflush(m_pStream) == 0;
-}
-
 BOOL CStdioFile::ReadString(CString& rString)
 {
     rString.Empty();

@@ -67,11 +67,8 @@ public:
     BOOL Write(const void* pBuffer, UINT nCount);
     // The new position, or -1 when the file is not open or the position is refused.
     LONGLONG Seek(LONGLONG lOffset, UINT nFrom);
-    void SeekToBegin() { Seek(0, begin); }
-    LONGLONG SeekToEnd() { return Seek(0, end); }
     LONGLONG GetPosition() const;
     LONGLONG GetLength() const;
-    BOOL Flush();
     const CString& GetFilePath() const noexcept { return m_strFileName; }
 
     FILE* m_pStream = nullptr;

@@ -58,6 +58,31 @@ LibraryEntry(const char* pszName, bool bRequired = true)
 // The entry `name` stored in the member m_name, required.
 #define WAN_LIBRARY_ENTRY(ownerClass, name) LibraryEntry<&ownerClass::m_##name>(#name)
 
+// A binding names each entry once, in a list macro whose rows give the member's pointer type and the
+// entry's plain name; a row that looks the entry up by another exported name (a decorated one) gives it
+// as a third column, and a list whose entries differ in being required takes a row macro for each kind.
+// The rows of a list WAN_VENDOR_ENTRIES(ROW, ROW_AS), one a line in the list's definition:
+//
+//     ROW(VENDOR_OPEN_FN, VendorOpen)
+//     ROW_AS(VENDOR_CLOSE_FN, VendorClose, "_VendorClose@0")
+//
+// In the class, WAN_VENDOR_ENTRIES(WAN_LIBRARY_MEMBER, WAN_LIBRARY_MEMBER_AS) declares m_VendorOpen and
+// m_VendorClose, null until resolved. Where the table is written, with LIBRARY_BINDING naming the binding
+// class, WAN_VENDOR_ENTRIES(WAN_LIBRARY_ROW, WAN_LIBRARY_ROW_AS) gives its rows, in the list's order.
+#define WAN_LIBRARY_MEMBER(type, name) type m_##name = nullptr;
+#define WAN_LIBRARY_MEMBER_AS(type, name, exportedName) type m_##name = nullptr;
+#define WAN_LIBRARY_ROW(type, name) LibraryEntry<&LIBRARY_BINDING::m_##name>(#name),
+#define WAN_LIBRARY_ROW_AS(type, name, exportedName) LibraryEntry<&LIBRARY_BINDING::m_##name>(exportedName),
+#define WAN_LIBRARY_OPTIONAL_ROW(type, name) LibraryEntry<&LIBRARY_BINDING::m_##name>(#name, false),
+
+// Sets every entry of the table back to null, as when it was never resolved.
+template <typename OWNER, std::size_t N>
+void ClearLibraryEntries(OWNER& owner, const LIBRARY_ENTRY<OWNER> (&entries)[N]) noexcept
+{
+    for (const LIBRARY_ENTRY<OWNER>& entry : entries)
+        entry.pfnStore(owner, nullptr);
+}
+
 struct LIBRARY_RESOLVE_RESULT
 {
     int nMissing = 0;                              // entries not found, required or not

@@ -3,9 +3,7 @@
 // a data call that the card makes and the driver waits for, and an over-the-air activation.
 #include "cdmasdk/sierra/cdma_modem_sierra.h"
 
-#include "../rig/swi_cdma/swi_cdma_control.h"
-#include "device_event_sink.h"
-#include "support/pellum/reg_entry.h"
+#include "sierra_driver_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +12,8 @@ namespace
 
 constexpr DWORD kIotaStatusRequest = 33;
 
-template <typename FN> FN Control(const char* module, const char* name)
-{
-    return reinterpret_cast<FN>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA(module), name)));
-}
-#define CARD(name) Control<decltype(&name)>("Swi_Cdma1x.dll", #name)
-#define PSA(name) Control<decltype(&name)>("SwiPsa.dll", #name)
+#define CARD(name) RigControl<decltype(&name)>("Swi_Cdma1x.dll", #name)
+#define PSA(name) RigControl<decltype(&name)>("SwiPsa.dll", #name)
 
 // Opens what the tests need of the driver's insides.
 class TestableSierra : public CdmaModemSierra
@@ -41,7 +34,7 @@ public:
     bool InCall() const { return m_bInRasConnect != 0; }
 };
 
-class SierraCdmaModem : public ::testing::Test
+class SierraCdmaModem : public CSierraDriverFixture<TestableSierra>
 {
 protected:
     void SetUp() override
@@ -51,32 +44,8 @@ protected:
         static const HMODULE hPsa = ::LoadLibraryA("SwiPsa.dll");
         ASSERT_TRUE(hSdk && hPsa);
         CARD(SwiCdmaRigReset)();
-        // A message-only window stands for the connection manager's.
-        m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        DEVICE_FEATURE_STRUCT features = {};
-        features.CardType = 1;
-        m_driver = new TestableSierra(m_hWnd, &features);
+        BuildDriver(1);
     }
-    void TearDown() override
-    {
-        if (m_driver)
-        {
-            m_driver->PreDelete();
-            GprsDevice::DeleteDevice(m_driver);
-        }
-        ::DestroyWindow(m_hWnd);
-    }
-    bool Open() { return m_driver->OpenDevice("COM9", &m_sink, 115200); }
-    static void SetNegotiateTime(DWORD seconds)
-    {
-        CQDRegEntry entry("SYSTEM\\CurrentControlSet\\Services\\RasMan\\PPP", HKEY_LOCAL_MACHINE);
-        entry.SetValue("NegotiateTime", seconds);
-    }
-
-    HWND m_hWnd = nullptr;
-    RecordingSink m_sink;
-    TestableSierra* m_driver = nullptr;
 };
 
 TEST_F(SierraCdmaModem, OpensWithItsNotificationsAndReadsItsIdentity)
@@ -111,12 +80,7 @@ TEST_F(SierraCdmaModem, OpensWithItsNotificationsAndReadsItsIdentity)
 
 TEST_F(SierraCdmaModem, ASecondInstanceIsRefusedWithoutCallingTheLibrary)
 {
-    DEVICE_FEATURE_STRUCT features = {};
-    auto* second = new TestableSierra(m_hWnd, &features);
-    EXPECT_FALSE(second->OpenDevice("COM9", &m_sink, 115200));
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 0u);
-    GprsDevice::DeleteDevice(second);
-    ASSERT_TRUE(Open()) << "the first one still opens";
+    ExpectASecondInstanceRefused(CARD(SwiCdmaRigCallCount));
 }
 
 TEST_F(SierraCdmaModem, SignalNotificationsGiveThePercentOfTheTable)

@@ -4,9 +4,7 @@
 // Mobile IP profiles.
 #include "cdmasdk/sierra_evdo/cdma_modem_sierra_evdo.h"
 
-#include "../rig/swi_cdma/swi_cdma_control.h"
-#include "device_event_sink.h"
-#include "support/pellum/reg_entry.h"
+#include "sierra_driver_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +20,7 @@ namespace
 constexpr DWORD kIotaStatusRequest = 33;
 constexpr DWORD kFailed = 5;
 
-template <typename FN> FN Control(const char* name)
-{
-    return reinterpret_cast<FN>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA("swi_evdomx.dll"), name)));
-}
-#define CARD(name) Control<decltype(&name)>(#name)
+#define CARD(name) RigControl<decltype(&name)>("swi_evdomx.dll", #name)
 
 // Opens what the tests need of the driver's insides.
 class TestableEvdo : public CdmaModemSierraEvdo
@@ -90,7 +83,7 @@ private:
     std::vector<DWORD> m_sentCounts;
 };
 
-class SierraEvdoModem : public ::testing::Test
+class SierraEvdoModem : public CSierraDriverFixture<TestableEvdo>
 {
 protected:
     void SetUp() override
@@ -101,33 +94,13 @@ protected:
         CARD(SwiCdmaRigReset)();
         ::ResetEvent(TestableEvdo::CallEndHandled());
         SetNegotiateTime(1);
-        // A message-only window stands for the connection manager's.
-        m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        DEVICE_FEATURE_STRUCT features = {};
-        features.CardType = 5;
-        m_driver = new TestableEvdo(m_hWnd, &features);
+        BuildDriver(5);
     }
-    void TearDown() override
-    {
-        if (m_driver)
-        {
-            m_driver->PreDelete();
-            GprsDevice::DeleteDevice(m_driver);
-        }
-        ::DestroyWindow(m_hWnd);
-    }
-    bool Open() { return m_driver->OpenDevice("COM9", &m_sink, 115200); }
     // Opens and reads the profiles, as the manager does after an open.
     void OpenWithProfiles()
     {
         ASSERT_TRUE(Open());
         ASSERT_TRUE(m_driver->StartNotification(true));
-    }
-    static void SetNegotiateTime(DWORD seconds)
-    {
-        CQDRegEntry entry("SYSTEM\\CurrentControlSet\\Services\\RasMan\\PPP", HKEY_LOCAL_MACHINE);
-        entry.SetValue("NegotiateTime", seconds);
     }
     // A new call that the card accepts and then leaves silent, waited for up to 30 seconds.
     void StartASilentCall()
@@ -152,10 +125,6 @@ protected:
         EXPECT_TRUE(m_driver->GetUSrConnProfile(number, profile));
         return profile;
     }
-
-    HWND m_hWnd = nullptr;
-    RecordingSink m_sink;
-    TestableEvdo* m_driver = nullptr;
 };
 
 TEST_F(SierraEvdoModem, OpensWithItsNotificationsAndReadsItsIdentity)
@@ -196,12 +165,7 @@ TEST_F(SierraEvdoModem, ACardWithoutProvisioningOpensWithoutItsNotifications)
 
 TEST_F(SierraEvdoModem, ASecondInstanceIsRefusedWithoutCallingTheLibrary)
 {
-    DEVICE_FEATURE_STRUCT features = {};
-    auto* second = new TestableEvdo(m_hWnd, &features);
-    EXPECT_FALSE(second->OpenDevice("COM9", &m_sink, 115200));
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 0u);
-    GprsDevice::DeleteDevice(second);
-    ASSERT_TRUE(Open()) << "the first one still opens";
+    ExpectASecondInstanceRefused(CARD(SwiCdmaRigCallCount));
 }
 
 TEST_F(SierraEvdoModem, TheBaseStationsPositionIsGivenInDegreesMinutesAndSeconds)
@@ -316,6 +280,28 @@ TEST_F(SierraEvdoModem, TheLateEndOfAnEarlierCallLeavesTheNextAttemptAlone)
     EXPECT_TRUE(m_driver->InCall()) << "the attempt still runs";
     EXPECT_EQ(m_sink.Count(33), 0) << "no end reported for it";
     ExpectACancelEndsWith631Once();
+}
+
+// The card may confirm a hang-up before the command that asked for it has returned: that end is still
+// the driver's own. A timed-out attempt ends with 718 alone, and the call that a new attempt ends first
+// is not reported as failed by the card.
+TEST_F(SierraEvdoModem, ATimedOutCallWhoseHangUpTheCardConfirmsAtOnceEndsWith718Alone)
+{
+    OpenWithProfiles();
+    CARD(SwiCdmaRigConfirmHangUpFirst)(TestableEvdo::CallEndHandled());
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
+    EXPECT_EQ(m_sink.Count(33), 1) << "the confirmation of the hang-up is no end of its own";
+}
+
+TEST_F(SierraEvdoModem, ACallEndedAtOnceForTheNextOneIsNotReportedAsFailed)
+{
+    OpenWithProfiles();
+    CARD(SwiCdmaRigConfirmHangUpFirst)(TestableEvdo::CallEndHandled());
+    StartASilentCall();
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u) << "the silent call is hung up";
+    EXPECT_EQ(m_sink.Count(33, 0x2001, 651), 0) << "no failure of the card's for the driver's hang-up";
 }
 
 TEST_F(SierraEvdoModem, ACallThatIsStillUpIsEndedBeforeTheNextOne)

@@ -373,6 +373,12 @@ TEST_F(GsmDialTest, TheBearerProtocolOfOneEntryIsRewrittenAndTheRestOfTheBookKep
     m_device->UpdatePhonebookBearerType("Velnor GPRS", 12);
     m_device->UpdatePhonebookBearerType("Missing", 3);
     EXPECT_EQ(ReadPhoneBook(), updated);
+
+    // An entry without the key leaves the next entry's value alone.
+    const std::string withoutKey = "[Velnor GPRS]\r\nDevice=modem\r\n\r\n[Other]\r\nMdmProtocol=0\r\n";
+    ASSERT_NO_FATAL_FAILURE(WritePhoneBook(withoutKey));
+    m_device->UpdatePhonebookBearerType("Velnor GPRS", 12);
+    EXPECT_EQ(ReadPhoneBook(), withoutKey);
     DeleteFileA(PHONE_BOOK);
 }
 

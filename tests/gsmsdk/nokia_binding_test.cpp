@@ -2,6 +2,8 @@
 // optional ICCID one, not without a required one, counts its users, and names the library's results.
 #include "gsmsdk/nokia/nokia_gsm_api.h"
 
+#include "support/sondrel/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <ios>
@@ -17,10 +19,14 @@ const std::string kBuild = WWAN_STAND_IN_BUILD;
 
 TEST(NokiaBinding, BindsAsTheLibraryAllowsAndCountsItsUsers)
 {
+    CLogCapture log;
     CNokiaGsmApi* api = CNokiaGsmApi::GetInstance();
+    EXPECT_TRUE(log.HasLine("GSM DEVICE", "CNokiaGsmApi WwanSDK.dll version unknown")) << "the version line";
+    EXPECT_FALSE(log.Contains("WwanGetIccid")) << "a missing optional entry is not logged";
     if (kBuild == "without_simlock")
     {
         EXPECT_EQ(api, nullptr) << "a required entry is missing";
+        EXPECT_TRUE(log.HasLine("GSM DEVICE", "Nokial GSM API entry WwanOpenSimlock not found"));
         EXPECT_EQ(::GetModuleHandleA("WwanSDK.dll"), nullptr) << "the library was unloaded";
         return;
     }

@@ -1,36 +1,26 @@
 #include "cdma/novatel/nwt_cdma_loader.h"
 
 #include "cdma/cdma_internal.h"
+#include "device/sdk/library_binding.h"
+
+#include <iterator>
 
 using namespace cdma;
 
 namespace
 {
 
-// Resolution order: the member order, except that Diag_Hs_Rssi follows Close_Output_Handles. No entry
-// is required: a missing one is a null pointer, and nothing is logged for it.
-constexpr LIBRARY_ENTRY<CNwtCdmaLoader> kEntries[] = {
-    LibraryEntry<&CNwtCdmaLoader::m_ESN_read>("ESN_read", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Open_Output_Handles>("Open_Output_Handles", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Get_Secondary_Port_Number>("Get_Secondary_Port_Number", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Mode_Detect>("Diag_Mode_Detect", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Close_Output_Handles>("Close_Output_Handles", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Hs_Rssi>("Diag_Hs_Rssi", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_SPC>("Diag_SPC", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Control>("Diag_Control", false),
-    LibraryEntry<&CNwtCdmaLoader::m_nam_directory_number_read>("nam_directory_number_read", false),
-    LibraryEntry<&CNwtCdmaLoader::m_nam_directory_number_write>("nam_directory_number_write", false),
-    LibraryEntry<&CNwtCdmaLoader::m_nam_min1_min2_write>("nam_min1_min2_write", false),
-    LibraryEntry<&CNwtCdmaLoader::m_nam_min1_min2_read>("nam_min1_min2_read", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Roaming_Indicator_Status>("Diag_Roaming_Indicator_Status", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Hs_Annun>("Diag_Hs_Annun", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_CDMA_Off_Line>("Diag_CDMA_Off_Line", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Password>("Diag_Password", false),
-    LibraryEntry<&CNwtCdmaLoader::m_min_checksum_write>("min_checksum_write", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_New_Modem_Snapshot>("Diag_New_Modem_Snapshot", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Hardware_major_version>("Diag_Hardware_major_version", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Hardware_minor_version>("Diag_Hardware_minor_version", false),
-    LibraryEntry<&CNwtCdmaLoader::m_Diag_Software_Version_Label>("Diag_Software_Version_Label", false),
+using LIBRARY_BINDING = CNwtCdmaLoader;
+
+// A missing entry is a null pointer, and nothing is logged for it.
+constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kEntries[] = {WAN_NWT_CDMA_ENTRIES(WAN_LIBRARY_OPTIONAL_ROW)};
+static_assert(std::size(kEntries) == 21);
+
+constexpr VENDOR_LIBRARY_LOG kLog = {
+    .pszCategory = LOG_CATEGORY,
+    .pszMissing = "Missing Novatel %s",
+    .pszLoaded = "CNwtCdmaLoader %s %s",
+    .pszEntryMissing = nullptr,
 };
 
 template <typename FUNCTION, typename... ARGS>
@@ -43,14 +33,8 @@ auto CallOrZero(FUNCTION entry, ARGS... args) -> decltype(entry(args...))
 
 CNwtCdmaLoader::CNwtCdmaLoader()
 {
-    if (!m_library.Load(LIBRARY_NAME))
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "Missing Novatel nwtcdmaloader.dll");
-        return;
-    }
-    CDiagnostic::Logf(LOG_CATEGORY, "CNwtCdmaLoader nwtcdmaloader.dll %s",
-                      m_library.GetVersionText().GetString());
-    m_library.ResolveEntries(*this, kEntries);
+    if (LoadVendorLibrary(m_library, LIBRARY_NAME, kLog))
+        ResolveVendorEntries(m_library, *this, kEntries, kLog);
 }
 
 CNwtCdmaLoader::~CNwtCdmaLoader()

@@ -17,13 +17,35 @@
 // The handle of the diagnostic channel: a 32-bit value of the library's, 0 when closed.
 typedef DWORD NWT_DIAG_HANDLE;
 
+// Every entry of the library, in the order it is looked up; none is required.
+#define WAN_NWT_CDMA_ENTRIES(ROW)                                                                            \
+    ROW(PFN_HANDLE_ONLY, ESN_read)                                                                           \
+    ROW(PFN_OPEN, Open_Output_Handles)                                                                       \
+    ROW(PFN_GET_PORT, Get_Secondary_Port_Number)                                                             \
+    ROW(PFN_HANDLE_ONLY, Diag_Mode_Detect)                                                                   \
+    ROW(PFN_HANDLE_ONLY, Close_Output_Handles)                                                               \
+    ROW(PFN_HANDLE_ONLY, Diag_Hs_Rssi)                                                                       \
+    ROW(PFN_WITH_TEXT, Diag_SPC)                                                                             \
+    ROW(PFN_WITH_NUMBER, Diag_Control)                                                                       \
+    ROW(PFN_NAM_READ, nam_directory_number_read)                                                             \
+    ROW(PFN_NAM_WRITE, nam_directory_number_write)                                                           \
+    ROW(PFN_NAM_WRITE, nam_min1_min2_write)                                                                  \
+    ROW(PFN_NAM_READ, nam_min1_min2_read)                                                                    \
+    ROW(PFN_HANDLE_ONLY, Diag_Roaming_Indicator_Status)                                                      \
+    ROW(PFN_HANDLE_ONLY, Diag_Hs_Annun)                                                                      \
+    ROW(PFN_HANDLE_ONLY, Diag_CDMA_Off_Line)                                                                 \
+    ROW(PFN_HANDLE_ONLY, Diag_Password)                                                                      \
+    ROW(PFN_CHECKSUM, min_checksum_write)                                                                    \
+    ROW(PFN_SNAPSHOT, Diag_New_Modem_Snapshot)                                                               \
+    ROW(PFN_HANDLE_ONLY, Diag_Hardware_major_version)                                                        \
+    ROW(PFN_HANDLE_ONLY, Diag_Hardware_minor_version)                                                        \
+    ROW(PFN_VERSION_LABEL, Diag_Software_Version_Label)
+
 class WAN_API CNwtCdmaLoader : public CSharedLibraryBinding<CNwtCdmaLoader>
 {
 public:
     static constexpr const char* LIBRARY_NAME = "nwtcdmaloader.dll";
-    // How many pointers Diag_Software_Version_Label takes after the handle, and how large each text
-    // buffer behind them is.
-    static constexpr int VERSION_LABEL_POINTERS = 10;
+    // How large each text buffer behind the pointers of Diag_Software_Version_Label is.
     static constexpr int VERSION_TEXT_SIZE = 256;
 
     // The entries, all plain C calls with 32-bit arguments.
@@ -68,28 +90,8 @@ public:
     int nam_min1_min2_write(NWT_DIAG_HANDLE handle, int nam, const char* msid);
     int min_checksum_write(NWT_DIAG_HANDLE handle, int nam, int value);
 
-    // --- the entries, in member order; null when missing ---------------------------------------------
-    PFN_HANDLE_ONLY m_ESN_read = nullptr;
-    PFN_OPEN m_Open_Output_Handles = nullptr;
-    PFN_GET_PORT m_Get_Secondary_Port_Number = nullptr;
-    PFN_HANDLE_ONLY m_Diag_Mode_Detect = nullptr;
-    PFN_HANDLE_ONLY m_Close_Output_Handles = nullptr;
-    PFN_WITH_TEXT m_Diag_SPC = nullptr;
-    PFN_WITH_NUMBER m_Diag_Control = nullptr;
-    PFN_NAM_READ m_nam_directory_number_read = nullptr;
-    PFN_NAM_WRITE m_nam_directory_number_write = nullptr;
-    PFN_NAM_WRITE m_nam_min1_min2_write = nullptr;
-    PFN_NAM_READ m_nam_min1_min2_read = nullptr;
-    PFN_HANDLE_ONLY m_Diag_Roaming_Indicator_Status = nullptr;
-    PFN_HANDLE_ONLY m_Diag_Hs_Annun = nullptr;
-    PFN_HANDLE_ONLY m_Diag_CDMA_Off_Line = nullptr;
-    PFN_HANDLE_ONLY m_Diag_Password = nullptr;
-    PFN_CHECKSUM m_min_checksum_write = nullptr;
-    PFN_SNAPSHOT m_Diag_New_Modem_Snapshot = nullptr;
-    PFN_HANDLE_ONLY m_Diag_Hs_Rssi = nullptr;
-    PFN_HANDLE_ONLY m_Diag_Hardware_major_version = nullptr;
-    PFN_HANDLE_ONLY m_Diag_Hardware_minor_version = nullptr;
-    PFN_VERSION_LABEL m_Diag_Software_Version_Label = nullptr;
+    // --- the entries; null when missing --------------------------------------------------------------
+    WAN_NWT_CDMA_ENTRIES(WAN_LIBRARY_MEMBER)
 
 private:
     CLibrary m_library;

@@ -1,5 +1,6 @@
 #include "cdmasdk/novatel/nwt_evdo_loader.h"
 
+#include "device/sdk/library_binding.h"
 #include "platform/thread.h"
 
 #include <support/pellum/app_settings.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -20,29 +22,16 @@ constexpr const char* DEFAULT_VALUE = "Default";
 constexpr WORD STATUS_MASK = 0xFFFF;
 constexpr int NAM = 0;
 
-// Every entry is required.
-constexpr LIBRARY_ENTRY<CNwtEvdoLoader> kEntries[] = {
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Loader_Initialize),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Loader_Cleanup),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, ESN_read),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Diag_SPC),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, nam_directory_number_read),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, nam_directory_number_write),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, nam_min1_min2_write),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, nam_min1_min2_read),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, min_checksum_write),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, OpenSecondaryPort),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, CloseSecondaryPort),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Diag_Get_New_Snapshot),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Diag_Mode_Change),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Diag_Ext_Build_ID),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Diag_Get_Software_Version),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Diag_Get_Status),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Diag_Get_ERI),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, Switch_To_Offline_Mode),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, mip_error_code_get),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, GetNetworkServiceInfo),
-    WAN_LIBRARY_ENTRY(CNwtEvdoLoader, NotifyDeviceRemoval),
+using LIBRARY_BINDING = CNwtEvdoLoader;
+
+constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kEntries[] = {WAN_NWT_EVDO_ENTRIES(WAN_LIBRARY_ROW)};
+static_assert(std::size(kEntries) == 21);
+
+constexpr VENDOR_LIBRARY_LOG kLog = {
+    .pszCategory = LOG_CATEGORY,
+    .pszMissing = "Missing Novatel %s",
+    .pszLoaded = "CNwtEvdoLoader %s %s",
+    .pszEntryMissing = "Novatel EVDO API entry %s not found",
 };
 
 // The first comma-separated field of a time-out value in C notation; the default when it is empty.
@@ -65,16 +54,9 @@ HKEY ApplicationRoot()
 
 CNwtEvdoLoader::CNwtEvdoLoader()
 {
-    if (!m_library.Load(LIBRARY_NAME))
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "Missing Novatel nwv620.dll");
+    if (!LoadVendorLibrary(m_library, LIBRARY_NAME, kLog))
         return;
-    }
-    CDiagnostic::Logf(LOG_CATEGORY, "CNwtEvdoLoader nwv620.dll %s", m_library.GetVersionText().GetString());
-    const LIBRARY_RESOLVE_RESULT resolved = m_library.ResolveEntries(
-        *this, kEntries,
-        [](const LIBRARY_ENTRY<CNwtEvdoLoader>& entry)
-        { CDiagnostic::Logf(LOG_CATEGORY, "Novatel EVDO API entry %s not found", entry.pszName); });
+    const LIBRARY_RESOLVE_RESULT resolved = ResolveVendorEntries(m_library, *this, kEntries, kLog);
     bool bound = resolved.AllRequiredFound();
     if (bound)
     {

@@ -86,6 +86,30 @@ struct NWT_CALL_WATCH
     std::map<DWORD, RUNNING_CALL> m_running; // by call number
 };
 
+// Every entry of the library, in the order it is looked up; all are required.
+#define WAN_NWT_EVDO_ENTRIES(ROW)                                                                            \
+    ROW(PFN_INITIALIZE, Loader_Initialize)                                                                   \
+    ROW(PFN_NOARGS, Loader_Cleanup)                                                                          \
+    ROW(PFN_UNKNOWN, ESN_read)                                                                               \
+    ROW(PFN_DIAG_SPC, Diag_SPC)                                                                              \
+    ROW(PFN_NAM_READ, nam_directory_number_read)                                                             \
+    ROW(PFN_NAM_WRITE, nam_directory_number_write)                                                           \
+    ROW(PFN_NAM_WRITE, nam_min1_min2_write)                                                                  \
+    ROW(PFN_NAM_READ, nam_min1_min2_read)                                                                    \
+    ROW(PFN_CHECKSUM, min_checksum_write)                                                                    \
+    ROW(PFN_OPEN_PORT, OpenSecondaryPort)                                                                    \
+    ROW(PFN_NOARGS, CloseSecondaryPort)                                                                      \
+    ROW(PFN_UNKNOWN, Diag_Get_New_Snapshot)                                                                  \
+    ROW(PFN_MODE_CHANGE, Diag_Mode_Change)                                                                   \
+    ROW(PFN_BUILD_ID, Diag_Ext_Build_ID)                                                                     \
+    ROW(PFN_SOFTWARE_VERSION, Diag_Get_Software_Version)                                                     \
+    ROW(PFN_UNKNOWN, Diag_Get_Status)                                                                        \
+    ROW(PFN_UNKNOWN, Diag_Get_ERI)                                                                           \
+    ROW(PFN_NOARGS, Switch_To_Offline_Mode)                                                                  \
+    ROW(PFN_MIP_ERROR, mip_error_code_get)                                                                   \
+    ROW(PFN_SERVICE_INFO, GetNetworkServiceInfo)                                                             \
+    ROW(PFN_NOTIFY, NotifyDeviceRemoval)
+
 class WAN_API CNwtEvdoLoader : public CSharedLibraryBinding<CNwtEvdoLoader>
 {
 public:
@@ -145,28 +169,8 @@ public:
     int nam_min1_min2_write(const char* digits, int length);
     int min_checksum_write();
 
-    // --- the entries, in resolution order ---------------------------------------------------------------
-    PFN_INITIALIZE m_Loader_Initialize = nullptr;
-    PFN_NOARGS m_Loader_Cleanup = nullptr;
-    PFN_UNKNOWN m_ESN_read = nullptr;
-    PFN_DIAG_SPC m_Diag_SPC = nullptr;
-    PFN_NAM_READ m_nam_directory_number_read = nullptr;
-    PFN_NAM_WRITE m_nam_directory_number_write = nullptr;
-    PFN_NAM_WRITE m_nam_min1_min2_write = nullptr;
-    PFN_NAM_READ m_nam_min1_min2_read = nullptr;
-    PFN_CHECKSUM m_min_checksum_write = nullptr;
-    PFN_OPEN_PORT m_OpenSecondaryPort = nullptr;
-    PFN_NOARGS m_CloseSecondaryPort = nullptr;
-    PFN_UNKNOWN m_Diag_Get_New_Snapshot = nullptr;
-    PFN_MODE_CHANGE m_Diag_Mode_Change = nullptr;
-    PFN_BUILD_ID m_Diag_Ext_Build_ID = nullptr;
-    PFN_SOFTWARE_VERSION m_Diag_Get_Software_Version = nullptr;
-    PFN_UNKNOWN m_Diag_Get_Status = nullptr;
-    PFN_UNKNOWN m_Diag_Get_ERI = nullptr;
-    PFN_NOARGS m_Switch_To_Offline_Mode = nullptr;
-    PFN_MIP_ERROR m_mip_error_code_get = nullptr;
-    PFN_SERVICE_INFO m_GetNetworkServiceInfo = nullptr;
-    PFN_NOTIFY m_NotifyDeviceRemoval = nullptr;
+    // --- the entries ------------------------------------------------------------------------------------
+    WAN_NWT_EVDO_ENTRIES(WAN_LIBRARY_MEMBER)
 
 private:
     // The watched call of one entry.

@@ -15,19 +15,16 @@
 // flags without the device lock. s_EventQueue's lock guards the queue and the registered events.
 #pragma once
 
-#include "cdma/cdma_modem_generic.h"
 #include "cdmasdk/sierra/swi_cdma_records.h"
-#include "cdmasdk/sierra_common/sierra_instance.h"
-#include "cdmasdk/sierra_common/sierra_sdk_common.h"
+#include "cdmasdk/sierra_common/sierra_sdk_driver.h"
 #include "device/sdk/instance_guard.h"
 #include "device/sdk/notification_queue.h"
-#include "platform/thread.h"
 
 #include <memory>
 
 class CSierraCdmaApi;
 
-class WAN_API CdmaModemSierra : public CdmaModemGeneric, public CSierraServiceBits
+class WAN_API CdmaModemSierra : public CSierraSdkDriver
 {
 public:
     CdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -41,12 +38,10 @@ public:
 
     // --- identity, signal, registration, NAM (cdma_modem_sierra_identity.cpp) ---------------------------
     bool QueryCardInfo(bool bFull) override;
-    bool QuerySubNumber() override;
     bool QueryImei() override;
     bool SetActiveNam(int nam) override;
     UINT GetLastMipError() override;
     bool QueryRegStatus() override;
-    bool QueryGprsRegStatus() override;
     bool QueryRssi() override;
     bool QueryRevisionNumber() override;
     bool SetActiveProfile(int number) override;
@@ -55,7 +50,6 @@ public:
     int GetActiveNam() override;
     CString GetPhoneNum() override;
     CString GetMSID() override;
-    CString GetIMSI() override;
     AT_PARSER_RESULT_ENUM ParseCSS(const char* text, AT_RESPONSE_ENUM response) override;
 
     // --- data call (cdma_modem_sierra_connection.cpp) --------------------------------------------------
@@ -84,7 +78,7 @@ public:
 
     // --- the notification pipeline (cdma_modem_sierra_events.cpp) -------------------------------------
     // Handles one notification on the notification thread; always 0.
-    virtual LONG HandleEvent(UINT id, LONG_PTR param);
+    LONG HandleEvent(UINT id, LONG_PTR param) override;
 
     static void SWI_CDMA_CALL CdmaNotificationCallback(const SWI_CDMA_NOTIFICATION* notification);
     static UINT __cdecl LaunchNotificationThread(void* pThis);
@@ -98,24 +92,17 @@ public:
 protected:
     ~CdmaModemSierra() override;
 
-    int ProcessSierraEventQueue();
+    bool HasLibrary() const override { return s_pSierraCdmaApi != nullptr; }
+    void ReleaseLibrary() override;
     // This driver's class-wide objects, for the steps that both Sierra Wireless drivers share.
     static sierra_sdk::SIERRA_CLASS_OBJECTS ClassObjects();
-    // Queues a record from the library's thread; frees it when no instance listens.
-    static void QueueEvent(std::unique_ptr<EVENT_NOTIFICATION_STRUCT> record);
     // Enables the mode's notifications; false (and the library closed) at the first refusal.
     bool EnableNotifications();
-    void StopNotifications();
     // The hook on the host application's window (see the core file).
     static void HookHostWindow();
-    // The service-state and service-type updates of HandleEvent.
-    void OnServiceIndication(LONG_PTR p);
-    void OnRoamingStatus(LONG_PTR p);
+    // The call's updates of HandleEvent.
     void OnCallConnecting(LONG_PTR callType);
     void OnCallConnected(const DWORD* words);
-    void OnProtocolRevision(LONG_PTR p);
-    void OnHdrServiceState(LONG_PTR p);
-    void OnSignal(int magnitude);
     // The 1x mode's profile of the card's active Mobile IP profile (cdma_modem_sierra_identity.cpp).
     void KeepActiveProfile();
     // The call's notifications (cdma_modem_sierra_connection.cpp) and the SMS status that may carry a
@@ -123,18 +110,12 @@ protected:
     void OnPppStatus(LONG_PTR p);
     void OnCallDisconnected(const DWORD* words);
     void OnSmsStatus(LONG_PTR count);
-    // Sets the service type and its saved copy; true when the value changed.
-    bool ChangeServiceType(DWORD serviceType);
     // Closes the base's AT port, re-arms the reset event and restarts the card.
     void ResetCard();
     // The connection thread's body; true when the call (or the provisioning session) came up.
     bool RunConnection();
     // Stops a thread left from the last call and readies the wait of the next; false when aborted.
     bool PrepareConnectionThread();
-    // Wakes the connection thread; logs pszFailureLog when the release fails.
-    bool ReleaseConnectionWait(const char* pszFailureLog);
-    // Tells the connection thread to give up, and ends its waits.
-    void CancelConnect();
     // Provisioning: whether count new messages hold a trigger; the session's start and end.
     bool IsIotaRequest(DWORD count);
     bool StartIota();
@@ -156,22 +137,9 @@ public:
 protected:
     // --- own fields ----------------------------------------------------------------------------------------
     bool m_bEvdoWrapper = false;
-    bool m_bSecondInstance = false;
-    bool m_bProvisioningUnlocked = false;
-    bool m_bIotaActive = false;
-    bool m_bIotaSucceeded = false;
-    bool m_bConnected = false;
-    bool m_bDisconnectReported = false;
-    bool m_bCancelConnect = false;
     bool m_bMenuMessagesRegistered = false;
     UINT m_uSwiMenuToClient = 0;
     UINT m_uClientToSwiMenu = 0;
     bool m_bPppStatusSeen = false;
-    bool m_bRssiNotified = false;
     char m_szIotaTrigger[kSwiCdmaIotaTriggerBytes] = {};
-    std::unique_ptr<CWinThread> m_pConnectionThread;
-    bool m_bConnectionThreadActive = false;
-    CHandle m_hCancelEvent;       // manual reset; set with m_bCancelConnect, so that the waits end at once
-    CHandle m_hNotificationEvent; // manual reset; the queue's event while this instance is registered
-    std::unique_ptr<CWinThread> m_pNotificationThread;
 };

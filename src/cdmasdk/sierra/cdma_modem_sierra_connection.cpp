@@ -27,22 +27,6 @@ constexpr DWORD CONN_TYPE_MOBILE_IP = 1;
 
 } // namespace
 
-bool CdmaModemSierra::ReleaseConnectionWait(const char* pszFailureLog)
-{
-    if (m_hSemaphore && ::ReleaseSemaphore(m_hSemaphore, 1, nullptr))
-        return true;
-    // A release while one is pending fails, and the pending one wakes the thread all the same.
-    CDiagnostic::Log(LOG_CATEGORY, pszFailureLog);
-    return false;
-}
-
-void CdmaModemSierra::CancelConnect()
-{
-    m_bCancelConnect = true;
-    if (m_hCancelEvent.IsValid())
-        ::SetEvent(m_hCancelEvent);
-}
-
 bool CdmaModemSierra::Connect(HWND hWnd)
 {
     m_dwBytesSent = 0;
@@ -283,48 +267,9 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
         ReopenAtPort(kReopenAttempts, kReopenPauseMs, kAtPortBaud);
         if (!m_pConnectionThread || !IsThreadRunning(*m_pConnectionThread))
             return bResult;
-        bResult = false;
     }
 
-    const bool bOnConnectionThread =
-        m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
-    if (m_pConnectionThread && !bOnConnectionThread)
-    {
-        if (IsThreadRunning(*m_pConnectionThread))
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Attempting to stop connection thread...");
-            CancelConnect();
-            ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed!!!");
-            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_ENDED)
-            {
-                bResult = true;
-            }
-            else
-            {
-                CDiagnostic::Log(LOG_CATEGORY,
-                                 "CdmaModemSierra::Disconnect ERROR!!!, a connect failed to shutdown, "
-                                 "something may crash (Terminating thread)\n");
-                m_bConnectionThreadActive = false;
-            }
-        }
-        else if (m_bInRasConnect)
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Disconnecting from network...");
-        }
-        else
-        {
-            bResult = true;
-        }
-        m_pConnectionThread.reset();
-    }
-    else if (m_bInRasConnect)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Disconnecting from network...");
-    }
-    else
-    {
-        bResult = true;
-    }
+    bResult = StopConnectionForDisconnect();
 
     if (!m_bEvdoWrapper && s_pSierraCdmaApi && m_bInRasConnect)
     {

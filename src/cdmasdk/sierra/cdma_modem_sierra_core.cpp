@@ -5,12 +5,12 @@
 
 #include "cdmasdk/sierra/sierra_cdma_api.h"
 #include "device/action_ids.h"
-#include "device/sdk/swi_result.h"
 #include "support/sondrel/diagnostic.h"
 
 using namespace VelnorFsmGprs;
 
 #include <cstring>
+#include <vector>
 
 using namespace sierra_cdma;
 
@@ -19,12 +19,6 @@ namespace
 
 constexpr char kDriver[] = "CdmaModemSierra";
 constexpr DWORD kEvdoWrapperCardType = 14;
-constexpr DWORD kModemReadyCalls = 11;
-constexpr DWORD kModemReadyTimeoutMs = 5000;
-constexpr DWORD kNotifyTimeoutMs = 5000;
-constexpr DWORD kStopNotifyTimeoutMs = 1000;
-constexpr DWORD kResetWaitMs = 10000;
-constexpr DWORD kCloseSettleMs = 1000;
 constexpr DWORD kReleasePortSettleMs = 1000;
 
 // The menu application's requests in wParam of "SwiMenuToClient".
@@ -44,13 +38,13 @@ enum NOTIFY_WHEN
     NOTIFY_WRAPPER_WITH_IOTA,
     NOTIFY_1X,
 };
-struct NOTIFICATION_ROW
+struct MODE_NOTIFICATION_ROW
 {
     DWORD dwId;
     const char* pszName;
     NOTIFY_WHEN eWhen;
 };
-constexpr NOTIFICATION_ROW kNotifications[] = {
+constexpr MODE_NOTIFICATION_ROW kNotifications[] = {
     {5, "SWI_NOTIFY_ServiceIndication", NOTIFY_ALWAYS},
     {6, "SWI_NOTIFY_RoamingStatus", NOTIFY_ALWAYS},
     {9, "SWI_NOTIFY_CallByteCounter", NOTIFY_ALWAYS},
@@ -112,32 +106,13 @@ BOOL CALLBACK HookIfHostWindow(HWND hWnd, LPARAM)
 } // namespace
 
 CdmaModemSierra::CdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
-    : CdmaModemGeneric(hWnd, features), m_hCancelEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      m_hNotificationEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    : CSierraSdkDriver(hWnd, features, kDriver, ClassObjects())
 {
-    m_strTechnology = "CDMA";
-    m_bResetDetected = false;
-    CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra constructor");
+    StartNotificationThread(&CdmaModemSierra::LaunchNotificationThread);
 
-    m_bSecondInstance = sierra_sdk::EnterInstance(ClassObjects(), hWnd, this, m_hNotificationEvent, kDriver);
-
-    m_pNotificationThread.reset(AfxBeginThread(&CdmaModemSierra::LaunchNotificationThread, this,
-                                               THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (m_pNotificationThread)
-        m_pNotificationThread->ResumeThread();
-    else
-        CDiagnostic::Log(LOG_CATEGORY, "Failed to create notification thread!!!");
-
-    m_dwCardType = features ? features->CardType : 0;
     m_bEvdoWrapper = m_dwCardType == kEvdoWrapperCardType;
-    m_bInRasConnect = 0;
-    // The base's dial never gives the AT port up: the library makes the 1x call, and around the wrapper
-    // mode's RAS dial the driver closes and reopens the port itself.
-    m_bReleasePortForDial = 0;
     if (!m_bEvdoWrapper)
         m_dwSupportedSecurity = 0; // a profile of the library offers no RAS security choices
-    m_dwServiceType = SERVICE_TYPE_NO_SERVICE;
-    m_dwIdleServiceType = SERVICE_TYPE_NO_SERVICE;
 
     m_uSwiMenuToClient = ::RegisterWindowMessageA("SwiMenuToClient");
     m_uClientToSwiMenu = ::RegisterWindowMessageA("ClientToSwiMenu");
@@ -148,24 +123,21 @@ CdmaModemSierra::CdmaModemSierra(HWND hWnd, const DEVICE_FEATURE_STRUCT* feature
 
 CdmaModemSierra::~CdmaModemSierra()
 {
-    sierra_sdk::StopNotificationThread(m_pNotificationThread, m_hStopEvent, s_EventQueue, m_csDevice,
-                                       kDriver);
-    m_bResetDetected = false;
-    if (!m_bSecondInstance)
+    EndInstance();
+}
+
+void CdmaModemSierra::ReleaseLibrary()
+{
+    if (s_pSierraCdmaApi)
     {
-        if (s_pSierraCdmaApi)
-        {
-            s_pSierraCdmaApi->Release();
-            s_pSierraCdmaApi = nullptr;
-        }
-        sierra_sdk::LeaveInstance(ClassObjects(), this, m_hNotificationEvent);
+        s_pSierraCdmaApi->Release();
+        s_pSierraCdmaApi = nullptr;
     }
-    CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Destructor done");
 }
 
 sierra_sdk::SIERRA_CLASS_OBJECTS CdmaModemSierra::ClassObjects()
 {
-    return {s_InstanceGuard, s_EventQueue, m_hSemaphore, s_hResetEvent};
+    return {s_InstanceGuard, s_EventQueue, m_hSemaphore, s_hResetEvent, m_bResetDetected};
 }
 
 UINT __cdecl CdmaModemSierra::LaunchNotificationThread(void* pThis)
@@ -189,42 +161,8 @@ bool CdmaModemSierra::OpenDevice(const char* port, long baud)
     }
     CSierraCdmaApi& api = *s_pSierraCdmaApi;
 
-    m_bResetDetected = false;
-    const DWORD openCode = api.m_SwiApiOpenEx(m_dwCardType, 0);
-    if (openCode != SWI_CDMA_RCODE_OK)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SwiApiOpenEx %d failed (%d) = %s",
-                          static_cast<int>(m_dwCardType), static_cast<int>(openCode),
-                          SwiResultText(openCode));
+    if (!OpenLibraryLink(api, 0, &CdmaModemSierra::CdmaNotificationCallback) || !WaitForCard(api))
         return false;
-    }
-    const DWORD registerCode = api.m_SwiRegisterCallback(&CdmaModemSierra::CdmaNotificationCallback);
-    if (registerCode != SWI_CDMA_RCODE_OK)
-    {
-        api.m_SwiApiClose();
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: SwiRegisterCallback failed (%d)",
-                          static_cast<int>(registerCode));
-        return false;
-    }
-
-    // Eleven calls, whatever the earlier ones answer: the card may answer ready before it is.
-    DWORD readyCode = SWI_CDMA_RCODE_OK;
-    for (DWORD call = 0; call < kModemReadyCalls && !m_bResetDetected; ++call)
-        readyCode = api.m_SwiIsModemReady(kModemReadyTimeoutMs);
-    if (readyCode != SWI_CDMA_RCODE_OK)
-    {
-        CDiagnostic::Logf(
-            LOG_CATEGORY,
-            "CdmaModemSierra: SwiIsModemReady failed (%d), check card type (%d) in DeviceManager.xml",
-            static_cast<int>(readyCode), static_cast<int>(m_dwCardType));
-        api.m_SwiApiClose();
-        return false;
-    }
-    if (m_bResetDetected)
-    {
-        api.m_SwiApiClose();
-        return false;
-    }
     if (!EnableNotifications())
         return false;
 
@@ -247,36 +185,17 @@ bool CdmaModemSierra::OpenDevice(const char* port, long baud)
 bool CdmaModemSierra::EnableNotifications()
 {
     CSierraCdmaApi& api = *s_pSierraCdmaApi;
-    for (const NOTIFICATION_ROW& row : kNotifications)
+    std::vector<NOTIFICATION_ROW> rows;
+    for (const MODE_NOTIFICATION_ROW& row : kNotifications)
     {
         const bool bWanted =
             row.eWhen == NOTIFY_ALWAYS || (row.eWhen == NOTIFY_WRAPPER && m_bEvdoWrapper) ||
             (row.eWhen == NOTIFY_WRAPPER_WITH_IOTA && m_bEvdoWrapper && api.m_bIotaSupported) ||
             (row.eWhen == NOTIFY_1X && !m_bEvdoWrapper);
-        if (!bWanted)
-            continue;
-        const DWORD code = api.m_SwiNotify(row.dwId, kNotifyTimeoutMs);
-        if (code != SWI_CDMA_RCODE_OK)
-        {
-            api.m_SwiApiClose();
-            CDiagnostic::Logf(LOG_CATEGORY, "Notification enable failed (%s, %d).", row.pszName,
-                              static_cast<int>(code));
-            return false;
-        }
+        if (bWanted)
+            rows.push_back({row.dwId, row.pszName});
     }
-    return true;
-}
-
-void CdmaModemSierra::StopNotifications()
-{
-    CSierraCdmaApi& api = *s_pSierraCdmaApi;
-    for (const NOTIFICATION_ROW& row : kNotifications)
-    {
-        // SMS status is stopped in the wrapper mode whether or not it was enabled.
-        const bool bEnabled = row.eWhen == NOTIFY_ALWAYS || (row.eWhen == NOTIFY_1X) != m_bEvdoWrapper;
-        if (bEnabled)
-            api.m_SwiStopNotify(row.dwId, kStopNotifyTimeoutMs);
-    }
+    return EnableNotificationRows(api, rows);
 }
 
 void CdmaModemSierra::HookHostWindow()
@@ -293,14 +212,12 @@ void CdmaModemSierra::CloseDevice()
     m_bNetworkInfoValid = 0;
     if (s_pSierraCdmaApi && !m_bSecondInstance)
     {
-        if (!s_hResetEvent || ::WaitForSingleObject(s_hResetEvent, kResetWaitMs) != WAIT_OBJECT_0)
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: wait for reset failed");
-        StopNotifications();
-        const DWORD code = s_pSierraCdmaApi->m_SwiApiClose();
-        if (code != SWI_CDMA_RCODE_OK)
-            CDiagnostic::Logf(LOG_CATEGORY, "SwiApiClose failed: Returned Error Code: %d",
-                              static_cast<int>(code));
-        SafeSleep(kCloseSettleMs);
+        // SMS status is stopped in the wrapper mode whether or not it was enabled.
+        std::vector<DWORD> stopped;
+        for (const MODE_NOTIFICATION_ROW& row : kNotifications)
+            if (row.eWhen == NOTIFY_ALWAYS || (row.eWhen == NOTIFY_1X) != m_bEvdoWrapper)
+                stopped.push_back(row.dwId);
+        CloseLibraryLink(*s_pSierraCdmaApi, stopped, "CdmaModemSierra: wait for reset failed");
     }
     m_bPortOpen = 0;
     CdmaModemGeneric::CloseDevice();
@@ -310,23 +227,7 @@ void CdmaModemSierra::CloseDevice()
 
 void CdmaModemSierra::PreDelete()
 {
-    if (m_pConnectionThread)
-    {
-        if (sierra_sdk::StopConnectionThread(
-                *m_pConnectionThread, m_hSemaphore, [this] { CancelConnect(); },
-                "CdmaModemSierra::~CdmaModemSierra WARNING, a connect thread may already be running, "
-                "attempting "
-                "to kill it!\n",
-                "CdmaModemSierra::~CdmaModemSierra ERROR!!!, a connect failed to shutdown, something may "
-                "crash "
-                "(Terminating thread)\n") == sierra_sdk::CONNECTION_THREAD_TERMINATED)
-            m_bConnectionThreadActive = false;
-        m_pConnectionThread.reset();
-    }
-    m_bConnected = false;
-    m_bResetDetected = false;
-    if (s_pSierraCdmaApi)
-        CloseDevice();
+    StopBeforeDelete();
     CdmaModemGeneric::PreDelete();
 }
 

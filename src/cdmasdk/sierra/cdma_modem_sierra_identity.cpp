@@ -20,26 +20,16 @@ using sierra_sdk::kFirst1xRttRevision;
 namespace
 {
 
-constexpr DWORD kFirmwareBytes = 150;
-constexpr DWORD kShortTextBytes = 50;
-constexpr DWORD kNumberBytes = 20;
 constexpr DWORD kCardInfoRetries = 5;
 constexpr WORD kNoMipError = 0xFFFF;
 constexpr long kCssTimeoutMs = 1000;
 constexpr const char* kCssSeparators = " :,\r\n";
-// A card that is not activated has no number: zero digits stand in for them.
-constexpr char kUnactivatedNumber[] = "000000000000000000"; // 18
-constexpr char kUnactivatedMsid[] = "0000000000000000000";  // 19
 
 } // namespace
 
 bool CdmaModemSierra::QueryRssi()
 {
-    DWORD magnitude = 0;
-    if (!m_bRssiNotified && s_pSierraCdmaApi &&
-        s_pSierraCdmaApi->m_SwiGetRssi(&magnitude, kShortTimeoutMs) == SWI_CDMA_RCODE_OK)
-        m_dwSignalPercent = SignalPercent(-static_cast<int>(magnitude));
-    return true;
+    return ReadSignal(s_pSierraCdmaApi, &CSierraCdmaApi::m_SwiGetRssi);
 }
 
 bool CdmaModemSierra::QueryRegStatus()
@@ -49,51 +39,10 @@ bool CdmaModemSierra::QueryRegStatus()
     CSierraCdmaApi& api = *s_pSierraCdmaApi;
     if (api.m_bIotaSupported && m_bIotaActive)
     {
-        m_dwRegStatus = REG_STATUS_ACTIVATION;
-        m_dwGprsRegStatus = REG_STATUS_ACTIVATION;
-        m_dwServiceType = SERVICE_TYPE_IOTA;
+        ReportActivationRegistration();
         return true;
     }
-    if (!m_bInRasConnect)
-    {
-        SWI_CDMA_BASE_STATION station = {};
-        if (api.m_SwiGetCurrentBaseStation(&station, kLibraryTimeoutMs) == SWI_CDMA_RCODE_OK)
-        {
-            if (station.wProtocolRevision < kFirst1xRttRevision)
-                m_dwServiceType &= ~SERVICE_1XRTT;
-            else
-                m_dwServiceType |= SERVICE_1XRTT | SERVICE_DIGITAL;
-        }
-        WORD hdrState = 0;
-        if (m_bEvdoWrapper && api.m_SwiGetHdrSrvState &&
-            api.m_SwiGetHdrSrvState(&hdrState, kLibraryTimeoutMs) == SWI_CDMA_RCODE_OK)
-        {
-            if (hdrState == 0)
-                m_dwServiceType &= ~SERVICE_EVDO;
-            else
-                m_dwServiceType |= SERVICE_EVDO | SERVICE_DIGITAL;
-        }
-        if (!(m_dwServiceType & (SERVICE_1XRTT | SERVICE_EVDO)))
-            m_dwServiceType &= ~SERVICE_DIGITAL;
-    }
-    if (m_dwRegStatus != REG_STATUS_HOME && m_dwRegStatus != REG_STATUS_ROAMING)
-    {
-        DWORD service = 0;
-        if (api.m_SwiGetServiceIndication(&service, kLibraryTimeoutMs) == SWI_CDMA_RCODE_OK && service > 0)
-        {
-            m_dwRegStatus = REG_STATUS_HOME;
-            if (!m_bInRasConnect)
-                StoreServiceType((m_dwServiceType & ~SERVICE_NONE) | SERVICE_IN_SERVICE);
-        }
-    }
-    if (m_dwRegStatus == REG_STATUS_HOME)
-    {
-        DWORD roaming = 0;
-        if (api.m_SwiGetRoamingStatus(&roaming, kLibraryTimeoutMs) == SWI_CDMA_RCODE_OK)
-            m_dwRegStatus = roaming ? REG_STATUS_ROAMING : REG_STATUS_HOME;
-    }
-    SetNwkOprIdValue("");
-    SetCarrierValue("");
+    ReadRegistration(api, m_bEvdoWrapper);
 
     if (!IsDeviceReady())
         return true;
@@ -109,12 +58,6 @@ bool CdmaModemSierra::QueryRegStatus()
     }
     CDiagnostic::Log(LOG_CATEGORY, "Failed to send AT+CSS ");
     return false;
-}
-
-bool CdmaModemSierra::QueryGprsRegStatus()
-{
-    m_dwGprsRegStatus = m_dwRegStatus;
-    return true;
 }
 
 AT_PARSER_RESULT_ENUM CdmaModemSierra::ParseCSS(const char* text, AT_RESPONSE_ENUM response)
@@ -156,49 +99,12 @@ AT_PARSER_RESULT_ENUM CdmaModemSierra::ParseCSS(const char* text, AT_RESPONSE_EN
 
 bool CdmaModemSierra::QueryImei()
 {
-    if (!s_pSierraCdmaApi)
-        return false;
-    DWORD esn = 0;
-    const DWORD code = s_pSierraCdmaApi->m_SwiGetESN(&esn, kLibraryTimeoutMs);
-    if (code != SWI_CDMA_RCODE_OK)
-    {
-        CDiagnostic::Logf(
-            LOG_CATEGORY,
-            "CdmaModemSierra::m_SwiGetESN Failed (query Imei) with Error %d.  Device may be missing IMEI",
-            static_cast<int>(code));
-        return false;
-    }
-    CString text;
-    text.Format("%08lX", static_cast<unsigned long>(esn));
-    SetImeiValue(text);
-    return true;
+    return ReadEsn(s_pSierraCdmaApi);
 }
 
 bool CdmaModemSierra::QueryRevisionNumber()
 {
-    if (!s_pSierraCdmaApi)
-        return false;
-    // A failed call's buffer is never taken for the card's identity.
-    char firmware[kFirmwareBytes] = {};
-    if (s_pSierraCdmaApi->m_SwiGetFirmwareVersion(firmware, sizeof(firmware), kLibraryTimeoutMs) ==
-        SWI_CDMA_RCODE_OK)
-    {
-        firmware[sizeof(firmware) - 1] = '\0';
-        CString version = firmware;
-        const int blank = version.Find(' ');
-        if (blank > 0)
-            version = version.Left(blank);
-        SetFwVersionValue(version);
-        SetRevisionNumberIdentityValue(version);
-    }
-    char buildDate[kShortTextBytes] = {};
-    if (s_pSierraCdmaApi->m_SwiGetFirmwareBuildDate(buildDate, sizeof(buildDate), kLibraryTimeoutMs) ==
-        SWI_CDMA_RCODE_OK)
-    {
-        buildDate[sizeof(buildDate) - 1] = '\0';
-        SetRevisionBuildDateValue(buildDate);
-    }
-    return true;
+    return ReadRevision(s_pSierraCdmaApi);
 }
 
 bool CdmaModemSierra::QueryCardInfo(bool bFull)
@@ -224,65 +130,24 @@ bool CdmaModemSierra::QueryCardInfo(bool bFull)
         m_bDevInfoValid = 0;
     }
     if (s_pSierraCdmaApi)
-    {
-        char hardware[kShortTextBytes] = {};
-        if (s_pSierraCdmaApi->m_SwiGetHardwareVersion(hardware, sizeof(hardware), kLibraryTimeoutMs) ==
-            SWI_CDMA_RCODE_OK)
-        {
-            hardware[sizeof(hardware) - 1] = '\0';
-            SetHwVersionValue(hardware);
-        }
-    }
+        ReadHardwareVersion(*s_pSierraCdmaApi);
     (void)bResult;
-    return true;
-}
-
-bool CdmaModemSierra::QuerySubNumber()
-{
-    SetSubNumberValue(GetPhoneNum());
     return true;
 }
 
 CString CdmaModemSierra::GetPhoneNum()
 {
-    if (!s_pSierraCdmaApi)
-        return CString();
-    WORD activated = 0;
-    if (s_pSierraCdmaApi->m_SwiGetActivationStatus(&activated, kLibraryTimeoutMs) != SWI_CDMA_RCODE_OK ||
-        !activated)
-        return kUnactivatedNumber;
-    char number[kNumberBytes] = {};
-    if (s_pSierraCdmaApi->m_SwiGetPhoneNumber(number, sizeof(number), kLibraryTimeoutMs) != SWI_CDMA_RCODE_OK)
-        return CString();
-    number[sizeof(number) - 1] = '\0';
-    return number;
+    return ReadPhoneNumber(s_pSierraCdmaApi);
 }
 
 CString CdmaModemSierra::GetMSID()
 {
     if (!s_pSierraCdmaApi)
         return CString();
-    CSierraCdmaApi& api = *s_pSierraCdmaApi;
-    if (GetDeviceCarrierValue().IsEmpty())
-    {
-        DWORD carrier = 0;
-        if (api.m_SwiGetCarrierID(&carrier, kShortTimeoutMs) == SWI_CDMA_RCODE_OK)
-            SetDeviceCarrierValue(CarrierName(static_cast<int>(carrier)));
-    }
-    WORD activated = 0;
-    if (api.m_SwiGetActivationStatus(&activated, kLibraryTimeoutMs) != SWI_CDMA_RCODE_OK || !activated)
-        return kUnactivatedMsid;
-    char msid[kNumberBytes] = {};
-    if (api.m_SwiGetIMSI(static_cast<WORD>(m_nActiveNam), msid, sizeof(msid), kLibraryTimeoutMs) !=
-        SWI_CDMA_RCODE_OK)
-        return CString();
-    msid[sizeof(msid) - 1] = '\0';
-    return msid;
-}
-
-CString CdmaModemSierra::GetIMSI()
-{
-    return GetMSID();
+    CString carrier = GetDeviceCarrierValue();
+    if (ReadCarrierName(*s_pSierraCdmaApi, carrier))
+        SetDeviceCarrierValue(carrier);
+    return ReadMsid(*s_pSierraCdmaApi);
 }
 
 int CdmaModemSierra::GetNumNams()
@@ -299,26 +164,12 @@ int CdmaModemSierra::GetNumNams()
 
 int CdmaModemSierra::GetActiveNam()
 {
-    std::function<bool(WORD&)> readCurrent;
-    if (s_pSierraCdmaApi)
-        readCurrent = [](WORD& nam)
-        { return s_pSierraCdmaApi->m_SwiPstGetCurrentNam(&nam, kShortTimeoutMs) == SWI_CDMA_RCODE_OK; };
-    return ActiveNam("CdmaModemSierra", m_nActiveNam, readCurrent,
-                     [this](int nam) { return SetActiveNam(nam); });
+    return ReadActiveNam(s_pSierraCdmaApi);
 }
 
 bool CdmaModemSierra::SetActiveNam(int nam)
 {
-    std::function<bool(WORD)> writeCurrent;
-    if (s_pSierraCdmaApi)
-        writeCurrent = [](WORD current)
-        { return s_pSierraCdmaApi->m_SwiPstSetCurrentNam(current, kShortTimeoutMs) == SWI_CDMA_RCODE_OK; };
-    if (!SelectNam("CdmaModemSierra", nam, m_nActiveNam, m_nNumNams, writeCurrent))
-        return false;
-    SetSubNumberValue(GetPhoneNum());
-    SetMSIDValue(GetMSID());
-    SetIMSIValue(GetIMSI());
-    return true;
+    return SelectActiveNam(s_pSierraCdmaApi, nam);
 }
 
 // In the 1x mode the card has no AT port over which its Mobile IP profiles could be read, and the

@@ -1,6 +1,7 @@
 // The Sierra Wireless CDMA SDK: loading by mode, the entry tables and the provisioning library.
 #include "cdmasdk/sierra/sierra_cdma_api.h"
 
+#include "device/sdk/library_binding.h"
 #include "support/sondrel/diagnostic.h"
 
 #include <iterator>
@@ -14,113 +15,56 @@ constexpr char kWrapperLibrary[] = "Swi_EvdoWrapper.dll";
 constexpr char kEvdoLibrary[] = "Swi_Evdo.dll";
 constexpr char kPsaLibrary[] = "SwiPsa.dll";
 
-using API = CSierraCdmaApi;
+using LIBRARY_BINDING = CSierraCdmaApi;
 
-// The entries that both modes take from the main library, in the order they are looked up.
-constexpr LIBRARY_ENTRY<API> kCommonEntries[] = {
-    WAN_LIBRARY_ENTRY(API, SwiGetActivationStatus),
-    WAN_LIBRARY_ENTRY(API, SwiIsModemReady),
-    WAN_LIBRARY_ENTRY(API, SwiGetServiceIndication),
-    WAN_LIBRARY_ENTRY(API, SwiGetCurrentBaseStation),
-    WAN_LIBRARY_ENTRY(API, SwiSetCallOriginateCmd),
-    WAN_LIBRARY_ENTRY(API, SwiGetCallConnectionState),
-    WAN_LIBRARY_ENTRY(API, SwiSetCallDisconnectCmd),
-    WAN_LIBRARY_ENTRY(API, SwiGetByteCounter),
-    WAN_LIBRARY_ENTRY(API, SwiGetRssi),
-    WAN_LIBRARY_ENTRY(API, SwiGetPhoneNumber),
-    WAN_LIBRARY_ENTRY(API, SwiPstLock),
-    WAN_LIBRARY_ENTRY(API, SwiPstUnlock),
-    WAN_LIBRARY_ENTRY(API, SwiGetMobileDirNum),
-    WAN_LIBRARY_ENTRY(API, SwiSetMobileDirNum),
-    WAN_LIBRARY_ENTRY(API, SwiGetIMSI),
-    WAN_LIBRARY_ENTRY(API, SwiSetIMSI),
-    WAN_LIBRARY_ENTRY(API, SwiResetModem),
-    WAN_LIBRARY_ENTRY(API, SwiGetRoamingStatus),
-    WAN_LIBRARY_ENTRY(API, SwiGetMipErrCode),
-    WAN_LIBRARY_ENTRY(API, SwiGetESN),
-    WAN_LIBRARY_ENTRY(API, SwiGetCarrierID),
-    WAN_LIBRARY_ENTRY(API, SwiGetNamInfo),
-    WAN_LIBRARY_ENTRY(API, SwiPstGetCurrentNam),
-    WAN_LIBRARY_ENTRY(API, SwiPstSetCurrentNam),
-    WAN_LIBRARY_ENTRY(API, SwiPstSetDsMipGenUser),
-    WAN_LIBRARY_ENTRY(API, SwiPstGetDsMipGenUser),
-    WAN_LIBRARY_ENTRY(API, SwiApiOpenEx),
-    WAN_LIBRARY_ENTRY(API, SwiApiClose),
-    WAN_LIBRARY_ENTRY(API, SwiRegisterCallback),
-    WAN_LIBRARY_ENTRY(API, SwiNotify),
-    WAN_LIBRARY_ENTRY(API, SwiStopNotify),
-    WAN_LIBRARY_ENTRY(API, SwiGetDeviceID),
-    WAN_LIBRARY_ENTRY(API, SwiGetFirmwareVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetFirmwareBuildDate),
-    WAN_LIBRARY_ENTRY(API, SwiGetHardwareVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetBootVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetRoamingState),
-    WAN_LIBRARY_ENTRY(API, SwiGetNetworkProviderID),
-    WAN_LIBRARY_ENTRY(API, SwiGetTrafficStatistics),
-    WAN_LIBRARY_ENTRY(API, SwiPstGetHomeSidNid),
-    WAN_LIBRARY_ENTRY(API, SwiPstSetDsMipActiveProf),
-    WAN_LIBRARY_ENTRY(API, SwiGetLockStatus),
-    WAN_LIBRARY_ENTRY(API, SwiGetAutoLock),
-    WAN_LIBRARY_ENTRY(API, SwiSetAutoLock),
-    WAN_LIBRARY_ENTRY(API, SwiLockModem),
-    WAN_LIBRARY_ENTRY(API, SwiChangeLockPIN),
+// "Missing Sierra Swi_Cdma1x.dll" in both modes: the name the binding's users know the SDK by.
+constexpr VENDOR_LIBRARY_LOG kLog = {
+    .pszCategory = LOG_CATEGORY,
+    .pszMissing = "Missing Sierra Swi_Cdma1x.dll",
+    .pszLoaded = "CSierraCdmaApi %s %s",
+    .pszEntryMissing = "Sierra CDMA API entry %s not found",
 };
+
+constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kCommonEntries[] = {WAN_SWI_CDMA_ENTRIES(WAN_LIBRARY_ROW)};
 static_assert(std::size(kCommonEntries) == 46);
 
 // A mode's own entries. A decorated name is logged by its plain name, given as the second column.
 struct MODE_ENTRY
 {
-    LIBRARY_ENTRY<API> Entry;
+    LIBRARY_ENTRY<LIBRARY_BINDING> Entry;
     const char* pszPlainName;
 };
 
 constexpr MODE_ENTRY kWrapperEntries[] = {
-    {WAN_LIBRARY_ENTRY(API, SwiPstGetDsMipActiveProf), "SwiPstGetDsMipActiveProf"},
-    {WAN_LIBRARY_ENTRY(API, SwiGetHdrSrvState), "SwiGetHdrSrvState"},
-    {LibraryEntry<&API::m_SwiGetSMSMessageStatus>(
+    {WAN_LIBRARY_ENTRY(LIBRARY_BINDING, SwiPstGetDsMipActiveProf), "SwiPstGetDsMipActiveProf"},
+    {WAN_LIBRARY_ENTRY(LIBRARY_BINDING, SwiGetHdrSrvState), "SwiGetHdrSrvState"},
+    {LibraryEntry<&LIBRARY_BINDING::m_SwiGetSMSMessageStatus>(
          "?SwiGetSMSMessageStatus@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_Status@@K@Z"),
      "SwiGetSMSMessageStatus"},
-    {LibraryEntry<&API::m_SwiRetrieveSMSMessage>(
+    {LibraryEntry<&LIBRARY_BINDING::m_SwiRetrieveSMSMessage>(
          "?SwiRetrieveSMSMessage@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_RetrieveSms@@K@Z"),
      "SwiRetrieveSMSMessage"},
 };
 constexpr MODE_ENTRY kCdma1xEntries[] = {
-    {LibraryEntry<&API::m_SwiPstGetDsMipActiveProf>("?SwiPstGetDsMipActiveProf@@YA?AW4SWI_RCODE@@PAGK@Z"),
+    {LibraryEntry<&LIBRARY_BINDING::m_SwiPstGetDsMipActiveProf>(
+         "?SwiPstGetDsMipActiveProf@@YA?AW4SWI_RCODE@@PAGK@Z"),
      "SwiPstGetDsMipActiveProf"},
 };
 
-constexpr LIBRARY_ENTRY<API> kWrapperIotaEntries[] = {
-    WAN_LIBRARY_ENTRY(API, SwiIsSMSIOTATrigger),
-    WAN_LIBRARY_ENTRY(API, SwiPerformIOTA),
-    WAN_LIBRARY_ENTRY(API, SwiCancelIOTA),
-};
-constexpr LIBRARY_ENTRY<API> kPsaEntries[] = {
-    WAN_LIBRARY_ENTRY(API, SWIPSA_Init),
-    WAN_LIBRARY_ENTRY(API, SWIPSA_Close),
-    WAN_LIBRARY_ENTRY(API, SWIPSA_RunFSM),
-};
-
-void LogMissing(const char* pszName)
-{
-    CDiagnostic::Logf(LOG_CATEGORY, "Sierra CDMA API entry %s not found", pszName);
-}
-
-void LogVersion(const CLibrary& library, const char* pszName)
-{
-    CDiagnostic::Logf(LOG_CATEGORY, "CSierraCdmaApi %s %s", pszName, library.GetVersionText().GetString());
-}
+constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kWrapperIotaEntries[] = {
+    WAN_SWI_CDMA_WRAPPER_IOTA_ENTRIES(WAN_LIBRARY_ROW)};
+constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kPsaEntries[] = {WAN_SWI_CDMA_PSA_ENTRIES(WAN_LIBRARY_ROW)};
 
 // Resolves a table whose missing entries are logged by their exported names; true when all were found.
 template <std::size_t N>
-bool ResolveLogged(const CLibrary& library, API& api, const LIBRARY_ENTRY<API> (&entries)[N])
+bool ResolveLogged(const CLibrary& library, LIBRARY_BINDING& api,
+                   const LIBRARY_ENTRY<LIBRARY_BINDING> (&entries)[N])
 {
-    return library
-        .ResolveEntries(api, entries, [](const LIBRARY_ENTRY<API>& entry) { LogMissing(entry.pszName); })
-        .AllRequiredFound();
+    return ResolveVendorEntries(library, api, entries, kLog).AllRequiredFound();
 }
 
 template <std::size_t N>
-bool ResolveModeEntries(const CLibrary& library, API& api, const MODE_ENTRY (&entries)[N])
+bool ResolveModeEntries(const CLibrary& library, LIBRARY_BINDING& api, const MODE_ENTRY (&entries)[N])
 {
     bool bComplete = true;
     for (const MODE_ENTRY& row : entries)
@@ -129,7 +73,7 @@ bool ResolveModeEntries(const CLibrary& library, API& api, const MODE_ENTRY (&en
         row.Entry.pfnStore(api, pfnEntry);
         if (!pfnEntry)
         {
-            LogMissing(row.pszPlainName);
+            LogMissingVendorEntry(row.pszPlainName, kLog);
             bComplete = false;
         }
     }
@@ -186,10 +130,10 @@ void CSierraCdmaApi::LoadMainLibrary(bool bEvdoWrapper)
     }
     if (!m_Library.IsLoaded())
     {
-        CDiagnostic::Log(LOG_CATEGORY, "Missing Sierra Swi_Cdma1x.dll");
+        CDiagnostic::Log(LOG_CATEGORY, kLog.pszMissing);
         return;
     }
-    LogVersion(m_Library, pszName);
+    LogVendorLibraryVersion(m_Library, pszName, kLog);
 
     bool bComplete = ResolveLogged(m_Library, *this, kCommonEntries);
     bComplete = (bEvdoWrapper ? ResolveModeEntries(m_Library, *this, kWrapperEntries)
@@ -206,12 +150,8 @@ void CSierraCdmaApi::LoadMainLibrary(bool bEvdoWrapper)
 
 void CSierraCdmaApi::ClearIotaEntries()
 {
-    m_SwiIsSMSIOTATrigger = nullptr;
-    m_SwiPerformIOTA = nullptr;
-    m_SwiCancelIOTA = nullptr;
-    m_SWIPSA_Init = nullptr;
-    m_SWIPSA_Close = nullptr;
-    m_SWIPSA_RunFSM = nullptr;
+    ClearLibraryEntries(*this, kWrapperIotaEntries);
+    ClearLibraryEntries(*this, kPsaEntries);
 }
 
 void CSierraCdmaApi::LoadIotaEntries(bool bEvdoWrapper)
@@ -237,7 +177,7 @@ void CSierraCdmaApi::LoadIotaEntries(bool bEvdoWrapper)
             CDiagnostic::Logf(LOG_CATEGORY, "Missing Sierra %s, IOTA will not be supported.", kPsaLibrary);
             return;
         }
-        LogVersion(m_IotaLibrary, kPsaLibrary);
+        LogVendorLibraryVersion(m_IotaLibrary, kPsaLibrary, kLog);
         s_hIotaModule = m_IotaLibrary.GetHandle();
         bComplete = ResolveLogged(m_IotaLibrary, *this, kPsaEntries);
     }

@@ -14,6 +14,68 @@
 
 #include <windows.h>
 
+// The entries that both modes take from the main library, in the order they are looked up; all are
+// required.
+#define WAN_SWI_CDMA_ENTRIES(ROW)                                                                            \
+    ROW(WORD_OUT_FN, SwiGetActivationStatus)                                                                 \
+    ROW(TIMEOUT_FN, SwiIsModemReady)                                                                         \
+    ROW(DWORD_OUT_FN, SwiGetServiceIndication)                                                               \
+    ROW(BASE_STATION_FN, SwiGetCurrentBaseStation)                                                           \
+    ROW(ORIGINATE_FN, SwiSetCallOriginateCmd)                                                                \
+    ROW(ENTRY, SwiGetCallConnectionState)                                                                    \
+    ROW(VOID_FN, SwiSetCallDisconnectCmd)                                                                    \
+    ROW(ENTRY, SwiGetByteCounter)                                                                            \
+    ROW(DWORD_OUT_FN, SwiGetRssi)                                                                            \
+    ROW(TEXT_FN, SwiGetPhoneNumber)                                                                          \
+    ROW(PST_LOCK_FN, SwiPstLock)                                                                             \
+    ROW(VALUE_FN, SwiPstUnlock)                                                                              \
+    ROW(ENTRY, SwiGetMobileDirNum)                                                                           \
+    ROW(NAM_TEXT_IN_FN, SwiSetMobileDirNum)                                                                  \
+    ROW(NAM_TEXT_OUT_FN, SwiGetIMSI)                                                                         \
+    ROW(NAM_TEXT_IN_FN, SwiSetIMSI)                                                                          \
+    ROW(VOID_FN, SwiResetModem)                                                                              \
+    ROW(DWORD_OUT_FN, SwiGetRoamingStatus)                                                                   \
+    ROW(WORD_OUT_FN, SwiGetMipErrCode)                                                                       \
+    ROW(DWORD_OUT_FN, SwiGetESN)                                                                             \
+    ROW(DWORD_OUT_FN, SwiGetCarrierID)                                                                       \
+    ROW(NAM_INFO_FN, SwiGetNamInfo)                                                                          \
+    ROW(WORD_OUT_FN, SwiPstGetCurrentNam)                                                                    \
+    ROW(WORD_FN, SwiPstSetCurrentNam)                                                                        \
+    ROW(ENTRY, SwiPstSetDsMipGenUser)                                                                        \
+    ROW(ENTRY, SwiPstGetDsMipGenUser)                                                                        \
+    ROW(OPEN_FN, SwiApiOpenEx)                                                                               \
+    ROW(VOID_FN, SwiApiClose)                                                                                \
+    ROW(REGISTER_FN, SwiRegisterCallback)                                                                    \
+    ROW(VALUE_FN, SwiNotify)                                                                                 \
+    ROW(VALUE_FN, SwiStopNotify)                                                                             \
+    ROW(ENTRY, SwiGetDeviceID)                                                                               \
+    ROW(TEXT_FN, SwiGetFirmwareVersion)                                                                      \
+    ROW(TEXT_FN, SwiGetFirmwareBuildDate)                                                                    \
+    ROW(TEXT_FN, SwiGetHardwareVersion)                                                                      \
+    ROW(ENTRY, SwiGetBootVersion)                                                                            \
+    ROW(ENTRY, SwiGetRoamingState)                                                                           \
+    ROW(ENTRY, SwiGetNetworkProviderID)                                                                      \
+    ROW(ENTRY, SwiGetTrafficStatistics)                                                                      \
+    ROW(ENTRY, SwiPstGetHomeSidNid)                                                                          \
+    ROW(WORD_FN, SwiPstSetDsMipActiveProf)                                                                   \
+    ROW(WORD_OUT_FN, SwiGetLockStatus)                                                                       \
+    ROW(WORD_OUT_FN, SwiGetAutoLock)                                                                         \
+    ROW(WORD_FN, SwiSetAutoLock)                                                                             \
+    ROW(LOCK_MODEM_FN, SwiLockModem)                                                                         \
+    ROW(CHANGE_LOCK_FN, SwiChangeLockPIN)
+
+// Over-the-air provisioning in the wrapper mode, from the wrapper library itself.
+#define WAN_SWI_CDMA_WRAPPER_IOTA_ENTRIES(ROW)                                                               \
+    ROW(IOTA_TRIGGER_FN, SwiIsSMSIOTATrigger)                                                                \
+    ROW(PERFORM_IOTA_FN, SwiPerformIOTA)                                                                     \
+    ROW(VOID_FN, SwiCancelIOTA)
+
+// Over-the-air provisioning in the 1x mode, from "SwiPsa.dll".
+#define WAN_SWI_CDMA_PSA_ENTRIES(ROW)                                                                        \
+    ROW(PSA_INIT_FN, SWIPSA_Init)                                                                            \
+    ROW(PSA_CLOSE_FN, SWIPSA_Close)                                                                          \
+    ROW(PSA_RUN_FN, SWIPSA_RunFSM)
+
 class CSierraCdmaApi : public CSharedLibraryBinding<CSierraCdmaApi>
 {
 public:
@@ -61,63 +123,16 @@ public:
 
     virtual ~CSierraCdmaApi();
 
-    // --- the entries, in the order of the binding's fields ------------------------------------------
-    WORD_OUT_FN m_SwiGetActivationStatus = nullptr;
-    TIMEOUT_FN m_SwiIsModemReady = nullptr;
-    DWORD_OUT_FN m_SwiGetServiceIndication = nullptr;
-    BASE_STATION_FN m_SwiGetCurrentBaseStation = nullptr;
-    ORIGINATE_FN m_SwiSetCallOriginateCmd = nullptr;
-    ENTRY m_SwiGetCallConnectionState = nullptr;
-    VOID_FN m_SwiSetCallDisconnectCmd = nullptr;
-    ENTRY m_SwiGetByteCounter = nullptr;
-    DWORD_OUT_FN m_SwiGetRssi = nullptr;
-    TEXT_FN m_SwiGetPhoneNumber = nullptr;
-    PST_LOCK_FN m_SwiPstLock = nullptr;
-    VALUE_FN m_SwiPstUnlock = nullptr;
-    ENTRY m_SwiGetMobileDirNum = nullptr;
-    NAM_TEXT_IN_FN m_SwiSetMobileDirNum = nullptr;
-    NAM_TEXT_OUT_FN m_SwiGetIMSI = nullptr;
-    NAM_TEXT_IN_FN m_SwiSetIMSI = nullptr;
-    VOID_FN m_SwiResetModem = nullptr;
-    DWORD_OUT_FN m_SwiGetRoamingStatus = nullptr;
-    WORD_OUT_FN m_SwiGetMipErrCode = nullptr;
-    DWORD_OUT_FN m_SwiGetESN = nullptr;
-    DWORD_OUT_FN m_SwiGetCarrierID = nullptr;
-    NAM_INFO_FN m_SwiGetNamInfo = nullptr;
-    WORD_OUT_FN m_SwiPstGetCurrentNam = nullptr;
-    WORD_FN m_SwiPstSetCurrentNam = nullptr;
+    // --- the entries ------------------------------------------------------------------------------
+    WAN_SWI_CDMA_ENTRIES(WAN_LIBRARY_MEMBER)
+    // The mode's own entries: the wrapper mode looks up all four, the 1x mode only the first, under
+    // its decorated name.
     WORD_OUT_FN m_SwiPstGetDsMipActiveProf = nullptr;
-    WORD_FN m_SwiPstSetDsMipActiveProf = nullptr;
-    ENTRY m_SwiPstSetDsMipGenUser = nullptr;
-    ENTRY m_SwiPstGetDsMipGenUser = nullptr;
-    OPEN_FN m_SwiApiOpenEx = nullptr;
-    VOID_FN m_SwiApiClose = nullptr;
-    REGISTER_FN m_SwiRegisterCallback = nullptr;
-    VALUE_FN m_SwiNotify = nullptr;
-    VALUE_FN m_SwiStopNotify = nullptr;
-    ENTRY m_SwiGetDeviceID = nullptr;
-    TEXT_FN m_SwiGetFirmwareVersion = nullptr;
-    TEXT_FN m_SwiGetFirmwareBuildDate = nullptr;
-    TEXT_FN m_SwiGetHardwareVersion = nullptr;
-    ENTRY m_SwiGetBootVersion = nullptr;
-    ENTRY m_SwiGetRoamingState = nullptr;
-    ENTRY m_SwiGetNetworkProviderID = nullptr;
-    ENTRY m_SwiGetTrafficStatistics = nullptr;
-    ENTRY m_SwiPstGetHomeSidNid = nullptr;
-    PSA_INIT_FN m_SWIPSA_Init = nullptr;
-    PSA_CLOSE_FN m_SWIPSA_Close = nullptr;
-    PSA_RUN_FN m_SWIPSA_RunFSM = nullptr;
     WORD_OUT_FN m_SwiGetHdrSrvState = nullptr;
-    IOTA_TRIGGER_FN m_SwiIsSMSIOTATrigger = nullptr;
-    PERFORM_IOTA_FN m_SwiPerformIOTA = nullptr;
-    VOID_FN m_SwiCancelIOTA = nullptr;
     SMS_STATUS_FN m_SwiGetSMSMessageStatus = nullptr;
     SMS_RETRIEVE_FN m_SwiRetrieveSMSMessage = nullptr;
-    WORD_OUT_FN m_SwiGetLockStatus = nullptr;
-    WORD_OUT_FN m_SwiGetAutoLock = nullptr;
-    WORD_FN m_SwiSetAutoLock = nullptr;
-    LOCK_MODEM_FN m_SwiLockModem = nullptr;
-    CHANGE_LOCK_FN m_SwiChangeLockPIN = nullptr;
+    WAN_SWI_CDMA_WRAPPER_IOTA_ENTRIES(WAN_LIBRARY_MEMBER)
+    WAN_SWI_CDMA_PSA_ENTRIES(WAN_LIBRARY_MEMBER)
     // While the object is built: the wrapper library itself was loaded. Afterwards: every provisioning
     // entry was found.
     bool m_bIotaSupported = false;

@@ -24,8 +24,9 @@ struct SIERRA_CLASS_OBJECTS
 {
     CSingleInstanceGuard& Guard;
     CSdkNotificationQueue<EVENT_NOTIFICATION_STRUCT>& Queue;
-    HANDLE& hSemaphore;  // wakes the connection thread; count 0 to 1
-    HANDLE& hResetEvent; // manual reset, created signalled; signalled by the card's reset notification
+    HANDLE& hSemaphore;   // wakes the connection thread; count 0 to 1
+    HANDLE& hResetEvent;  // manual reset, created signalled; signalled by the card's reset notification
+    bool& bResetDetected; // a reset or power notification since the last open
 };
 
 // Registers the instance pOwner built for the window hWnd: the first one creates the semaphore and the

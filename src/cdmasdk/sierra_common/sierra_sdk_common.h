@@ -40,11 +40,11 @@ struct CSierraServiceBits
     static constexpr DWORD SERVICE_EVDO = 0x0800;
     static constexpr DWORD SERVICE_IOTA = 0x2000;
     // Values written whole.
-    static constexpr DWORD SERVICE_TYPE_NO_SERVICE = 0x101;
-    static constexpr DWORD SERVICE_TYPE_QNC_CALL = 0x304;
-    static constexpr DWORD SERVICE_TYPE_1XRTT_CALL = 0x502;
-    static constexpr DWORD SERVICE_TYPE_EVDO_CALL = 0x902;
-    static constexpr DWORD SERVICE_TYPE_IOTA = 0x2100;
+    static constexpr DWORD SERVICE_TYPE_NO_SERVICE = SERVICE_WHOLE | SERVICE_NONE;                    // 0x101
+    static constexpr DWORD SERVICE_TYPE_QNC_CALL = SERVICE_WHOLE | SERVICE_QNC | SERVICE_PRESENT;     // 0x304
+    static constexpr DWORD SERVICE_TYPE_1XRTT_CALL = SERVICE_WHOLE | SERVICE_1XRTT | SERVICE_DIGITAL; // 0x502
+    static constexpr DWORD SERVICE_TYPE_EVDO_CALL = SERVICE_WHOLE | SERVICE_EVDO | SERVICE_DIGITAL;   // 0x902
+    static constexpr DWORD SERVICE_TYPE_IOTA = SERVICE_WHOLE | SERVICE_IOTA; // 0x2100
 };
 
 namespace sierra_sdk

@@ -16,9 +16,7 @@
 // hand-over of the AT port.
 #pragma once
 
-#include "cdma/cdma_modem_generic.h"
-#include "cdmasdk/sierra_common/sierra_instance.h"
-#include "cdmasdk/sierra_common/sierra_sdk_common.h"
+#include "cdmasdk/sierra_common/sierra_sdk_driver.h"
 #include "cdmasdk/sierra_evdo/swi_evdo_records.h"
 #include "device/sdk/instance_guard.h"
 #include "device/sdk/notification_queue.h"
@@ -29,7 +27,7 @@
 
 class CSierraEvdoApi;
 
-class WAN_API CdmaModemSierraEvdo : public CdmaModemGeneric, public CSierraServiceBits
+class WAN_API CdmaModemSierraEvdo : public CSierraSdkDriver
 {
 public:
     CdmaModemSierraEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -47,13 +45,10 @@ public:
     bool QueryModemIdentity() override;
     bool QueryRevisionNumber() override;
     bool QueryImei() override;
-    bool QuerySubNumber() override;
     CString GetPhoneNum() override;
     CString GetMSID() override;
-    CString GetIMSI() override;
     bool QueryRssi() override;
     bool QueryRegStatus() override;
-    bool QueryGprsRegStatus() override;
     bool QueryNetworkInfo() override { return true; }
     AT_PARSER_RESULT_ENUM ParseCSS(const char* text, AT_RESPONSE_ENUM response) override;
     int GetNumNams() override;
@@ -101,7 +96,7 @@ public:
 
     // --- the notification pipeline (events) -----------------------------------------------------------
     // Handles one notification on the notification thread; always 0.
-    virtual LONG HandleEvent(UINT id, LONG_PTR param);
+    LONG HandleEvent(UINT id, LONG_PTR param) override;
 
     static void SWI_EVDO_CALL CdmaNotificationCallback(const SWI_EVDO_NOTIFICATION* notification);
     static UINT __cdecl LaunchNotificationThread(void* pThis);
@@ -112,40 +107,28 @@ public:
 protected:
     ~CdmaModemSierraEvdo() override;
 
-    int ProcessSierraEventQueue();
+    bool HasLibrary() const override { return s_pSierraEvdoApi != nullptr; }
+    void ReleaseLibrary() override;
     // This driver's class-wide objects, for the steps that both Sierra Wireless drivers share.
     static sierra_sdk::SIERRA_CLASS_OBJECTS ClassObjects();
-    // Enables the notifications of the table; false (and the library closed) at the first refusal.
-    bool EnableNotifications();
-    // The service-state and service-type updates of HandleEvent.
-    void OnSignal(int magnitude);
-    void OnServiceIndication(LONG_PTR p);
-    void OnRoamingStatus(LONG_PTR p);
+    // The call's updates of HandleEvent.
     void OnCallConnecting(LONG_PTR callType);
-    void OnProtocolRevision(LONG_PTR p);
-    void OnHdrServiceState(LONG_PTR p);
     void OnCallConnected(const DWORD* copy);
     void OnCallDisconnected(const DWORD* copy);
     void OnPppStatus(LONG_PTR p);
     void OnIotaStatus(const DWORD* copy);
-    // The words that the service and roaming notifications change.
-    sierra_sdk::SIERRA_REGISTRATION Registration();
-    // Sets the service type and its saved copy; true when the value changed.
-    bool ChangeServiceType(DWORD serviceType);
-    // Rebuilds the service bits from the base station and the EV-DO state.
-    void RefreshServiceBits(bool bStartFromZero);
+    // Rebuilds the service bits, and their saved copy, from the base station and the EV-DO state alone.
+    void RefreshServiceBits();
 
     // The data call.
     bool SetNDisMode(bool on);
     bool StartConnectionThread();
     void RunRecoveryLoop();
     UINT RunConnection();
-    // Wakes the connection thread; logs pszFailureLog when the release fails.
-    bool ReleaseConnectionWait(const char* pszFailureLog);
-    // Tells the connection thread to give up, and ends its waits.
-    void CancelConnect();
     // Ends the card's data call; the card's call-end notification for it is then owed.
     DWORD HangUpCall();
+    // Takes one owed call-end, when there is one; true when there was.
+    bool TakeOwedHangUp();
 
     // The AT port: opened for the monitor, or handed back; each under s_PortLock.
     bool OpenMonitorPortLocked();
@@ -173,23 +156,10 @@ public:
 
 protected:
     // --- own fields ----------------------------------------------------------------------------------------
-    bool m_bSecondInstance = false;
-    bool m_bProvisioningUnlocked = false;
     bool m_bIotaSupported = false;
-    bool m_bIotaActive = false;
-    bool m_bIotaSucceeded = false;
-    bool m_bConnected = false;
-    bool m_bDisconnectReported = false;
-    bool m_bCancelConnect = false;
-    bool m_bRssiNotified = false;
-    std::unique_ptr<CWinThread> m_pConnectionThread;
-    bool m_bConnectionThreadActive = false;
     // Calls that the driver ended and whose call-end notification has not been handled yet: such an
     // end is not that of a later attempt. Written by the call's threads and the notification thread.
     std::atomic<int> m_nUnheardHangUps{0};
-    CHandle m_hCancelEvent;       // manual reset; set with m_bCancelConnect, so that the waits end at once
-    CHandle m_hNotificationEvent; // manual reset; the queue's event while this instance is registered
-    std::unique_ptr<CWinThread> m_pNotificationThread;
     bool m_bNdisMode = false;
     DWORD m_dwDeviceModel = 0;
     bool m_bMonitorPortOpen = false;

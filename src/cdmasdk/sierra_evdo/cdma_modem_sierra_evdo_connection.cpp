@@ -59,30 +59,26 @@ bool CdmaModemSierraEvdo::SetNDisMode(bool on)
            mode.dwActive == kNdisActive;
 }
 
-bool CdmaModemSierraEvdo::ReleaseConnectionWait(const char* pszFailureLog)
-{
-    if (m_hSemaphore && ::ReleaseSemaphore(m_hSemaphore, 1, nullptr))
-        return true;
-    // A release while one is pending fails, and the pending one wakes the thread all the same.
-    CDiagnostic::Log(LOG_CATEGORY, pszFailureLog);
-    return false;
-}
-
-void CdmaModemSierraEvdo::CancelConnect()
-{
-    m_bCancelConnect = true;
-    if (m_hCancelEvent.IsValid())
-        ::SetEvent(m_hCancelEvent);
-}
-
 DWORD CdmaModemSierraEvdo::HangUpCall()
 {
     if (!s_pSierraEvdoApi)
         return static_cast<DWORD>(-1);
+    // Owed before it is asked for: the library's thread may hand over the card's confirmation before the
+    // command returns, and an end that was not owed yet would end the attempt as a failure of the card's.
+    ++m_nUnheardHangUps;
     const DWORD code = s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
-    if (code == SWI_EVDO_RCODE_OK)
-        ++m_nUnheardHangUps;
+    if (code != SWI_EVDO_RCODE_OK)
+        TakeOwedHangUp();
     return code;
+}
+
+bool CdmaModemSierraEvdo::TakeOwedHangUp()
+{
+    int owed = m_nUnheardHangUps.load();
+    while (owed > 0 && !m_nUnheardHangUps.compare_exchange_weak(owed, owed - 1))
+    {
+    }
+    return owed > 0;
 }
 
 bool CdmaModemSierraEvdo::Connect(HWND hWnd)
@@ -321,13 +317,12 @@ void CdmaModemSierraEvdo::OnCallDisconnected(const DWORD* copy)
     const DWORD reason = copy[2];
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Disconnected (reason=%d, state=%d)",
                       static_cast<int>(reason), static_cast<int>(state));
-    // The card confirms a hang-up of the driver's own, which may come after the next attempt has begun:
-    // such an end is the earlier call's and leaves a later attempt alone; otherwise it ends the call
-    // without a failure of the card's (the attempt's own end, 718 or 631, was reported already).
-    const bool bOwnHangUp = m_nUnheardHangUps > 0;
+    // The card confirms a hang-up of the driver's own, which may come before the command that asked for it
+    // has returned, or after the next attempt has begun: such an end leaves a running attempt alone (the
+    // attempt reports its own end, 718 or 631); otherwise it ends the call without a failure of the card's.
+    const bool bOwnHangUp = TakeOwedHangUp();
     if (bOwnHangUp)
     {
-        --m_nUnheardHangUps;
         if (m_bConnectionThreadActive)
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: the end of a call hung up before");
@@ -371,7 +366,7 @@ void CdmaModemSierraEvdo::OnPppStatus(LONG_PTR p)
             m_bConnected = true;
             PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
         }
-        RefreshServiceBits(true);
+        RefreshServiceBits();
     }
     else if (p == kPppDown)
     {
@@ -383,33 +378,19 @@ void CdmaModemSierraEvdo::OnPppStatus(LONG_PTR p)
     }
 }
 
-void CdmaModemSierraEvdo::RefreshServiceBits(bool bStartFromZero)
+void CdmaModemSierraEvdo::RefreshServiceBits()
 {
-    DWORD serviceType = bStartFromZero ? 0 : m_dwServiceType;
+    // The call's service type: the data services that the card reports now, and nothing else.
+    DWORD serviceType = 0;
     SWI_CDMA_BASE_STATION station = {};
-    if (s_pSierraEvdoApi->m_SwiGetCurrentBaseStation(&station, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
-    {
-        if (bStartFromZero)
-        {
-            if (station.wProtocolRevision >= kFirst1xRttRevision)
-                serviceType = SERVICE_1XRTT | SERVICE_DIGITAL;
-        }
-        else if (station.wProtocolRevision >= kFirst1xRttRevision)
-        {
-            serviceType |= SERVICE_1XRTT | SERVICE_DIGITAL;
-        }
-        else
-        {
-            serviceType &= ~SERVICE_1XRTT;
-        }
-    }
+    if (s_pSierraEvdoApi->m_SwiGetCurrentBaseStation(&station, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK &&
+        station.wProtocolRevision >= kFirst1xRttRevision)
+        serviceType = SERVICE_1XRTT | SERVICE_DIGITAL;
     WORD hdrState = 0;
-    if (s_pSierraEvdoApi->m_SwiGetHdrSrvState(&hdrState, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
-        serviceType =
-            hdrState ? (serviceType | SERVICE_EVDO | SERVICE_DIGITAL) : (serviceType & ~SERVICE_EVDO);
+    if (s_pSierraEvdoApi->m_SwiGetHdrSrvState(&hdrState, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK && hdrState)
+        serviceType |= SERVICE_EVDO | SERVICE_DIGITAL;
     m_dwServiceType = ServiceWithoutStaleDigital(serviceType);
-    if (bStartFromZero)
-        m_dwIdleServiceType = m_dwServiceType;
+    m_dwIdleServiceType = m_dwServiceType;
 }
 
 bool CdmaModemSierraEvdo::DialStatus(UINT rasState, long rasError)
@@ -441,46 +422,7 @@ bool CdmaModemSierraEvdo::Disconnect(HWND hWnd, bool flag)
             return bResult;
     }
 
-    bool bResult = false;
-    const bool bOnConnectionThread =
-        m_pConnectionThread && ::GetThreadId(*m_pConnectionThread) == ::GetCurrentThreadId();
-    if (m_pConnectionThread && !bOnConnectionThread)
-    {
-        if (IsThreadRunning(*m_pConnectionThread))
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Attempting to stop connection thread...");
-            CancelConnect();
-            ReleaseConnectionWait(kReleaseFailed);
-            if (WaitOrTerminateThread(*m_pConnectionThread, kThreadStopMs) == THREAD_STOP_ENDED)
-            {
-                bResult = true;
-            }
-            else
-            {
-                CDiagnostic::Log(LOG_CATEGORY,
-                                 "CdmaModemSierraEvdo::Disconnect ERROR!!!, a connect failed to "
-                                 "shutdown, something may crash (Terminating thread)\n");
-                m_bConnectionThreadActive = false;
-            }
-        }
-        else if (m_bInRasConnect)
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting from network...");
-        }
-        else
-        {
-            bResult = true;
-        }
-        m_pConnectionThread.reset();
-    }
-    else if (m_bInRasConnect)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting from network...");
-    }
-    else
-    {
-        bResult = true;
-    }
+    bool bResult = StopConnectionForDisconnect();
 
     if (s_pSierraEvdoApi && m_bInRasConnect && m_bNdisMode)
     {

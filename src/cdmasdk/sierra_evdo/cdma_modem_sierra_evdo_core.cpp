@@ -4,7 +4,6 @@
 
 #include "cdma/cdma_internal.h"
 #include "cdmasdk/sierra_evdo/sierra_evdo_api.h"
-#include "device/sdk/swi_result.h"
 #include "support/sondrel/diagnostic.h"
 
 using namespace cdma;
@@ -14,15 +13,8 @@ namespace
 {
 
 constexpr char kDriver[] = "CdmaModemSierraEvdo";
-constexpr DWORD kModemReadyCalls = 11;
-constexpr DWORD kResetWaitMs = 10000;
-constexpr DWORD kCloseSettleMs = 1000;
 
-struct NOTIFICATION_ROW
-{
-    DWORD dwId;
-    const char* pszName;
-};
+using NOTIFICATION_ROW = CSierraSdkDriver::NOTIFICATION_ROW;
 // Enabled at every open, in this order, and stopped again at the close.
 constexpr NOTIFICATION_ROW kNotifications[] = {
     {5, "SWI_NOTIFY_ServiceIndication"},
@@ -47,50 +39,28 @@ constexpr NOTIFICATION_ROW kIotaNotifications[] = {
 } // namespace
 
 CdmaModemSierraEvdo::CdmaModemSierraEvdo(HWND hWnd, const DEVICE_FEATURE_STRUCT* features)
-    : CdmaModemGeneric(hWnd, features), m_hCancelEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      m_hNotificationEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    : CSierraSdkDriver(hWnd, features, kDriver, ClassObjects())
 {
-    m_strTechnology = "CDMA";
-    m_bResetDetected = false;
-    CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo constructor");
-
-    m_bSecondInstance = sierra_sdk::EnterInstance(ClassObjects(), hWnd, this, m_hNotificationEvent, kDriver);
-
-    m_pNotificationThread.reset(AfxBeginThread(&CdmaModemSierraEvdo::LaunchNotificationThread, this,
-                                               THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    if (m_pNotificationThread)
-        m_pNotificationThread->ResumeThread();
-    else
-        CDiagnostic::Log(LOG_CATEGORY, "Failed to create notification thread!!!");
-
-    m_dwCardType = features ? features->CardType : 0;
-    m_bInRasConnect = 0;
-    // The AT port is never this driver's dial port: RAS dials on the card's modem.
-    m_bReleasePortForDial = 0;
-    m_dwServiceType = SERVICE_TYPE_NO_SERVICE;
-    m_dwIdleServiceType = SERVICE_TYPE_NO_SERVICE;
+    StartNotificationThread(&CdmaModemSierraEvdo::LaunchNotificationThread);
 }
 
 CdmaModemSierraEvdo::~CdmaModemSierraEvdo()
 {
-    sierra_sdk::StopNotificationThread(m_pNotificationThread, m_hStopEvent, s_EventQueue, m_csDevice,
-                                       kDriver);
-    m_bResetDetected = false;
-    if (!m_bSecondInstance)
+    EndInstance();
+}
+
+void CdmaModemSierraEvdo::ReleaseLibrary()
+{
+    if (s_pSierraEvdoApi)
     {
-        if (s_pSierraEvdoApi)
-        {
-            s_pSierraEvdoApi->Release();
-            s_pSierraEvdoApi = nullptr;
-        }
-        sierra_sdk::LeaveInstance(ClassObjects(), this, m_hNotificationEvent);
+        s_pSierraEvdoApi->Release();
+        s_pSierraEvdoApi = nullptr;
     }
-    CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Destructor done");
 }
 
 sierra_sdk::SIERRA_CLASS_OBJECTS CdmaModemSierraEvdo::ClassObjects()
 {
-    return {s_InstanceGuard, s_EventQueue, m_hSemaphore, s_hResetEvent};
+    return {s_InstanceGuard, s_EventQueue, m_hSemaphore, s_hResetEvent, m_bResetDetected};
 }
 
 UINT __cdecl CdmaModemSierraEvdo::LaunchNotificationThread(void* pThis)
@@ -116,48 +86,14 @@ bool CdmaModemSierraEvdo::OpenDevice(const char* port, long baud)
     }
     CSierraEvdoApi& api = *s_pSierraEvdoApi;
 
-    m_bResetDetected = false;
     // A card opened afresh owes no call-end of a call before.
     m_nUnheardHangUps = 0;
     SWI_EVDO_OPEN_INFO info = {};
-    const DWORD openCode = api.m_SwiApiOpenEx(m_dwCardType, &info);
-    if (openCode != SWI_EVDO_RCODE_OK)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: SwiApiOpenEx %d failed (%d) = %s",
-                          static_cast<int>(m_dwCardType), static_cast<int>(openCode),
-                          SwiResultText(openCode));
+    if (!OpenLibraryLink(api, &info, &CdmaModemSierraEvdo::CdmaNotificationCallback))
         return false;
-    }
     m_dwDeviceModel = info.dwDeviceModel;
-    const DWORD registerCode = api.m_SwiRegisterCallback(&CdmaModemSierraEvdo::CdmaNotificationCallback);
-    if (registerCode != SWI_EVDO_RCODE_OK)
-    {
-        api.m_SwiApiClose();
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: SwiRegisterCallback failed (%d)",
-                          static_cast<int>(registerCode));
-        return false;
-    }
     SetNDisMode(false);
-
-    // Eleven calls, whatever the earlier ones answer: the card may answer ready before it is.
-    DWORD readyCode = SWI_EVDO_RCODE_OK;
-    for (DWORD call = 0; call < kModemReadyCalls && !m_bResetDetected; ++call)
-        readyCode = api.m_SwiIsModemReady(kLongTimeoutMs);
-    if (readyCode != SWI_EVDO_RCODE_OK)
-    {
-        CDiagnostic::Logf(
-            LOG_CATEGORY,
-            "CdmaModemSierraEvdo: SwiIsModemReady failed (%d), check card type (%d) in DeviceManager.xml",
-            static_cast<int>(readyCode), static_cast<int>(m_dwCardType));
-        api.m_SwiApiClose();
-        return false;
-    }
-    if (m_bResetDetected)
-    {
-        api.m_SwiApiClose();
-        return false;
-    }
-    if (!EnableNotifications())
+    if (!WaitForCard(api) || !EnableNotificationRows(api, kNotifications))
         return false;
 
     SetComPortValue(port);
@@ -175,37 +111,11 @@ bool CdmaModemSierraEvdo::OpenDevice(const char* port, long baud)
     {
         SendIotaStatus(m_bIotaActive ? IOTA_RUNNING : IOTA_IDLE);
         m_bIotaSupported = true;
-        for (const NOTIFICATION_ROW& row : kIotaNotifications)
-        {
-            const DWORD code = api.m_SwiNotify(row.dwId, kLongTimeoutMs);
-            if (code != SWI_EVDO_RCODE_OK)
-            {
-                api.m_SwiApiClose();
-                CDiagnostic::Logf(LOG_CATEGORY, "Notification enable failed (%s, %d).", row.pszName,
-                                  static_cast<int>(code));
-                return false;
-            }
-        }
+        if (!EnableNotificationRows(api, kIotaNotifications))
+            return false;
     }
     CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo Initialized");
     m_bNdisMode = false;
-    return true;
-}
-
-bool CdmaModemSierraEvdo::EnableNotifications()
-{
-    CSierraEvdoApi& api = *s_pSierraEvdoApi;
-    for (const NOTIFICATION_ROW& row : kNotifications)
-    {
-        const DWORD code = api.m_SwiNotify(row.dwId, kLongTimeoutMs);
-        if (code != SWI_EVDO_RCODE_OK)
-        {
-            api.m_SwiApiClose();
-            CDiagnostic::Logf(LOG_CATEGORY, "Notification enable failed (%s, %d).", row.pszName,
-                              static_cast<int>(code));
-            return false;
-        }
-    }
     return true;
 }
 
@@ -217,18 +127,8 @@ void CdmaModemSierraEvdo::CloseDevice()
     m_dwServiceState = SERVICE_STATE_NONE;
     m_bNetworkInfoValid = 0;
     if (s_pSierraEvdoApi && m_bPortOpen)
-    {
-        if (!s_hResetEvent || ::WaitForSingleObject(s_hResetEvent, kResetWaitMs) != WAIT_OBJECT_0)
-            CDiagnostic::Log(LOG_CATEGORY,
-                             "CdmaModemSierraEvdo: wait for reset failed, something may crash!!!");
-        for (const DWORD id : kStoppedNotifications)
-            s_pSierraEvdoApi->m_SwiStopNotify(id, kShortTimeoutMs);
-        const DWORD code = s_pSierraEvdoApi->m_SwiApiClose();
-        if (code != SWI_EVDO_RCODE_OK)
-            CDiagnostic::Logf(LOG_CATEGORY, "SwiApiClose failed: Returned Error Code: %d",
-                              static_cast<int>(code));
-        SafeSleep(kCloseSettleMs);
-    }
+        CloseLibraryLink(*s_pSierraEvdoApi, kStoppedNotifications,
+                         "CdmaModemSierraEvdo: wait for reset failed, something may crash!!!");
     {
         CSingleLock lock(&s_PortLock, TRUE);
         m_bPortOpen = 0;
@@ -244,21 +144,6 @@ void CdmaModemSierraEvdo::CloseDevice()
 
 void CdmaModemSierraEvdo::PreDelete()
 {
-    if (m_pConnectionThread)
-    {
-        if (sierra_sdk::StopConnectionThread(
-                *m_pConnectionThread, m_hSemaphore, [this] { CancelConnect(); },
-                "CdmaModemSierraEvdo::~CdmaModemSierraEvdo WARNING, a connect thread may already be running, "
-                "attempting to kill it!\n",
-                "CdmaModemSierraEvdo::~CdmaModemSierraEvdo ERROR!!!, a connect failed to shutdown, something "
-                "may "
-                "crash (Terminating thread)\n") == sierra_sdk::CONNECTION_THREAD_TERMINATED)
-            m_bConnectionThreadActive = false;
-        m_pConnectionThread.reset();
-    }
-    m_bConnected = false;
-    m_bResetDetected = false;
-    if (s_pSierraEvdoApi)
-        CloseDevice();
+    StopBeforeDelete();
     CdmaModemGeneric::PreDelete();
 }

@@ -15,25 +15,8 @@ using namespace sierra_evdo;
 namespace
 {
 
-constexpr DWORD kFirmwareBytes = 150;
-constexpr DWORD kShortTextBytes = 50;
-constexpr DWORD kNumberBytes = 20;
 constexpr DWORD kCardInfoRetries = 5;
 constexpr const char* kCssSeparators = " :,\r\n";
-// A card that is not activated has no number: zero digits stand in for them.
-constexpr char kUnactivatedNumber[] = "000000000000000000"; // 18
-constexpr char kUnactivatedMsid[] = "0000000000000000000";  // 19
-
-// A text buffer that a call filled; a failed call's buffer is never taken for the card's identity.
-template <DWORD N> struct TEXT_BUFFER
-{
-    char sz[N] = {};
-    CString Text()
-    {
-        sz[N - 1] = '\0';
-        return sz;
-    }
-};
 
 // The answer shown with its line ends as the two-character sequences \r and \n.
 CString EscapedLineEnds(const char* text)
@@ -95,10 +78,7 @@ bool CdmaModemSierraEvdo::QueryCardInfo(bool reset)
     m_bDevInfoValid = bComplete ? 1 : 0;
     if (!s_pSierraEvdoApi)
         return false;
-    TEXT_BUFFER<kShortTextBytes> hardware;
-    if (s_pSierraEvdoApi->m_SwiGetHardwareVersion(hardware.sz, kShortTextBytes, kLibraryTimeoutMs) ==
-        SWI_EVDO_RCODE_OK)
-        SetHwVersionValue(hardware.Text());
+    ReadHardwareVersion(*s_pSierraEvdoApi);
     return true;
 }
 
@@ -116,66 +96,17 @@ bool CdmaModemSierraEvdo::QueryModemIdentity()
 
 bool CdmaModemSierraEvdo::QueryRevisionNumber()
 {
-    if (!s_pSierraEvdoApi)
-        return false;
-    TEXT_BUFFER<kFirmwareBytes> firmware;
-    if (s_pSierraEvdoApi->m_SwiGetFirmwareVersion(firmware.sz, kFirmwareBytes, kLibraryTimeoutMs) ==
-        SWI_EVDO_RCODE_OK)
-    {
-        // The card appends the build date after a blank.
-        CString version = firmware.Text();
-        const int blank = version.Find(' ');
-        if (blank > 0)
-            version = version.Left(blank);
-        SetFwVersionValue(version);
-        SetRevisionNumberIdentityValue(version);
-    }
-    TEXT_BUFFER<kShortTextBytes> buildDate;
-    if (s_pSierraEvdoApi->m_SwiGetFirmwareBuildDate(buildDate.sz, kShortTextBytes, kLibraryTimeoutMs) ==
-        SWI_EVDO_RCODE_OK)
-        SetRevisionBuildDateValue(buildDate.Text());
-    return true;
+    return ReadRevision(s_pSierraEvdoApi);
 }
 
 bool CdmaModemSierraEvdo::QueryImei()
 {
-    if (!s_pSierraEvdoApi)
-        return false;
-    DWORD esn = 0;
-    const DWORD code = s_pSierraEvdoApi->m_SwiGetESN(&esn, kLibraryTimeoutMs);
-    if (code != SWI_EVDO_RCODE_OK)
-    {
-        CDiagnostic::Logf(
-            LOG_CATEGORY,
-            "CdmaModemSierraEvdo::m_SwiGetESN Failed (query Imei) with Error %d.  Device may be missing IMEI",
-            static_cast<int>(code));
-        return false;
-    }
-    CString text;
-    text.Format("%08lX", static_cast<unsigned long>(esn));
-    SetImeiValue(text);
-    return true;
-}
-
-bool CdmaModemSierraEvdo::QuerySubNumber()
-{
-    SetSubNumberValue(GetPhoneNum());
-    return true;
+    return ReadEsn(s_pSierraEvdoApi);
 }
 
 CString CdmaModemSierraEvdo::GetPhoneNum()
 {
-    if (!s_pSierraEvdoApi)
-        return CString();
-    WORD activated = 0;
-    if (s_pSierraEvdoApi->m_SwiGetActivationStatus(&activated, kLibraryTimeoutMs) != SWI_EVDO_RCODE_OK ||
-        !activated)
-        return kUnactivatedNumber;
-    TEXT_BUFFER<kNumberBytes> number;
-    if (s_pSierraEvdoApi->m_SwiGetPhoneNumber(number.sz, kNumberBytes, kLibraryTimeoutMs) !=
-        SWI_EVDO_RCODE_OK)
-        return CString();
-    return number.Text();
+    return ReadPhoneNumber(s_pSierraEvdoApi);
 }
 
 CString CdmaModemSierraEvdo::GetMSID()
@@ -183,37 +114,17 @@ CString CdmaModemSierraEvdo::GetMSID()
     if (!s_pSierraEvdoApi)
         return CString();
     CSierraEvdoApi& api = *s_pSierraEvdoApi;
-    const WORD nam = static_cast<WORD>(m_nActiveNam);
     SWI_EVDO_HOME_SID_NID home = {};
-    if (api.m_SwiPstGetHomeSidNid(nam, &home, kShortTimeoutMs) == SWI_EVDO_RCODE_OK)
+    if (api.m_SwiPstGetHomeSidNid(static_cast<WORD>(m_nActiveNam), &home, kShortTimeoutMs) ==
+        SWI_EVDO_RCODE_OK)
         m_dwAccessValue = home.wHomeSid;
-    if (m_strAccessText.IsEmpty())
-    {
-        DWORD carrier = 0;
-        if (api.m_SwiGetCarrierID(&carrier, kShortTimeoutMs) == SWI_EVDO_RCODE_OK)
-            m_strAccessText = CarrierName(static_cast<int>(carrier));
-    }
-    WORD activated = 0;
-    if (api.m_SwiGetActivationStatus(&activated, kLibraryTimeoutMs) != SWI_EVDO_RCODE_OK || !activated)
-        return kUnactivatedMsid;
-    TEXT_BUFFER<kNumberBytes> msid;
-    if (api.m_SwiGetIMSI(nam, msid.sz, kNumberBytes, kLibraryTimeoutMs) != SWI_EVDO_RCODE_OK)
-        return CString();
-    return msid.Text();
-}
-
-CString CdmaModemSierraEvdo::GetIMSI()
-{
-    return GetMSID();
+    ReadCarrierName(api, m_strAccessText);
+    return ReadMsid(api);
 }
 
 bool CdmaModemSierraEvdo::QueryRssi()
 {
-    DWORD magnitude = 0;
-    if (!m_bRssiNotified && s_pSierraEvdoApi &&
-        s_pSierraEvdoApi->m_SwiEVDOGetRssi(&magnitude, kShortTimeoutMs) == SWI_EVDO_RCODE_OK)
-        m_dwSignalPercent = SignalPercent(-static_cast<int>(magnitude));
-    return true;
+    return ReadSignal(s_pSierraEvdoApi, &CSierraEvdoApi::m_SwiEVDOGetRssi);
 }
 
 bool CdmaModemSierraEvdo::QueryRegStatus()
@@ -223,31 +134,10 @@ bool CdmaModemSierraEvdo::QueryRegStatus()
     CSierraEvdoApi& api = *s_pSierraEvdoApi;
     if (m_bIotaActive)
     {
-        m_dwRegStatus = REG_STATUS_ACTIVATION;
-        m_dwGprsRegStatus = REG_STATUS_ACTIVATION;
-        m_dwServiceType = SERVICE_TYPE_IOTA;
+        ReportActivationRegistration();
         return true;
     }
-    if (!m_bInRasConnect)
-        RefreshServiceBits(false);
-    if (m_dwRegStatus != REG_STATUS_HOME && m_dwRegStatus != REG_STATUS_ROAMING)
-    {
-        DWORD service = 0;
-        if (api.m_SwiGetServiceIndication(&service, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK && service > 0)
-        {
-            m_dwRegStatus = REG_STATUS_HOME;
-            if (!m_bInRasConnect)
-                StoreServiceType((m_dwServiceType & ~SERVICE_NONE) | SERVICE_IN_SERVICE);
-        }
-    }
-    if (m_dwRegStatus == REG_STATUS_HOME)
-    {
-        DWORD roaming = 0;
-        if (api.m_SwiGetRoamingStatus(&roaming, kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK)
-            m_dwRegStatus = roaming ? REG_STATUS_ROAMING : REG_STATUS_HOME;
-    }
-    SetNwkOprIdValue("");
-    SetCarrierValue("");
+    ReadRegistration(api, true);
     WORD sid = 0;
     const DWORD code = api.m_SwiGetTechSID(&sid, kLongTimeoutMs);
     if (code != SWI_EVDO_RCODE_OK)
@@ -263,12 +153,6 @@ bool CdmaModemSierraEvdo::QueryRegStatus()
         sidText.Empty();
     SetNwkOprIdValue(sidText);
     SetCarrierValue(sidText);
-    m_dwGprsRegStatus = m_dwRegStatus;
-    return true;
-}
-
-bool CdmaModemSierraEvdo::QueryGprsRegStatus()
-{
     m_dwGprsRegStatus = m_dwRegStatus;
     return true;
 }
@@ -321,24 +205,10 @@ int CdmaModemSierraEvdo::GetNumNams()
 
 int CdmaModemSierraEvdo::GetActiveNam()
 {
-    std::function<bool(WORD&)> readCurrent;
-    if (s_pSierraEvdoApi)
-        readCurrent = [](WORD& nam)
-        { return s_pSierraEvdoApi->m_SwiPstGetCurrentNam(&nam, kShortTimeoutMs) == SWI_EVDO_RCODE_OK; };
-    return ActiveNam("CdmaModemSierraEvdo", m_nActiveNam, readCurrent,
-                     [this](int nam) { return SetActiveNam(nam); });
+    return ReadActiveNam(s_pSierraEvdoApi);
 }
 
 bool CdmaModemSierraEvdo::SetActiveNam(int nam)
 {
-    std::function<bool(WORD)> writeCurrent;
-    if (s_pSierraEvdoApi)
-        writeCurrent = [](WORD current)
-        { return s_pSierraEvdoApi->m_SwiPstSetCurrentNam(current, kShortTimeoutMs) == SWI_EVDO_RCODE_OK; };
-    if (!SelectNam("CdmaModemSierraEvdo", nam, m_nActiveNam, m_nNumNams, writeCurrent))
-        return false;
-    SetSubNumberValue(GetPhoneNum());
-    SetMSIDValue(GetMSID());
-    SetIMSIValue(GetIMSI());
-    return true;
+    return SelectActiveNam(s_pSierraEvdoApi, nam);
 }

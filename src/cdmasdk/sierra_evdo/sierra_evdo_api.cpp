@@ -1,6 +1,7 @@
 // The Sierra Wireless EV-DO library: loading, the version line and the entry table.
 #include "cdmasdk/sierra_evdo/sierra_evdo_api.h"
 
+#include "device/sdk/library_binding.h"
 #include "support/sondrel/diagnostic.h"
 
 #include <iterator>
@@ -11,70 +12,17 @@ namespace
 constexpr const char* LOG_CATEGORY = "CDMA DEVICE";
 constexpr char kEvdoLibrary[] = "swi_evdomx.dll";
 
-using API = CSierraEvdoApi;
+using LIBRARY_BINDING = CSierraEvdoApi;
 
-constexpr LIBRARY_ENTRY<API> kEntries[] = {
-    WAN_LIBRARY_ENTRY(API, SwiGetActivationStatus),
-    WAN_LIBRARY_ENTRY(API, SwiIsModemReady),
-    WAN_LIBRARY_ENTRY(API, SwiGetServiceIndication),
-    WAN_LIBRARY_ENTRY(API, SwiGetCurrentBaseStation),
-    WAN_LIBRARY_ENTRY(API, SwiSetCallOriginateCmd),
-    WAN_LIBRARY_ENTRY(API, SwiGetCallConnectionState),
-    WAN_LIBRARY_ENTRY(API, SwiSetCallDisconnectCmd),
-    WAN_LIBRARY_ENTRY(API, SwiGetByteCounter),
-    WAN_LIBRARY_ENTRY(API, SwiEVDOGetRssi),
-    WAN_LIBRARY_ENTRY(API, SwiGetPhoneNumber),
-    WAN_LIBRARY_ENTRY(API, SwiPstLock),
-    WAN_LIBRARY_ENTRY(API, SwiPstUnlock),
-    WAN_LIBRARY_ENTRY(API, SwiGetMobileDirNum),
-    WAN_LIBRARY_ENTRY(API, SwiSetMobileDirNum),
-    WAN_LIBRARY_ENTRY(API, SwiGetIMSI),
-    WAN_LIBRARY_ENTRY(API, SwiSetIMSI),
-    WAN_LIBRARY_ENTRY(API, SwiResetModem),
-    WAN_LIBRARY_ENTRY(API, SwiGetRoamingStatus),
-    WAN_LIBRARY_ENTRY(API, SwiGetMipErrCode),
-    WAN_LIBRARY_ENTRY(API, SwiGetESN),
-    WAN_LIBRARY_ENTRY(API, SwiGetCarrierID),
-    WAN_LIBRARY_ENTRY(API, SwiGetNamInfo),
-    WAN_LIBRARY_ENTRY(API, SwiPstGetCurrentNam),
-    WAN_LIBRARY_ENTRY(API, SwiPstSetCurrentNam),
-    WAN_LIBRARY_ENTRY(API, SwiPstGetDsMipActiveProf),
-    WAN_LIBRARY_ENTRY(API, SwiPstSetDsMipActiveProf),
-    WAN_LIBRARY_ENTRY(API, SwiPstSetDsMipGenUser),
-    WAN_LIBRARY_ENTRY(API, SwiPstGetDsMipGenUser),
-    WAN_LIBRARY_ENTRY(API, SwiApiOpenEx),
-    WAN_LIBRARY_ENTRY(API, SwiApiClose),
-    WAN_LIBRARY_ENTRY(API, SwiRegisterCallback),
-    WAN_LIBRARY_ENTRY(API, SwiNotify),
-    WAN_LIBRARY_ENTRY(API, SwiStopNotify),
-    WAN_LIBRARY_ENTRY(API, SwiGetDeviceID),
-    WAN_LIBRARY_ENTRY(API, SwiGetFirmwareVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetFirmwareBuildDate),
-    WAN_LIBRARY_ENTRY(API, SwiGetHardwareVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetBootVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetRoamingState),
-    WAN_LIBRARY_ENTRY(API, SwiGetNetworkProviderID),
-    WAN_LIBRARY_ENTRY(API, SwiGetTrafficStatistics),
-    WAN_LIBRARY_ENTRY(API, SwiPstGetHomeSidNid),
-    WAN_LIBRARY_ENTRY(API, SwiGetHdrSrvState),
-    WAN_LIBRARY_ENTRY(API, SwiStartIOTASession),
-    WAN_LIBRARY_ENTRY(API, SwiStopIOTASession),
-    WAN_LIBRARY_ENTRY(API, SwiSetIOTADisable),
-    WAN_LIBRARY_ENTRY(API, SwiGetIOTADisable),
-    WAN_LIBRARY_ENTRY(API, SwiGetIOTALog),
-    WAN_LIBRARY_ENTRY(API, SwiGetIOTALogSize),
-    WAN_LIBRARY_ENTRY(API, SwiGetSMSMessageStatus),
-    WAN_LIBRARY_ENTRY(API, SwiRetrieveSMSMessage),
-    WAN_LIBRARY_ENTRY(API, SwiGetLockStatus),
-    WAN_LIBRARY_ENTRY(API, SwiGetAutoLock),
-    WAN_LIBRARY_ENTRY(API, SwiSetAutoLock),
-    WAN_LIBRARY_ENTRY(API, SwiLockModem),
-    WAN_LIBRARY_ENTRY(API, SwiChangeLockPIN),
-    WAN_LIBRARY_ENTRY(API, SwiSetNDISPrefMode),
-    WAN_LIBRARY_ENTRY(API, SwiGetNDISMode),
-    WAN_LIBRARY_ENTRY(API, SwiGetTechSID),
-    WAN_LIBRARY_ENTRY(API, SwiGetTechBSInfo),
+// The missing-library line names the library as its vendor spells it; the version line is the binding's own.
+constexpr VENDOR_LIBRARY_LOG kLog = {
+    .pszCategory = LOG_CATEGORY,
+    .pszMissing = "Missing Sierra Swi_EvdoMx.dll",
+    .pszLoaded = "CSierraEvdoApi %s %s",
+    .pszEntryMissing = "Sierra EVDO API entry %s not found",
 };
+
+constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kEntries[] = {WAN_SWI_EVDO_ENTRIES(WAN_LIBRARY_ROW)};
 static_assert(std::size(kEntries) == 60);
 
 } // namespace
@@ -96,7 +44,7 @@ CSierraEvdoApi::CSierraEvdoApi()
     m_bEvdo = true;
     if (!m_Library.Load(kEvdoLibrary))
     {
-        CDiagnostic::Log(LOG_CATEGORY, "Missing Sierra Swi_EvdoMx.dll");
+        CDiagnostic::Log(LOG_CATEGORY, kLog.pszMissing);
         return;
     }
     // Unlike the other bindings' lines, a module that is found again but has no readable version block
@@ -109,14 +57,8 @@ CSierraEvdoApi::CSierraEvdoApi()
         if (m_Library.GetFileVersion(fileVersion))
             version = FormatFileVersion(fileVersion);
     }
-    CDiagnostic::Logf(LOG_CATEGORY, "CSierraEvdoApi %s %s", kEvdoLibrary, version.GetString());
-    const bool bComplete =
-        m_Library
-            .ResolveEntries(
-                *this, kEntries,
-                [](const LIBRARY_ENTRY<API>& entry)
-                { CDiagnostic::Logf(LOG_CATEGORY, "Sierra EVDO API entry %s not found", entry.pszName); })
-            .AllRequiredFound();
+    CDiagnostic::Logf(LOG_CATEGORY, kLog.pszLoaded, kEvdoLibrary, version.GetString());
+    const bool bComplete = ResolveVendorEntries(m_Library, *this, kEntries, kLog).AllRequiredFound();
     if (!bComplete)
     {
         m_Library.Free();

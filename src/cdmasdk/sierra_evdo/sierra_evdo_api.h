@@ -11,6 +11,69 @@
 
 #include <windows.h>
 
+// Every entry of "swi_evdomx.dll", in the order it is looked up; all are required.
+#define WAN_SWI_EVDO_ENTRIES(ROW)                                                                            \
+    ROW(WORD_OUT_FN, SwiGetActivationStatus)                                                                 \
+    ROW(TIMEOUT_FN, SwiIsModemReady)                                                                         \
+    ROW(DWORD_OUT_FN, SwiGetServiceIndication)                                                               \
+    ROW(BASE_STATION_FN, SwiGetCurrentBaseStation)                                                           \
+    ROW(ORIGINATE_FN, SwiSetCallOriginateCmd)                                                                \
+    ROW(DWORD_OUT_FN, SwiGetCallConnectionState)                                                             \
+    ROW(VOID_FN, SwiSetCallDisconnectCmd)                                                                    \
+    ROW(BYTE_COUNTER_FN, SwiGetByteCounter)                                                                  \
+    ROW(DWORD_OUT_FN, SwiEVDOGetRssi)                                                                        \
+    ROW(TEXT_FN, SwiGetPhoneNumber)                                                                          \
+    ROW(PST_LOCK_FN, SwiPstLock)                                                                             \
+    ROW(VALUE_FN, SwiPstUnlock)                                                                              \
+    ROW(ENTRY, SwiGetMobileDirNum)                                                                           \
+    ROW(NAM_TEXT_IN_FN, SwiSetMobileDirNum)                                                                  \
+    ROW(NAM_TEXT_OUT_FN, SwiGetIMSI)                                                                         \
+    ROW(NAM_TEXT_IN_FN, SwiSetIMSI)                                                                          \
+    ROW(VOID_FN, SwiResetModem)                                                                              \
+    ROW(DWORD_OUT_FN, SwiGetRoamingStatus)                                                                   \
+    ROW(WORD_OUT_FN, SwiGetMipErrCode)                                                                       \
+    ROW(DWORD_OUT_FN, SwiGetESN)                                                                             \
+    ROW(DWORD_OUT_FN, SwiGetCarrierID)                                                                       \
+    ROW(NAM_INFO_FN, SwiGetNamInfo)                                                                          \
+    ROW(WORD_OUT_FN, SwiPstGetCurrentNam)                                                                    \
+    ROW(WORD_FN, SwiPstSetCurrentNam)                                                                        \
+    ROW(WORD_OUT_FN, SwiPstGetDsMipActiveProf)                                                               \
+    ROW(WORD_FN, SwiPstSetDsMipActiveProf)                                                                   \
+    ROW(SET_MIP_FN, SwiPstSetDsMipGenUser)                                                                   \
+    ROW(GET_MIP_FN, SwiPstGetDsMipGenUser)                                                                   \
+    ROW(OPEN_FN, SwiApiOpenEx)                                                                               \
+    ROW(VOID_FN, SwiApiClose)                                                                                \
+    ROW(REGISTER_FN, SwiRegisterCallback)                                                                    \
+    ROW(VALUE_FN, SwiNotify)                                                                                 \
+    ROW(VALUE_FN, SwiStopNotify)                                                                             \
+    ROW(ENTRY, SwiGetDeviceID)                                                                               \
+    ROW(TEXT_FN, SwiGetFirmwareVersion)                                                                      \
+    ROW(TEXT_FN, SwiGetFirmwareBuildDate)                                                                    \
+    ROW(TEXT_FN, SwiGetHardwareVersion)                                                                      \
+    ROW(ENTRY, SwiGetBootVersion)                                                                            \
+    ROW(ENTRY, SwiGetRoamingState)                                                                           \
+    ROW(ENTRY, SwiGetNetworkProviderID)                                                                      \
+    ROW(ENTRY, SwiGetTrafficStatistics)                                                                      \
+    ROW(HOME_SID_FN, SwiPstGetHomeSidNid)                                                                    \
+    ROW(WORD_OUT_FN, SwiGetHdrSrvState)                                                                      \
+    ROW(TIMEOUT_FN, SwiStartIOTASession)                                                                     \
+    ROW(ONE_VALUE_FN, SwiStopIOTASession)                                                                    \
+    ROW(ENTRY, SwiSetIOTADisable)                                                                            \
+    ROW(DWORD_OUT_FN, SwiGetIOTADisable)                                                                     \
+    ROW(ENTRY, SwiGetIOTALog)                                                                                \
+    ROW(ENTRY, SwiGetIOTALogSize)                                                                            \
+    ROW(SMS_STATUS_FN, SwiGetSMSMessageStatus)                                                               \
+    ROW(SMS_RETRIEVE_FN, SwiRetrieveSMSMessage)                                                              \
+    ROW(WORD_OUT_FN, SwiGetLockStatus)                                                                       \
+    ROW(WORD_OUT_FN, SwiGetAutoLock)                                                                         \
+    ROW(WORD_FN, SwiSetAutoLock)                                                                             \
+    ROW(LOCK_MODEM_FN, SwiLockModem)                                                                         \
+    ROW(CHANGE_LOCK_FN, SwiChangeLockPIN)                                                                    \
+    ROW(ONE_VALUE_FN, SwiSetNDISPrefMode)                                                                    \
+    ROW(NDIS_MODE_FN, SwiGetNDISMode)                                                                        \
+    ROW(WORD_OUT_FN, SwiGetTechSID)                                                                          \
+    ROW(BS_INFO_FN, SwiGetTechBSInfo)
+
 class CSierraEvdoApi : public CSharedLibraryBinding<CSierraEvdoApi>
 {
 public:
@@ -63,69 +126,10 @@ public:
 
     virtual ~CSierraEvdoApi();
 
-    // --- the entries, in the order of the binding's fields ------------------------------------------
-    WORD_OUT_FN m_SwiGetActivationStatus = nullptr;
-    TIMEOUT_FN m_SwiIsModemReady = nullptr;
-    DWORD_OUT_FN m_SwiGetServiceIndication = nullptr;
-    BASE_STATION_FN m_SwiGetCurrentBaseStation = nullptr;
-    ORIGINATE_FN m_SwiSetCallOriginateCmd = nullptr;
-    DWORD_OUT_FN m_SwiGetCallConnectionState = nullptr;
-    VOID_FN m_SwiSetCallDisconnectCmd = nullptr;
-    BYTE_COUNTER_FN m_SwiGetByteCounter = nullptr;
-    DWORD_OUT_FN m_SwiEVDOGetRssi = nullptr;
-    TEXT_FN m_SwiGetPhoneNumber = nullptr;
-    PST_LOCK_FN m_SwiPstLock = nullptr;
-    VALUE_FN m_SwiPstUnlock = nullptr;
-    ENTRY m_SwiGetMobileDirNum = nullptr;
-    NAM_TEXT_IN_FN m_SwiSetMobileDirNum = nullptr;
-    NAM_TEXT_OUT_FN m_SwiGetIMSI = nullptr;
-    NAM_TEXT_IN_FN m_SwiSetIMSI = nullptr;
-    VOID_FN m_SwiResetModem = nullptr;
-    DWORD_OUT_FN m_SwiGetRoamingStatus = nullptr;
-    WORD_OUT_FN m_SwiGetMipErrCode = nullptr;
-    DWORD_OUT_FN m_SwiGetESN = nullptr;
-    DWORD_OUT_FN m_SwiGetCarrierID = nullptr;
-    NAM_INFO_FN m_SwiGetNamInfo = nullptr;
-    WORD_OUT_FN m_SwiPstGetCurrentNam = nullptr;
-    WORD_FN m_SwiPstSetCurrentNam = nullptr;
-    WORD_OUT_FN m_SwiPstGetDsMipActiveProf = nullptr;
-    WORD_FN m_SwiPstSetDsMipActiveProf = nullptr;
-    SET_MIP_FN m_SwiPstSetDsMipGenUser = nullptr;
-    GET_MIP_FN m_SwiPstGetDsMipGenUser = nullptr;
-    OPEN_FN m_SwiApiOpenEx = nullptr;
-    VOID_FN m_SwiApiClose = nullptr;
-    REGISTER_FN m_SwiRegisterCallback = nullptr;
-    VALUE_FN m_SwiNotify = nullptr;
-    VALUE_FN m_SwiStopNotify = nullptr;
-    ENTRY m_SwiGetDeviceID = nullptr;
-    TEXT_FN m_SwiGetFirmwareVersion = nullptr;
-    TEXT_FN m_SwiGetFirmwareBuildDate = nullptr;
-    TEXT_FN m_SwiGetHardwareVersion = nullptr;
-    ENTRY m_SwiGetBootVersion = nullptr;
-    ENTRY m_SwiGetRoamingState = nullptr;
-    ENTRY m_SwiGetNetworkProviderID = nullptr;
-    ENTRY m_SwiGetTrafficStatistics = nullptr;
-    HOME_SID_FN m_SwiPstGetHomeSidNid = nullptr;
-    WORD_OUT_FN m_SwiGetHdrSrvState = nullptr;
+    // --- the entries ------------------------------------------------------------------------------
+    WAN_SWI_EVDO_ENTRIES(WAN_LIBRARY_MEMBER)
     ENTRY m_pUnused1 = nullptr; // two members that are never resolved
     ENTRY m_pUnused2 = nullptr;
-    TIMEOUT_FN m_SwiStartIOTASession = nullptr;
-    ONE_VALUE_FN m_SwiStopIOTASession = nullptr; // its one argument is 0
-    ENTRY m_SwiSetIOTADisable = nullptr;
-    DWORD_OUT_FN m_SwiGetIOTADisable = nullptr;
-    ENTRY m_SwiGetIOTALog = nullptr;
-    ENTRY m_SwiGetIOTALogSize = nullptr;
-    SMS_STATUS_FN m_SwiGetSMSMessageStatus = nullptr;
-    SMS_RETRIEVE_FN m_SwiRetrieveSMSMessage = nullptr;
-    WORD_OUT_FN m_SwiGetLockStatus = nullptr;
-    WORD_OUT_FN m_SwiGetAutoLock = nullptr;
-    WORD_FN m_SwiSetAutoLock = nullptr;
-    LOCK_MODEM_FN m_SwiLockModem = nullptr;
-    CHANGE_LOCK_FN m_SwiChangeLockPIN = nullptr;
-    ONE_VALUE_FN m_SwiSetNDISPrefMode = nullptr;
-    NDIS_MODE_FN m_SwiGetNDISMode = nullptr;
-    WORD_OUT_FN m_SwiGetTechSID = nullptr;
-    BS_INFO_FN m_SwiGetTechBSInfo = nullptr;
     // Always true with this library: the driver takes its EV-DO paths.
     bool m_bEvdo = true;
 

@@ -79,7 +79,6 @@ public:
 
     void SetEchoStrip(bool bStrip);
     void SetUcs2Mode(bool bUcs2);
-    bool IsUcs2Mode() const { return m_bUcs2Mode; }
     // COMM_TYPE_ENUM; refused while the port is open.
     bool SetCommType(DWORD type);
 

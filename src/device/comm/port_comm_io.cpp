@@ -20,6 +20,13 @@ bool IsPendingError(DWORD error)
     return error == ERROR_IO_PENDING || error == ERROR_IO_INCOMPLETE;
 }
 
+// A read that waited out its time-out found a quiet line, which is no fault: Windows ends it with
+// success, Wine with ERROR_TIMEOUT. Either way the count of bytes it reports holds.
+BOOL ReadEnded(BOOL bRead)
+{
+    return bRead || ::GetLastError() == ERROR_TIMEOUT;
+}
+
 // One overlapped operation of the I/O thread: its record, and whether the system still holds it. A
 // record the system holds must outlive the operation, and so must its buffer.
 struct CPortOperation
@@ -205,7 +212,7 @@ void CPortComm::IoThread()
         if (read.IsFinished())
         {
             DWORD received = 0;
-            BOOL bRead = read.Collect(port, &received);
+            BOOL bRead = ReadEnded(read.Collect(port, &received));
             readEvent.ResetEvent();
             for (;;)
             {
@@ -227,7 +234,7 @@ void CPortComm::IoThread()
                 }
                 if (!read.IsFinished())
                     break;
-                bRead = read.Collect(port, &received);
+                bRead = ReadEnded(read.Collect(port, &received));
                 readEvent.ResetEvent();
             }
             if (!read.bOutstanding && !IsStopping() && errors <= MAX_IO_ERRORS)
@@ -321,7 +328,7 @@ void CPortComm::PolledIoThread()
         DWORD received = 0;
         do
         {
-            if (!::ReadFile(port, readBuffer.get(), IO_CHUNK, &received, nullptr))
+            if (!ReadEnded(::ReadFile(port, readBuffer.get(), IO_CHUNK, &received, nullptr)))
                 received = 0;
             if (received > 0)
                 HandOverReceived(readBuffer.get(), received);

@@ -13,6 +13,128 @@
 #include "gsmsdk/huawei/huawei_records.h"
 #include "platform/library.h"
 
+// Every entry of the host API, in the order it is looked up; all are required.
+#define WAN_HUAWEI_GSM_ENTRIES(ROW)                                                                          \
+    ROW(EW_LOAD_FN, EWAPILoad)                                                                               \
+    ROW(EW_ENTRY, PBGetItemList)                                                                             \
+    ROW(EW_LIST_FN, PBGetMemItemList)                                                                        \
+    ROW(EW_RELEASE_LIST_FN, PBReleaseItemList)                                                               \
+    ROW(EW_ENTRY, PBGetOTASPNum)                                                                             \
+    ROW(EW_PB_READ_FN, PBReadItem)                                                                           \
+    ROW(EW_DWORD_IN_FN, PBDeleteItem)                                                                        \
+    ROW(EW_ENTRY, PBModifyItemA)                                                                             \
+    ROW(EW_ENTRY, PBModifyItemW)                                                                             \
+    ROW(EW_ENTRY, PBModifyItem)                                                                              \
+    ROW(EW_ENTRY, PBInsertItemA)                                                                             \
+    ROW(EW_ENTRY, PBInsertItemW)                                                                             \
+    ROW(EW_ENTRY, PBInsertMemItemA)                                                                          \
+    ROW(EW_ENTRY, PBInsertMemItemW)                                                                          \
+    ROW(EW_PB_INSERT_FN, PBInsertItem)                                                                       \
+    ROW(EW_ENTRY, PBGetAbility)                                                                              \
+    ROW(EW_PB_ABILITY_FN, PBGetMemAbility)                                                                   \
+    ROW(EW_ENTRY, PBGetPBMStatus)                                                                            \
+    ROW(EW_OBSERVER_FN, PBRegisterObserver)                                                                  \
+    ROW(EW_OBSERVER_FN, PBUnRegisterObserver)                                                                \
+    ROW(EW_ENTRY, CMDialOut)                                                                                 \
+    ROW(EW_ENTRY, CMDialOutEx)                                                                               \
+    ROW(EW_ENTRY, CMEndCall)                                                                                 \
+    ROW(EW_ENTRY, CMAnswer)                                                                                  \
+    ROW(EW_ENTRY, CMDtmfDial)                                                                                \
+    ROW(EW_ENTRY, CMSendFlashKey)                                                                            \
+    ROW(EW_ENTRY, CMGetCallInfo)                                                                             \
+    ROW(EW_ENTRY, CMGetCallInfoEx)                                                                           \
+    ROW(EW_ENTRY, CMCallControl)                                                                             \
+    ROW(EW_ENTRY, CMEnableCallWait)                                                                          \
+    ROW(EW_ENTRY, CMDisableCallWait)                                                                         \
+    ROW(EW_ENTRY, CMQueryCallWaitStatus)                                                                     \
+    ROW(EW_ENTRY, CMRegisterCallForward)                                                                     \
+    ROW(EW_ENTRY, CMCancelCallForward)                                                                       \
+    ROW(EW_ENTRY, CMQueryCallForwardStatus)                                                                  \
+    ROW(EW_ENTRY, CMUSSDRequest)                                                                             \
+    ROW(EW_ENTRY, CMUSSDConfirm)                                                                             \
+    ROW(EW_ENTRY, CMUSSDRelease)                                                                             \
+    ROW(EW_ENTRY, CMGetCallList)                                                                             \
+    ROW(EW_ENTRY, CMReleaseCallList)                                                                         \
+    ROW(EW_OBSERVER_FN, CMRegisterObserver)                                                                  \
+    ROW(EW_OBSERVER_FN, CMUnRegisterObserver)                                                                \
+    ROW(EW_ENTRY, SMSSendMsgA)                                                                               \
+    ROW(EW_ENTRY, SMSSendMsgW)                                                                               \
+    ROW(EW_RECORD_FN<EWSMSSendType>, SMSSendMsg)                                                             \
+    ROW(EW_ENTRY, SMSSaveMsgToSimA)                                                                          \
+    ROW(EW_ENTRY, SMSSaveMsgToSimW)                                                                          \
+    ROW(EW_ENTRY, SMSSaveMsgToNvA)                                                                           \
+    ROW(EW_ENTRY, SMSSaveMsgToNvW)                                                                           \
+    ROW(EW_SAVE_SMS_FN, SMSSaveMsg)                                                                          \
+    ROW(EW_ENTRY, SMSSaveMsgEx)                                                                              \
+    ROW(EW_ENTRY, SMSModifyMsgA)                                                                             \
+    ROW(EW_ENTRY, SMSModifyMsgW)                                                                             \
+    ROW(EW_ENTRY, SMSModifyMsg)                                                                              \
+    ROW(EW_READ_SMS_FN, SMSReadMsg)                                                                          \
+    ROW(EW_ENTRY, SMSReadMsgEx)                                                                              \
+    ROW(EW_DWORD_IN_FN, SMSDeleteMsg)                                                                        \
+    ROW(EW_ENTRY, SMSMarkReaded)                                                                             \
+    ROW(EW_ENTRY, SMSGetTag)                                                                                 \
+    ROW(EW_ENTRY, SMSSetWMSConfiguration)                                                                    \
+    ROW(EW_RECORD_FN<EW_WMS_CONFIGURATION>, SMSGetWMSConfiguration)                                          \
+    ROW(EW_ENTRY, SMSSetWMSBear)                                                                             \
+    ROW(EW_ENTRY, SMSGetWMSBear)                                                                             \
+    ROW(EW_ENTRY, SMSSetWmsRoutes)                                                                           \
+    ROW(EW_ENTRY, SMSGetWmsRoutes)                                                                           \
+    ROW(EW_ENTRY, SMSGetWMSCapability)                                                                       \
+    ROW(EW_SMS_MEM_INFO_FN, SMSGetMemInfo)                                                                   \
+    ROW(EW_ENTRY, SMSGetWMSStatus)                                                                           \
+    ROW(EW_ENTRY, SMSGetSimMsgList)                                                                          \
+    ROW(EW_ENTRY, SMSGetNvMsgList)                                                                           \
+    ROW(EW_LIST_FN, SMSGetMsgList)                                                                           \
+    ROW(EW_RELEASE_LIST_FN, SMSReleaseMsgList)                                                               \
+    ROW(EW_OBSERVER_FN, SMSRegisterObserver)                                                                 \
+    ROW(EW_OBSERVER_FN, SMSUnRegisterObserver)                                                               \
+    ROW(EW_PIN_STATUS_FN, SRVGetPinStatus)                                                                   \
+    ROW(EW_PIN_STATUS_EX_FN, SRVGetPinStatusEx)                                                              \
+    ROW(EW_ENTRY, SRVSkipVerifyPin)                                                                          \
+    ROW(EW_VERIFY_PIN_FN, SRVVerifyPin)                                                                      \
+    ROW(EW_CHANGE_PIN_FN, SRVChangePin)                                                                      \
+    ROW(EW_SWITCH_PIN_FN, SRVEnablePin)                                                                      \
+    ROW(EW_SWITCH_PIN_FN, SRVDisablePin)                                                                     \
+    ROW(EW_UNBLOCK_PIN_FN, SRVUnblockPin)                                                                    \
+    ROW(EW_ENTRY, SRVSwitchMsMode)                                                                           \
+    ROW(EW_ENTRY, SRVSwitchCiphonyMode)                                                                      \
+    ROW(EW_TEXT_OUT_FN, SRVGetImsiInfo)                                                                      \
+    ROW(EW_TEXT_OUT_FN, SRVGetImeiInfo)                                                                      \
+    ROW(EW_DWORD_OUT_FN, SRVGetESN)                                                                          \
+    ROW(EW_RECORD_FN<EW_FIRMWARE_INFO>, SRVGetFirmwareVersion)                                               \
+    ROW(EW_ENTRY, SRVSetDeviceVolume)                                                                        \
+    ROW(EW_ENTRY, SRVGetDeviceVolume)                                                                        \
+    ROW(EW_ENTRY, SRVGetHomePLMN)                                                                            \
+    ROW(EW_ERROR_FN, SRVGetPLMNList)                                                                         \
+    ROW(EW_RECORD_FN<EW_NET_CONFIGURATION>, SRVGetNetConfiguration)                                          \
+    ROW(EW_ENTRY, SRVSetNetConfiguration)                                                                    \
+    ROW(EW_SELECT_PLMN_FN, SRVSelectCurPlmn)                                                                 \
+    ROW(EW_GET_CUR_PLMN_FN, SRVGetCurPlmn)                                                                   \
+    ROW(EW_DWORD_OUT_FN, SRVGetSrvStatus)                                                                    \
+    ROW(EW_DWORD_OUT_FN, SRVGetSystemMode)                                                                   \
+    ROW(EW_RECORD_FN<EWRSSIType>, SRVGetCurRSSI)                                                             \
+    ROW(EW_ENTRY, SRVGetSimStatus)                                                                           \
+    ROW(EW_DWORD_OUT_FN, SRVGetRoamStatus)                                                                   \
+    ROW(EW_ENTRY, SRVGetMSStatus)                                                                            \
+    ROW(EW_DWORD_OUT_FN, SRVGetSrvDomain)                                                                    \
+    ROW(EW_ENTRY, SRVGetManualRegState)                                                                      \
+    ROW(EW_ENTRY, SRVGetSpnData)                                                                             \
+    ROW(EW_OBSERVER_FN, SRVRegisterObserver)                                                                 \
+    ROW(EW_OBSERVER_FN, SRVUnRegisterObserver)                                                               \
+    ROW(EW_ENTRY, DSClearDataCounter)                                                                        \
+    ROW(EW_ENTRY, DSGetDataCounter)                                                                          \
+    ROW(EW_ENTRY, DSGetDSState)                                                                              \
+    ROW(EW_ENTRY, DSRegisterObserver)                                                                        \
+    ROW(EW_ENTRY, DSUnRegisterObserver)                                                                      \
+    ROW(EW_DWORD_OUT_FN, DEVGetDevStatus)                                                                    \
+    ROW(EW_ENTRY, DEVGetDiagCommPort)                                                                        \
+    ROW(EW_ENTRY, DEVGetModemCommPort)                                                                       \
+    ROW(EW_DWORD_IN_FN, DEVPowerManagement)                                                                  \
+    ROW(EW_OBSERVER_FN, DEVRegisterObserver)                                                                 \
+    ROW(EW_OBSERVER_FN, DEVUnRegisterObserver)                                                               \
+    ROW(EW_VERSION_FN, EWAPIGetVersion)
+
 class CHuaweiGsmApi : public CSharedLibraryBinding<CHuaweiGsmApi>
 {
 public:
@@ -59,133 +181,8 @@ public:
     ~CHuaweiGsmApi();
     bool IsBound() const noexcept { return m_bStarted; }
 
-    // --- the entries, in the order they are resolved ------------------------------------------------------
-    EW_LOAD_FN m_EWAPILoad = nullptr;
-
-    EW_ENTRY m_PBGetItemList = nullptr;
-    EW_LIST_FN m_PBGetMemItemList = nullptr;
-    EW_RELEASE_LIST_FN m_PBReleaseItemList = nullptr;
-    EW_ENTRY m_PBGetOTASPNum = nullptr;
-    EW_PB_READ_FN m_PBReadItem = nullptr;
-    EW_DWORD_IN_FN m_PBDeleteItem = nullptr;
-    EW_ENTRY m_PBModifyItemA = nullptr;
-    EW_ENTRY m_PBModifyItemW = nullptr;
-    EW_ENTRY m_PBModifyItem = nullptr;
-    EW_ENTRY m_PBInsertItemA = nullptr;
-    EW_ENTRY m_PBInsertItemW = nullptr;
-    EW_ENTRY m_PBInsertMemItemA = nullptr;
-    EW_ENTRY m_PBInsertMemItemW = nullptr;
-    EW_PB_INSERT_FN m_PBInsertItem = nullptr;
-    EW_ENTRY m_PBGetAbility = nullptr;
-    EW_PB_ABILITY_FN m_PBGetMemAbility = nullptr;
-    EW_ENTRY m_PBGetPBMStatus = nullptr;
-    EW_OBSERVER_FN m_PBRegisterObserver = nullptr;
-    EW_OBSERVER_FN m_PBUnRegisterObserver = nullptr;
-
-    EW_ENTRY m_CMDialOut = nullptr;
-    EW_ENTRY m_CMDialOutEx = nullptr;
-    EW_ENTRY m_CMEndCall = nullptr;
-    EW_ENTRY m_CMAnswer = nullptr;
-    EW_ENTRY m_CMDtmfDial = nullptr;
-    EW_ENTRY m_CMSendFlashKey = nullptr;
-    EW_ENTRY m_CMGetCallInfo = nullptr;
-    EW_ENTRY m_CMGetCallInfoEx = nullptr;
-    EW_ENTRY m_CMCallControl = nullptr;
-    EW_ENTRY m_CMEnableCallWait = nullptr;
-    EW_ENTRY m_CMDisableCallWait = nullptr;
-    EW_ENTRY m_CMQueryCallWaitStatus = nullptr;
-    EW_ENTRY m_CMRegisterCallForward = nullptr;
-    EW_ENTRY m_CMCancelCallForward = nullptr;
-    EW_ENTRY m_CMQueryCallForwardStatus = nullptr;
-    EW_ENTRY m_CMUSSDRequest = nullptr;
-    EW_ENTRY m_CMUSSDConfirm = nullptr;
-    EW_ENTRY m_CMUSSDRelease = nullptr;
-    EW_ENTRY m_CMGetCallList = nullptr;
-    EW_ENTRY m_CMReleaseCallList = nullptr;
-    EW_OBSERVER_FN m_CMRegisterObserver = nullptr;
-    EW_OBSERVER_FN m_CMUnRegisterObserver = nullptr;
-
-    EW_ENTRY m_SMSSendMsgA = nullptr;
-    EW_ENTRY m_SMSSendMsgW = nullptr;
-    EW_RECORD_FN<EWSMSSendType> m_SMSSendMsg = nullptr;
-    EW_ENTRY m_SMSSaveMsgToSimA = nullptr;
-    EW_ENTRY m_SMSSaveMsgToSimW = nullptr;
-    EW_ENTRY m_SMSSaveMsgToNvA = nullptr;
-    EW_ENTRY m_SMSSaveMsgToNvW = nullptr;
-    EW_SAVE_SMS_FN m_SMSSaveMsg = nullptr;
-    EW_ENTRY m_SMSSaveMsgEx = nullptr;
-    EW_ENTRY m_SMSModifyMsgA = nullptr;
-    EW_ENTRY m_SMSModifyMsgW = nullptr;
-    EW_ENTRY m_SMSModifyMsg = nullptr;
-    EW_READ_SMS_FN m_SMSReadMsg = nullptr;
-    EW_ENTRY m_SMSReadMsgEx = nullptr;
-    EW_DWORD_IN_FN m_SMSDeleteMsg = nullptr;
-    EW_ENTRY m_SMSMarkReaded = nullptr;
-    EW_ENTRY m_SMSGetTag = nullptr;
-    EW_ENTRY m_SMSSetWMSConfiguration = nullptr;
-    EW_RECORD_FN<EW_WMS_CONFIGURATION> m_SMSGetWMSConfiguration = nullptr;
-    EW_ENTRY m_SMSSetWMSBear = nullptr;
-    EW_ENTRY m_SMSGetWMSBear = nullptr;
-    EW_ENTRY m_SMSSetWmsRoutes = nullptr;
-    EW_ENTRY m_SMSGetWmsRoutes = nullptr;
-    EW_ENTRY m_SMSGetWMSCapability = nullptr;
-    EW_SMS_MEM_INFO_FN m_SMSGetMemInfo = nullptr;
-    EW_ENTRY m_SMSGetWMSStatus = nullptr;
-    EW_ENTRY m_SMSGetSimMsgList = nullptr;
-    EW_ENTRY m_SMSGetNvMsgList = nullptr;
-    EW_LIST_FN m_SMSGetMsgList = nullptr;
-    EW_RELEASE_LIST_FN m_SMSReleaseMsgList = nullptr;
-    EW_OBSERVER_FN m_SMSRegisterObserver = nullptr;
-    EW_OBSERVER_FN m_SMSUnRegisterObserver = nullptr;
-
-    EW_PIN_STATUS_FN m_SRVGetPinStatus = nullptr;
-    EW_PIN_STATUS_EX_FN m_SRVGetPinStatusEx = nullptr;
-    EW_ENTRY m_SRVSkipVerifyPin = nullptr;
-    EW_VERIFY_PIN_FN m_SRVVerifyPin = nullptr;
-    EW_CHANGE_PIN_FN m_SRVChangePin = nullptr;
-    EW_SWITCH_PIN_FN m_SRVEnablePin = nullptr;
-    EW_SWITCH_PIN_FN m_SRVDisablePin = nullptr;
-    EW_UNBLOCK_PIN_FN m_SRVUnblockPin = nullptr;
-    EW_ENTRY m_SRVSwitchMsMode = nullptr;
-    EW_ENTRY m_SRVSwitchCiphonyMode = nullptr;
-    EW_TEXT_OUT_FN m_SRVGetImsiInfo = nullptr;
-    EW_TEXT_OUT_FN m_SRVGetImeiInfo = nullptr;
-    EW_DWORD_OUT_FN m_SRVGetESN = nullptr;
-    EW_RECORD_FN<EW_FIRMWARE_INFO> m_SRVGetFirmwareVersion = nullptr;
-    EW_ENTRY m_SRVSetDeviceVolume = nullptr;
-    EW_ENTRY m_SRVGetDeviceVolume = nullptr;
-    EW_ENTRY m_SRVGetHomePLMN = nullptr;
-    EW_ERROR_FN m_SRVGetPLMNList = nullptr;
-    EW_RECORD_FN<EW_NET_CONFIGURATION> m_SRVGetNetConfiguration = nullptr;
-    EW_ENTRY m_SRVSetNetConfiguration = nullptr;
-    EW_SELECT_PLMN_FN m_SRVSelectCurPlmn = nullptr;
-    EW_GET_CUR_PLMN_FN m_SRVGetCurPlmn = nullptr;
-    EW_DWORD_OUT_FN m_SRVGetSrvStatus = nullptr;
-    EW_DWORD_OUT_FN m_SRVGetSystemMode = nullptr;
-    EW_RECORD_FN<EWRSSIType> m_SRVGetCurRSSI = nullptr;
-    EW_ENTRY m_SRVGetSimStatus = nullptr;
-    EW_DWORD_OUT_FN m_SRVGetRoamStatus = nullptr;
-    EW_ENTRY m_SRVGetMSStatus = nullptr;
-    EW_DWORD_OUT_FN m_SRVGetSrvDomain = nullptr;
-    EW_ENTRY m_SRVGetManualRegState = nullptr;
-    EW_ENTRY m_SRVGetSpnData = nullptr;
-    EW_OBSERVER_FN m_SRVRegisterObserver = nullptr;
-    EW_OBSERVER_FN m_SRVUnRegisterObserver = nullptr;
-
-    EW_ENTRY m_DSClearDataCounter = nullptr;
-    EW_ENTRY m_DSGetDataCounter = nullptr;
-    EW_ENTRY m_DSGetDSState = nullptr;
-    EW_ENTRY m_DSRegisterObserver = nullptr;
-    EW_ENTRY m_DSUnRegisterObserver = nullptr;
-
-    EW_DWORD_OUT_FN m_DEVGetDevStatus = nullptr;
-    EW_ENTRY m_DEVGetDiagCommPort = nullptr;
-    EW_ENTRY m_DEVGetModemCommPort = nullptr;
-    EW_DWORD_IN_FN m_DEVPowerManagement = nullptr;
-    EW_OBSERVER_FN m_DEVRegisterObserver = nullptr;
-    EW_OBSERVER_FN m_DEVUnRegisterObserver = nullptr;
-
-    EW_VERSION_FN m_EWAPIGetVersion = nullptr;
+    // --- the entries ---------------------------------------------------------------------------------------
+    WAN_HUAWEI_GSM_ENTRIES(WAN_LIBRARY_MEMBER)
 
     // The five observer families, registered and removed together.
     void RegisterObserver(EW_OBSERVER observer);

@@ -79,7 +79,7 @@ bool GprsModemHuawei::Connect(HWND hWnd)
     const DWORD error = m_RasHelper.Dial(hWnd, nullptr);
     if (error != 0)
     {
-        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, error);
+        PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, error);
         m_bInRasConnect = 0;
         return false;
     }

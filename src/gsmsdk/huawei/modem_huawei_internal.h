@@ -14,8 +14,6 @@ using namespace VelnorFsmGprs;
 
 inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 
-inline constexpr int kRasDisconnected = 0x2001;
-
 // The service type words and bits that the driver writes.
 inline constexpr DWORD kServiceNone = 0x11;
 inline constexpr DWORD kServiceNoneBit = 0x1;

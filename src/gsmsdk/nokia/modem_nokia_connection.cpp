@@ -97,7 +97,7 @@ void GprsModemNokia::RunConnection()
     {
         QueryNetworkInfo();
         SetLocked(m_bInRasConnect, BYTE(1));
-        PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+        PostRasDialEvent(ACTION_CONNECTED, RAS_STATE_CONNECTED, 0);
         const LINK_COUNTERS counters = ReadCounters();
         CSingleLock lock(&m_csDevice, TRUE);
         m_dwBytesReceivedBase = counters.dwReceived;
@@ -106,7 +106,7 @@ void GprsModemNokia::RunConnection()
     }
     CDiagnostic::Log(LOG_CATEGORY, "GprsModemNokia: Connect timed out");
     SetLocked(m_bInRasConnect, BYTE(0));
-    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorNotConfirmed);
+    PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, kRasErrorNotConfirmed);
 }
 
 bool GprsModemNokia::Disconnect(HWND, bool)
@@ -118,7 +118,7 @@ bool GprsModemNokia::Disconnect(HWND, bool)
         const HANDLE waits[] = {m_hConnectEvent, m_hStopEvent.Get()};
         ::WaitForMultipleObjects(2, waits, FALSE, kDisconnectWaitMs);
         SetLocked(m_bInRasConnect, BYTE(0));
-        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, 0);
+        PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, 0);
     }
     else if (m_pConnectThread && ::WaitForSingleObject(*m_pConnectThread, 0) == WAIT_TIMEOUT)
     {

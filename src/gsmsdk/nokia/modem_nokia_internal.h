@@ -33,8 +33,6 @@ enum WWAN_EVENT : DWORD
 };
 inline constexpr DWORD kSmsSentParameter = 1;
 
-inline constexpr int kRasConnected = 0x2000;
-inline constexpr int kRasDisconnected = 0x2001;
 inline constexpr DWORD kRasErrorNotConfirmed = 718;
 
 // What the library's status values mean.

@@ -1,6 +1,7 @@
 // Nokia's WWAN SDK: loading, the version line, the entry table and the result names.
 #include "gsmsdk/nokia/nokia_gsm_api.h"
 
+#include "device/sdk/library_binding.h"
 #include "support/sondrel/diagnostic.h"
 
 #include <iterator>
@@ -11,66 +12,19 @@ namespace
 constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 constexpr char kWwanLibraryName[] = "WwanSDK.dll";
 
-using API = CNokiaGsmApi;
-
-// Every entry in the order it is looked up; the ICCID and the 3G bearer are optional.
-constexpr LIBRARY_ENTRY<API> kEntries[] = {
-    LibraryEntry<&API::m_WwanInitialize>("WwanInitialize"),
-    LibraryEntry<&API::m_WwanUninitialize>("WwanUninitialize"),
-    LibraryEntry<&API::m_WwanAuthenticatePin>("WwanAuthenticatePin"),
-    LibraryEntry<&API::m_WwanEnablePin>("WwanEnablePin"),
-    LibraryEntry<&API::m_WwanUnblockPin>("WwanUnblockPin"),
-    LibraryEntry<&API::m_WwanChangePin>("WwanChangePin"),
-    LibraryEntry<&API::m_WwanGetSimState>("WwanGetSimState"),
-    LibraryEntry<&API::m_WwanGetPinState>("WwanGetPinState"),
-    LibraryEntry<&API::m_WwanGetImei>("WwanGetImei"),
-    LibraryEntry<&API::m_WwanGetImsi>("WwanGetImsi"),
-    LibraryEntry<&API::m_WwanGetIccid>("WwanGetIccid", false),
-    LibraryEntry<&API::m_WwanGetWCDMANetwork>("WwanGetWCDMANetwork", false),
-    LibraryEntry<&API::m_WwanGetTypeDesignator>("WwanGetTypeDesignator"),
-    LibraryEntry<&API::m_WwanGetProductNumber>("WwanGetProductNumber"),
-    LibraryEntry<&API::m_WwanGetDeviceSwVersion>("WwanGetDeviceSwVersion"),
-    LibraryEntry<&API::m_WwanGetDeviceHwVersion>("WwanGetDeviceHwVersion"),
-    LibraryEntry<&API::m_WwanGetDeviceHWID>("WwanGetDeviceHWID"),
-    LibraryEntry<&API::m_WwanGetRadioTransmitterStatus>("WwanGetRadioTransmitterStatus"),
-    LibraryEntry<&API::m_WwanGetDataConnectionStatus>("WwanGetDataConnectionStatus"),
-    LibraryEntry<&API::m_WwanConnect>("WwanConnect"),
-    LibraryEntry<&API::m_WwanDisconnect>("WwanDisconnect"),
-    LibraryEntry<&API::m_WwanGetCurrentSpeed>("WwanGetCurrentSpeed"),
-    LibraryEntry<&API::m_WwanGetStatsFailedSentPackets>("WwanGetStatsFailedSentPackets"),
-    LibraryEntry<&API::m_WwanGetStatsReceiveErrors>("WwanGetStatsReceiveErrors"),
-    LibraryEntry<&API::m_WwanGetReceiveBufferOverruns>("WwanGetReceiveBufferOverruns"),
-    LibraryEntry<&API::m_WwanGetNetworkType>("WwanGetNetworkType"),
-    LibraryEntry<&API::m_WwanGetSignalStrength>("WwanGetSignalStrength"),
-    LibraryEntry<&API::m_WwanGetOperator>("WwanGetOperator"),
-    LibraryEntry<&API::m_WwanGetOperatorSelectionMode>("WwanGetOperatorSelectionMode"),
-    LibraryEntry<&API::m_WwanSetOperatorSelectionMode>("WwanSetOperatorSelectionMode"),
-    LibraryEntry<&API::m_WwanGetOperatorsList>("WwanGetOperatorsList"),
-    LibraryEntry<&API::m_WwanSetOperator>("WwanSetOperator"),
-    LibraryEntry<&API::m_WwanGetNetworkRegistrationStatus>("WwanGetNetworkRegistrationStatus"),
-    LibraryEntry<&API::m_WwanGetCipheringStatus>("WwanGetCipheringStatus"),
-    LibraryEntry<&API::m_WwanGetTemperature>("WwanGetTemperature"),
-    LibraryEntry<&API::m_WwanGetSystemLock>("WwanGetSystemLock"),
-    LibraryEntry<&API::m_WwanSetSystemLock>("WwanSetSystemLock"),
-    LibraryEntry<&API::m_WwanSendSMS>("WwanSendSMS"),
-    LibraryEntry<&API::m_WwanGetReceivedSmsInfo>("WwanGetReceivedSmsInfo"),
-    LibraryEntry<&API::m_WwanReceiveSMS>("WwanReceiveSMS"),
-    LibraryEntry<&API::m_WwanSubscribeEvents>("WwanSubscribeEvents"),
-    LibraryEntry<&API::m_WwanUnsubscribeEvent>("WwanUnsubscribeEvent"),
-    LibraryEntry<&API::m_WwanEnableRadio>("WwanEnableRadio"),
-    LibraryEntry<&API::m_WwanDisableRadio>("WwanDisableRadio"),
-    LibraryEntry<&API::m_WwanGetLinkspeed>("WwanGetLinkspeed"),
-    LibraryEntry<&API::m_WwanGetCallTime>("WwanGetCallTime"),
-    LibraryEntry<&API::m_WwanGetBytesReceived>("WwanGetBytesReceived"),
-    LibraryEntry<&API::m_WwanGetBytesSent>("WwanGetBytesSent"),
-    LibraryEntry<&API::m_WwanGetIpParams>("WwanGetIpParams"),
-    LibraryEntry<&API::m_WwanDeviceReset>("WwanDeviceReset"),
-    LibraryEntry<&API::m_WwanGetSku>("WwanGetSku"),
-    LibraryEntry<&API::m_WwanGetThrottlingState>("WwanGetThrottlingState"),
-    LibraryEntry<&API::m_WwanGetChannelNumber>("WwanGetChannelNumber"),
-    LibraryEntry<&API::m_WwanOpenSimlock>("WwanOpenSimlock"),
-    LibraryEntry<&API::m_WwanGetDllVersion>("WwanGetDllVersion"),
+// An optional entry that is missing is not logged.
+constexpr VENDOR_LIBRARY_LOG kLog = {
+    .pszCategory = LOG_CATEGORY,
+    .pszMissing = "Missing Nokia %s",
+    .pszLoaded = "CNokiaGsmApi %s %s",
+    .pszEntryMissing = "Nokial GSM API entry %s not found",
+    .bLogOptionalEntries = false,
 };
+
+using LIBRARY_BINDING = CNokiaGsmApi;
+
+constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kEntries[] = {
+    WAN_WWAN_ENTRIES(WAN_LIBRARY_ROW, WAN_LIBRARY_OPTIONAL_ROW)};
 static_assert(std::size(kEntries) == 55);
 
 struct RESULT_NAME
@@ -132,20 +86,9 @@ const char* WwanResultName(WWAN_RESULT code)
 
 CNokiaGsmApi::CNokiaGsmApi()
 {
-    if (!m_Library.Load(kWwanLibraryName))
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "Missing Nokia WwanSDK.dll");
+    if (!LoadVendorLibrary(m_Library, kWwanLibraryName, kLog))
         return;
-    }
-    CDiagnostic::Logf(LOG_CATEGORY, "CNokiaGsmApi %s %s", kWwanLibraryName,
-                      m_Library.GetVersionText().GetString());
-    const LIBRARY_RESOLVE_RESULT resolved = m_Library.ResolveEntries(
-        *this, kEntries,
-        [](const LIBRARY_ENTRY<API>& entry)
-        {
-            if (entry.bRequired)
-                CDiagnostic::Logf(LOG_CATEGORY, "Nokial GSM API entry %s not found", entry.pszName);
-        });
+    const LIBRARY_RESOLVE_RESULT resolved = ResolveVendorEntries(m_Library, *this, kEntries, kLog);
     if (!resolved.AllRequiredFound())
         m_Library.Free();
 }

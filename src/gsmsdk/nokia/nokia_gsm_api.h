@@ -12,6 +12,64 @@
 #include "gsmsdk/nokia/wwan_records.h"
 #include "platform/library.h"
 
+// Every entry of the SDK, in the order it is looked up; the ICCID and the 3G bearer are optional.
+#define WAN_WWAN_ENTRIES(ROW, ROW_OPTIONAL)                                                                  \
+    ROW(WWAN_VOID_FN, WwanInitialize)                                                                        \
+    ROW(WWAN_VOID_FN, WwanUninitialize)                                                                      \
+    ROW(WWAN_PIN_FN, WwanAuthenticatePin)                                                                    \
+    ROW(WWAN_ENABLE_PIN_FN, WwanEnablePin)                                                                   \
+    ROW(WWAN_TWO_PINS_FN, WwanUnblockPin)                                                                    \
+    ROW(WWAN_TWO_PINS_FN, WwanChangePin)                                                                     \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetSimState)                                                                  \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetPinState)                                                                  \
+    ROW(WWAN_TEXT_FN, WwanGetImei)                                                                           \
+    ROW(WWAN_TEXT_FN, WwanGetImsi)                                                                           \
+    ROW_OPTIONAL(WWAN_TEXT_FN, WwanGetIccid)                                                                 \
+    ROW_OPTIONAL(WWAN_DWORD_OUT_FN, WwanGetWCDMANetwork)                                                     \
+    ROW(WWAN_ENTRY, WwanGetTypeDesignator)                                                                   \
+    ROW(WWAN_ENTRY, WwanGetProductNumber)                                                                    \
+    ROW(WWAN_TEXT_FN, WwanGetDeviceSwVersion)                                                                \
+    ROW(WWAN_TEXT_FN, WwanGetDeviceHwVersion)                                                                \
+    ROW(WWAN_ENTRY, WwanGetDeviceHWID)                                                                       \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetRadioTransmitterStatus)                                                    \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetDataConnectionStatus)                                                      \
+    ROW(WWAN_CONNECT_FN, WwanConnect)                                                                        \
+    ROW(WWAN_VOID_FN, WwanDisconnect)                                                                        \
+    ROW(WWAN_SPEED_FN, WwanGetCurrentSpeed)                                                                  \
+    ROW(WWAN_ENTRY, WwanGetStatsFailedSentPackets)                                                           \
+    ROW(WWAN_ENTRY, WwanGetStatsReceiveErrors)                                                               \
+    ROW(WWAN_ENTRY, WwanGetReceiveBufferOverruns)                                                            \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetNetworkType)                                                               \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetSignalStrength)                                                            \
+    ROW(WWAN_OPERATOR_FN, WwanGetOperator)                                                                   \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetOperatorSelectionMode)                                                     \
+    ROW(WWAN_DWORD_IN_FN, WwanSetOperatorSelectionMode)                                                      \
+    ROW(WWAN_OPERATORS_FN, WwanGetOperatorsList)                                                             \
+    ROW(WWAN_DWORD_IN_FN, WwanSetOperator)                                                                   \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetNetworkRegistrationStatus)                                                 \
+    ROW(WWAN_ENTRY, WwanGetCipheringStatus)                                                                  \
+    ROW(WWAN_ENTRY, WwanGetTemperature)                                                                      \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetSystemLock)                                                                \
+    ROW(WWAN_DWORD_IN_FN, WwanSetSystemLock)                                                                 \
+    ROW(WWAN_SEND_SMS_FN, WwanSendSMS)                                                                       \
+    ROW(WWAN_SMS_INFO_FN, WwanGetReceivedSmsInfo)                                                            \
+    ROW(WWAN_RECEIVE_SMS_FN, WwanReceiveSMS)                                                                 \
+    ROW(WWAN_SUBSCRIBE_FN, WwanSubscribeEvents)                                                              \
+    ROW(WWAN_DWORD_IN_FN, WwanUnsubscribeEvent)                                                              \
+    ROW(WWAN_VOID_FN, WwanEnableRadio)                                                                       \
+    ROW(WWAN_VOID_FN, WwanDisableRadio)                                                                      \
+    ROW(WWAN_ENTRY, WwanGetLinkspeed)                                                                        \
+    ROW(WWAN_ENTRY, WwanGetCallTime)                                                                         \
+    ROW(WWAN_COUNTER_FN, WwanGetBytesReceived)                                                               \
+    ROW(WWAN_COUNTER_FN, WwanGetBytesSent)                                                                   \
+    ROW(WWAN_ENTRY, WwanGetIpParams)                                                                         \
+    ROW(WWAN_VOID_FN, WwanDeviceReset)                                                                       \
+    ROW(WWAN_DWORD_OUT_FN, WwanGetSku)                                                                       \
+    ROW(WWAN_ENTRY, WwanGetThrottlingState)                                                                  \
+    ROW(WWAN_ENTRY, WwanGetChannelNumber)                                                                    \
+    ROW(WWAN_ENTRY, WwanOpenSimlock)                                                                         \
+    ROW(WWAN_TEXT_FN, WwanGetDllVersion)
+
 class CNokiaGsmApi : public CSharedLibraryBinding<CNokiaGsmApi>
 {
 public:
@@ -45,62 +103,8 @@ public:
     ~CNokiaGsmApi();
     bool IsBound() const noexcept { return m_Library.IsLoaded(); }
 
-    // --- the entries, in the order they are resolved ------------------------------------------------------
-    WWAN_VOID_FN m_WwanInitialize = nullptr;
-    WWAN_VOID_FN m_WwanUninitialize = nullptr;
-    WWAN_PIN_FN m_WwanAuthenticatePin = nullptr;
-    WWAN_ENABLE_PIN_FN m_WwanEnablePin = nullptr;
-    WWAN_TWO_PINS_FN m_WwanUnblockPin = nullptr;
-    WWAN_TWO_PINS_FN m_WwanChangePin = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetSimState = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetPinState = nullptr;
-    WWAN_TEXT_FN m_WwanGetImei = nullptr;
-    WWAN_TEXT_FN m_WwanGetImsi = nullptr;
-    WWAN_TEXT_FN m_WwanGetIccid = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetWCDMANetwork = nullptr;
-    WWAN_ENTRY m_WwanGetTypeDesignator = nullptr;
-    WWAN_ENTRY m_WwanGetProductNumber = nullptr;
-    WWAN_TEXT_FN m_WwanGetDeviceSwVersion = nullptr;
-    WWAN_TEXT_FN m_WwanGetDeviceHwVersion = nullptr;
-    WWAN_ENTRY m_WwanGetDeviceHWID = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetRadioTransmitterStatus = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetDataConnectionStatus = nullptr;
-    WWAN_CONNECT_FN m_WwanConnect = nullptr;
-    WWAN_VOID_FN m_WwanDisconnect = nullptr;
-    WWAN_SPEED_FN m_WwanGetCurrentSpeed = nullptr;
-    WWAN_ENTRY m_WwanGetStatsFailedSentPackets = nullptr;
-    WWAN_ENTRY m_WwanGetStatsReceiveErrors = nullptr;
-    WWAN_ENTRY m_WwanGetReceiveBufferOverruns = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetNetworkType = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetSignalStrength = nullptr;
-    WWAN_OPERATOR_FN m_WwanGetOperator = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetOperatorSelectionMode = nullptr;
-    WWAN_DWORD_IN_FN m_WwanSetOperatorSelectionMode = nullptr;
-    WWAN_OPERATORS_FN m_WwanGetOperatorsList = nullptr;
-    WWAN_DWORD_IN_FN m_WwanSetOperator = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetNetworkRegistrationStatus = nullptr;
-    WWAN_ENTRY m_WwanGetCipheringStatus = nullptr;
-    WWAN_ENTRY m_WwanGetTemperature = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetSystemLock = nullptr;
-    WWAN_DWORD_IN_FN m_WwanSetSystemLock = nullptr;
-    WWAN_SEND_SMS_FN m_WwanSendSMS = nullptr;
-    WWAN_SMS_INFO_FN m_WwanGetReceivedSmsInfo = nullptr;
-    WWAN_RECEIVE_SMS_FN m_WwanReceiveSMS = nullptr;
-    WWAN_SUBSCRIBE_FN m_WwanSubscribeEvents = nullptr;
-    WWAN_DWORD_IN_FN m_WwanUnsubscribeEvent = nullptr;
-    WWAN_VOID_FN m_WwanEnableRadio = nullptr;
-    WWAN_VOID_FN m_WwanDisableRadio = nullptr;
-    WWAN_ENTRY m_WwanGetLinkspeed = nullptr;
-    WWAN_ENTRY m_WwanGetCallTime = nullptr;
-    WWAN_COUNTER_FN m_WwanGetBytesReceived = nullptr;
-    WWAN_COUNTER_FN m_WwanGetBytesSent = nullptr;
-    WWAN_ENTRY m_WwanGetIpParams = nullptr;
-    WWAN_VOID_FN m_WwanDeviceReset = nullptr;
-    WWAN_DWORD_OUT_FN m_WwanGetSku = nullptr;
-    WWAN_ENTRY m_WwanGetThrottlingState = nullptr;
-    WWAN_ENTRY m_WwanGetChannelNumber = nullptr;
-    WWAN_ENTRY m_WwanOpenSimlock = nullptr;
-    WWAN_TEXT_FN m_WwanGetDllVersion = nullptr;
+    // --- the entries ------------------------------------------------------------------------------------
+    WAN_WWAN_ENTRIES(WAN_LIBRARY_MEMBER, WAN_LIBRARY_MEMBER)
 
 private:
     CLibrary m_Library;

@@ -121,7 +121,7 @@ void GprsModemNwtPhoenix::EndConnection(DWORD rasError)
     m_bConnected = false;
     SetLocked(m_bInRasConnect, BYTE(0));
     if (rasError)
-        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, rasError);
+        PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, rasError);
 }
 
 void GprsModemNwtPhoenix::DisconnectQuietly()
@@ -305,7 +305,7 @@ bool GprsModemNwtPhoenix::DoDisconnect(PHOENIX_ACTION_PARAM*)
         }
         m_bConnected = false;
         SetLocked(m_bInRasConnect, BYTE(0));
-        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, 0);
+        PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, 0);
     }
     SetServiceTypeValue(GetLocked(m_dwIdleServiceType));
     CSingleLock lock(&m_csDevice, TRUE);
@@ -346,7 +346,7 @@ bool GprsModemNwtPhoenix::DoQueryConnectionStatus(PHOENIX_ACTION_PARAM*)
         {
             CDiagnostic::Logf(LOG_CATEGORY, "GetConnectStatus returned RAS error %d",
                               static_cast<int>(rasError));
-            PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, static_cast<DWORD>(rasError));
+            PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, static_cast<DWORD>(rasError));
         }
         CComVariant counter;
         CComVariant unused;

@@ -216,7 +216,7 @@ void GprsModemNwtPhoenix::OnEventDeviceState(long state)
                 "GprsModemNwtPhoenix:: OnEventDeviceSTate received with idle device state, disconnecting");
             m_bConnected = false;
             m_bInRasConnect = 0;
-            PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorNoAnswer);
+            PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, kRasErrorNoAnswer);
         }
         if (m_bActivating)
             OnEventActivationStatus(kActivationEnded);
@@ -238,7 +238,7 @@ void GprsModemNwtPhoenix::OnEventDeviceState(long state)
             m_bConnectReported = true;
             m_bConnected = true;
             m_bInRasConnect = 1;
-            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+            PostRasDialEvent(ACTION_CONNECTED, RAS_STATE_CONNECTED, 0);
         }
         break;
     case STATE_ACTIVATION:

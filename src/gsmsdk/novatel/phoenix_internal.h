@@ -148,8 +148,6 @@ inline constexpr int SignalDbm(long level)
     return static_cast<int>((level * 1260) / 100 - 110);
 }
 
-inline constexpr int kRasConnected = 0x2000;
-inline constexpr int kRasDisconnected = 0x2001;
 inline constexpr DWORD kRasErrorNoAnswer = 668;
 inline constexpr DWORD kServiceTypeIdle = 33;
 inline constexpr DWORD kBaseServiceGsm = 22;

@@ -442,7 +442,7 @@ bool GprsModemSierra::Connect(HWND hWnd)
     if (profile < 0)
     {
         m_hDisconnectEvent.SetEvent();
-        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorPortNotAvailable);
+        PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, kRasErrorPortNotAvailable);
         return false;
     }
 
@@ -489,13 +489,13 @@ bool GprsModemSierra::Connect(HWND hWnd)
     if (activated)
     {
         if (sessionUp)
-            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+            PostRasDialEvent(ACTION_CONNECTED, RAS_STATE_CONNECTED, 0);
         return true;
     }
     m_hDisconnectEvent.SetEvent();
     CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SwiActivateProfile (%d) failed, %d", profile,
                       static_cast<int>(result));
-    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorPortNotAvailable);
+    PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, kRasErrorPortNotAvailable);
     return false;
 }
 
@@ -600,7 +600,7 @@ bool GprsModemSierra::GetIpAddress()
         return true;
     CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra::GetIpAddress QueryConnectionStatus failed");
     m_nActiveProfile = kNoProfile;
-    PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorNoConnection);
+    PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, kRasErrorNoConnection);
     return true;
 }
 

@@ -17,9 +17,7 @@ using namespace VelnorFsmGprs;
 
 inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 
-// The dial states and errors of the data session's reports.
-inline constexpr int kRasConnected = 0x2000;
-inline constexpr int kRasDisconnected = 0x2001;
+// The dial errors of the data session's reports; its states are the devices' RAS states.
 inline constexpr DWORD kRasErrorNoConnection = 668;
 
 // Library time-outs, in milliseconds.

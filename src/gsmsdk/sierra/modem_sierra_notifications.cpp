@@ -371,7 +371,7 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
         }
         // Connect sends the report once its activation has been reported.
         if (!held)
-            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
+            PostRasDialEvent(ACTION_CONNECTED, RAS_STATE_CONNECTED, 0);
         SetLocked(m_dwGatewayAddress, DWORD(0));
         SetLocked(m_bInRasConnect, BYTE(1));
         if (OpSysVersion == OS_VERSION_WIN9X)
@@ -396,7 +396,7 @@ void GprsModemSierra::HandlePacketSession(bool active, DWORD cause, bool call)
     if (report)
     {
         SetLocked(m_nActiveProfile, int(kNoIndex));
-        PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kRasErrorNoConnection);
+        PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, kRasErrorNoConnection);
     }
     SetLocked(m_bInRasConnect, BYTE(0));
     // Signalled last: a Disconnect that waits for this session's end may start the next session at

@@ -1,10 +1,12 @@
 // The SWI library and its power API: loading, the entry table, the open count and the power thread.
 #include "gsmsdk/sierra/sierra_gsm_api.h"
 
+#include "device/sdk/library_binding.h"
 #include "platform/thread.h"
 #include "support/sondrel/diagnostic.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace
@@ -20,95 +22,21 @@ constexpr DWORD kCloseSettleMs = 1000;
 constexpr int kPowerNotAvailable = 1;
 constexpr int kPowerThreadNoWindow = -3;
 
-using API = CSierraGsmApi;
+using LIBRARY_BINDING = CSierraGsmApi;
 
-// The SWI entries in the order they are looked up; all are required. Nine SMS entries are exported
-// under their decorated names.
-constexpr LIBRARY_ENTRY<API> kSwiEntries[] = {
-    LibraryEntry<&API::m_SwiRegisterCallback>("SwiRegisterCallback"),
-    WAN_LIBRARY_ENTRY(API, SwiNotify),
-    WAN_LIBRARY_ENTRY(API, SwiStopNotify),
-    WAN_LIBRARY_ENTRY(API, SwiGetDeviceID),
-    WAN_LIBRARY_ENTRY(API, SwiGetFirmwareVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetFirmwareBuildDate),
-    WAN_LIBRARY_ENTRY(API, SwiGetHardwareVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetBootVersion),
-    WAN_LIBRARY_ENTRY(API, SwiGetRoamingState),
-    WAN_LIBRARY_ENTRY(API, SwiGetNetworkProviderID),
-    WAN_LIBRARY_ENTRY(API, SwiGetTrafficStatistics),
-    WAN_LIBRARY_ENTRY(API, SwiOptimizeTcp),
-    WAN_LIBRARY_ENTRY(API, SwiGetIMSI),
-    WAN_LIBRARY_ENTRY(API, SwiSetHostStartup),
-    WAN_LIBRARY_ENTRY(API, SwiGetImei),
-    WAN_LIBRARY_ENTRY(API, SwiModemReset),
-    WAN_LIBRARY_ENTRY(API, SwiGetSerialNumber),
-    WAN_LIBRARY_ENTRY(API, SwiGetFirmwareRevision),
-    WAN_LIBRARY_ENTRY(API, SwiStopAllNotif),
-    WAN_LIBRARY_ENTRY(API, SwiEnableNotif),
-    WAN_LIBRARY_ENTRY(API, SwiGetAirCardType),
-    WAN_LIBRARY_ENTRY(API, SwiGetCellID),
-    WAN_LIBRARY_ENTRY(API, SwiGetServiceStatusEx),
-    WAN_LIBRARY_ENTRY(API, SwiResetTrafficStatistics),
-    WAN_LIBRARY_ENTRY(API, SwiGetRssiBer),
-    WAN_LIBRARY_ENTRY(API, SwiGetIPAddress),
-    WAN_LIBRARY_ENTRY(API, SwiGetNetworkStatus),
-    WAN_LIBRARY_ENTRY(API, SwiGetPLMNMode),
-    WAN_LIBRARY_ENTRY(API, SwiSetPLMNMode),
-    WAN_LIBRARY_ENTRY(API, SwiStartPLMNSearch),
-    WAN_LIBRARY_ENTRY(API, SwiGetPLMNSelection),
-    WAN_LIBRARY_ENTRY(API, SwiGetDataCounters),
-    WAN_LIBRARY_ENTRY(API, SwiClearDataCounters),
-    WAN_LIBRARY_ENTRY(API, SwiGetProfileSummary),
-    WAN_LIBRARY_ENTRY(API, SwiGetProfile),
-    WAN_LIBRARY_ENTRY(API, SwiSetProfile),
-    WAN_LIBRARY_ENTRY(API, SwiEraseProfile),
-    WAN_LIBRARY_ENTRY(API, SwiActivateProfile),
-    WAN_LIBRARY_ENTRY(API, SwiGetPhonebookAvailable),
-    WAN_LIBRARY_ENTRY(API, SwiGetPhonebookSize),
-    WAN_LIBRARY_ENTRY(API, SwiGetPhonebookEntry),
-    WAN_LIBRARY_ENTRY(API, SwiAddPhonebookEntry),
-    WAN_LIBRARY_ENTRY(API, SwiEditPhonebookEntry),
-    WAN_LIBRARY_ENTRY(API, SwiDeletePhonebookEntry),
-    WAN_LIBRARY_ENTRY(API, SwiSetSimVerify),
-    WAN_LIBRARY_ENTRY(API, SwiSetSimLock),
-    WAN_LIBRARY_ENTRY(API, SwiGetSimLock),
-    WAN_LIBRARY_ENTRY(API, SwiSetSimPassword),
-    WAN_LIBRARY_ENTRY(API, SwiGetFeatureCustomizations),
-    WAN_LIBRARY_ENTRY(API, SwiGetModemDisable),
-    WAN_LIBRARY_ENTRY(API, SwiSetModemDisable),
-    WAN_LIBRARY_ENTRY(API, SwiGetBandInfo),
-    WAN_LIBRARY_ENTRY(API, SwiSetBandInfo),
-    LibraryEntry<&API::m_SwiGetSMSMessageStatus>(
-        "?SwiGetSMSMessageStatus@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_Status@@K@Z"),
-    LibraryEntry<&API::m_SwiRetrieveSMSMessage>(
-        "?SwiRetrieveSMSMessage@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_RetrieveSms@@K@Z"),
-    LibraryEntry<&API::m_SwiDeleteSMS>("?SwiDeleteSMS@@YA?AW4SWI_RCODE@@GK@Z"),
-    LibraryEntry<&API::m_SwiGetSmsParam>("?SwiGetSmsParam@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_Param@@K@Z"),
-    LibraryEntry<&API::m_SwiSetSmsParam>("?SwiSetSmsParam@@YA?AW4SWI_RCODE@@PBUSWI_STRUCT_SMS_Param@@K@Z"),
-    LibraryEntry<&API::m_SwiStoreSMSMessage>(
-        "?SwiStoreSMSMessage@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_StoreSms@@K@Z"),
-    LibraryEntry<&API::m_SwiSendSMS>("?SwiSendSMS@@YA?AW4SWI_RCODE@@K@Z"),
-    LibraryEntry<&API::m_SwiStoreSMSMessageExp>(
-        "?SwiStoreSMSMessageExp@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_StoreSms@@PAH1K@Z"),
-    LibraryEntry<&API::m_SwiSendSMSExp>("?SwiSendSMSExp@@YA?AW4SWI_RCODE@@K@Z"),
-    WAN_LIBRARY_ENTRY(API, SwiGetGsmProfileSummary),
-    WAN_LIBRARY_ENTRY(API, SwiGetIPAddressEx),
-    WAN_LIBRARY_ENTRY(API, SwiGetGsmProfileBasic),
-    WAN_LIBRARY_ENTRY(API, SwiGetGsmProfileQos),
-    WAN_LIBRARY_ENTRY(API, SwiGetGsmProfileDns),
-    WAN_LIBRARY_ENTRY(API, SwiGetGsmProfileTft),
-    WAN_LIBRARY_ENTRY(API, SwiSetGsmProfileBasic),
-    WAN_LIBRARY_ENTRY(API, SwiSetGsmProfileQos),
-    WAN_LIBRARY_ENTRY(API, SwiSetGsmProfileDns),
-    WAN_LIBRARY_ENTRY(API, SwiSetGsmProfileTft),
-    WAN_LIBRARY_ENTRY(API, SwiGetIddId),
-    WAN_LIBRARY_ENTRY(API, SwiSetSimAuthentication),
+constexpr VENDOR_LIBRARY_LOG kLog = {
+    .pszCategory = LOG_CATEGORY,
+    .pszMissing = "Missing Sierra %s",
+    .pszLoaded = "CSierraGsmApi %s %s",
+    .pszEntryMissing = "Sierra GSM API entry %s not found",
 };
-
-void LogMissing(const char* pszName)
-{
-    CDiagnostic::Logf(LOG_CATEGORY, "Sierra GSM API entry %s not found", pszName);
-}
+// The power API is loaded by a wide path.
+constexpr VENDOR_LIBRARY_LOG kPowerApiLog = {
+    .pszCategory = LOG_CATEGORY,
+    .pszMissing = "Missing Sierra %S",
+    .pszLoaded = "CSierraGsmApi %S %s",
+    .pszEntryMissing = "Sierra GSM API entry %s not found",
+};
 
 // The module handle of this library, which owns the power window's class.
 HINSTANCE OwnModule()
@@ -158,31 +86,12 @@ CSierraGsmApi::CSierraGsmApi(bool bUsePowerApi, const wchar_t* pszPowerApiPath)
 
 bool CSierraGsmApi::LoadSwiLibrary()
 {
-    if (!m_SwiLibrary.Load(kSwiLibraryName))
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "Missing Sierra %s", kSwiLibraryName);
+    if (!LoadVendorLibrary(m_SwiLibrary, kSwiLibraryName, kLog))
         return false;
-    }
-    CDiagnostic::Logf(LOG_CATEGORY, "CSierraGsmApi %s %s", kSwiLibraryName,
-                      m_SwiLibrary.GetVersionText().GetString());
-    m_SwiApiOpenEx = reinterpret_cast<SWI_OPEN_FN>(
-        reinterpret_cast<void (*)()>(m_SwiLibrary.GetProcAddress("SwiApiOpenEx")));
-    m_SwiApiClose = reinterpret_cast<SWI_CLOSE_FN>(
-        reinterpret_cast<void (*)()>(m_SwiLibrary.GetProcAddress("SwiApiClose")));
-    bool bComplete = true;
-    if (!m_SwiApiOpenEx)
-    {
-        LogMissing("SwiApiOpenEx");
-        bComplete = false;
-    }
-    if (!m_SwiApiClose)
-    {
-        LogMissing("SwiApiClose");
-        bComplete = false;
-    }
-    const LIBRARY_RESOLVE_RESULT result = m_SwiLibrary.ResolveEntries(
-        *this, kSwiEntries, [](const LIBRARY_ENTRY<API>& entry) { LogMissing(entry.pszName); });
-    if (!bComplete || !result.AllRequiredFound())
+    static constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kSwiEntries[] = {
+        WAN_SWI_GSM_LINK_ENTRIES(WAN_LIBRARY_ROW) WAN_SWI_GSM_ENTRIES(WAN_LIBRARY_ROW, WAN_LIBRARY_ROW_AS)};
+    static_assert(std::size(kSwiEntries) == 76);
+    if (!ResolveVendorEntries(m_SwiLibrary, *this, kSwiEntries, kLog).AllRequiredFound())
     {
         m_SwiLibrary.Free();
         return false;
@@ -197,35 +106,17 @@ void CSierraGsmApi::LoadPowerApi(const wchar_t* pszPowerApiPath)
     const std::wstring path = pszPowerApiPath && *pszPowerApiPath
                                   ? ExpandPath(pszPowerApiPath) + kPowerApiSubPath
                                   : std::wstring(kPowerApiName);
-    if (!m_PowerApiLibrary.Load(path.c_str()))
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "Missing Sierra %S", path.c_str());
+    if (!LoadVendorLibrary(m_PowerApiLibrary, path.c_str(), kPowerApiLog))
         return;
-    }
-    CDiagnostic::Logf(LOG_CATEGORY, "CSierraGsmApi %S %s", path.c_str(),
-                      m_PowerApiLibrary.GetVersionText().GetString());
-    static constexpr LIBRARY_ENTRY<API> kPowerEntries[] = {
-        LibraryEntry<&API::m_SwiHWInitialize>("SwiHWInitialize"),
-        LibraryEntry<&API::m_SwiHWUnInitialize>("SwiHWUnInitialize"),
-        LibraryEntry<&API::m_SwiHWSetPower>("SwiHWSetPower"),
-        LibraryEntry<&API::m_SwiHWGetPower>("SwiHWGetPower"),
-        LibraryEntry<&API::m_SwiHWGetOEMIDStrA>("SwiHWGetOEMIDStrA"),
-        LibraryEntry<&API::m_SwiHWRegisterCallback>("SwiHWRegisterCallback"),
-    };
-    const LIBRARY_RESOLVE_RESULT result = m_PowerApiLibrary.ResolveEntries(
-        *this, kPowerEntries, [](const LIBRARY_ENTRY<API>& entry) { LogMissing(entry.pszName); });
-    if (result.AllRequiredFound())
+    static constexpr LIBRARY_ENTRY<LIBRARY_BINDING> kPowerEntries[] = {
+        WAN_SWI_POWER_ENTRIES(WAN_LIBRARY_ROW)};
+    if (ResolveVendorEntries(m_PowerApiLibrary, *this, kPowerEntries, kPowerApiLog).AllRequiredFound())
     {
         StartPowerThread();
         return;
     }
     // Without all six the power operations answer 1.
-    m_SwiHWInitialize = nullptr;
-    m_SwiHWUnInitialize = nullptr;
-    m_SwiHWSetPower = nullptr;
-    m_SwiHWGetPower = nullptr;
-    m_SwiHWGetOEMIDStrA = nullptr;
-    m_SwiHWRegisterCallback = nullptr;
+    ClearLibraryEntries(*this, kPowerEntries);
     m_PowerApiLibrary.Free();
 }
 

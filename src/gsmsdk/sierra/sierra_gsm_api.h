@@ -41,6 +41,105 @@ struct POWER_API_REQUEST
 static_assert(sizeof(POWER_API_REQUEST) == 24 && offsetof(POWER_API_REQUEST, nResult) == 16);
 #endif
 
+// The SWI entries that the driver calls directly, in the order they are looked up after the two of the
+// link to the card; all are required. Nine SMS entries are exported under their decorated names, and
+// SwiGetIddId is the library's own spelling.
+#define WAN_SWI_GSM_ENTRIES(ROW, ROW_AS)                                                                     \
+    ROW(SWI_REGISTER_FN, SwiRegisterCallback)                                                                \
+    ROW(SWI_VALUE_FN, SwiNotify)                                                                             \
+    ROW(SWI_ENTRY, SwiStopNotify)                                                                            \
+    ROW(SWI_ENTRY, SwiGetDeviceID)                                                                           \
+    ROW(SWI_TEXT_FN, SwiGetFirmwareVersion)                                                                  \
+    ROW(SWI_TEXT_FN, SwiGetFirmwareBuildDate)                                                                \
+    ROW(SWI_ENTRY, SwiGetHardwareVersion)                                                                    \
+    ROW(SWI_TEXT_FN, SwiGetBootVersion)                                                                      \
+    ROW(SWI_ENTRY, SwiGetRoamingState)                                                                       \
+    ROW(SWI_ENTRY, SwiGetNetworkProviderID)                                                                  \
+    ROW(SWI_TRAFFIC_FN, SwiGetTrafficStatistics)                                                             \
+    ROW(SWI_OPTIMIZE_TCP_FN, SwiOptimizeTcp)                                                                 \
+    ROW(SWI_IMSI_FN, SwiGetIMSI)                                                                             \
+    ROW(SWI_VALUE_FN, SwiSetHostStartup)                                                                     \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_Imei>, SwiGetImei)                                                          \
+    ROW(SWI_ENTRY, SwiModemReset)                                                                            \
+    ROW(SWI_ENTRY, SwiGetSerialNumber)                                                                       \
+    ROW(SWI_ENTRY, SwiGetFirmwareRevision)                                                                   \
+    ROW(SWI_TIMEOUT_FN, SwiStopAllNotif)                                                                     \
+    ROW(SWI_ENTRY, SwiEnableNotif)                                                                           \
+    ROW(SWI_DWORD_OUT_FN, SwiGetAirCardType)                                                                 \
+    ROW(SWI_ENTRY, SwiGetCellID)                                                                             \
+    ROW(SWI_ENTRY, SwiGetServiceStatusEx)                                                                    \
+    ROW(SWI_TIMEOUT_FN, SwiResetTrafficStatistics)                                                           \
+    ROW(SWI_ENTRY, SwiGetRssiBer)                                                                            \
+    ROW(SWI_TEXT_FN, SwiGetIPAddress)                                                                        \
+    ROW(SWI_ENTRY, SwiGetNetworkStatus)                                                                      \
+    ROW(SWI_ENTRY, SwiGetPLMNMode)                                                                           \
+    ROW(SWI_SET_PLMN_MODE_FN, SwiSetPLMNMode)                                                                \
+    ROW(SWI_TIMEOUT_FN, SwiStartPLMNSearch)                                                                  \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_PlmnSelection>, SwiGetPLMNSelection)                                        \
+    ROW(SWI_ENTRY, SwiGetDataCounters)                                                                       \
+    ROW(SWI_ENTRY, SwiClearDataCounters)                                                                     \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_ProfileSummary>, SwiGetProfileSummary)                                      \
+    ROW(SWI_NUMBERED_RECORD_FN<SWI_STRUCT_Profile>, SwiGetProfile)                                           \
+    ROW(SWI_NUMBERED_RECORD_FN<SWI_STRUCT_Profile>, SwiSetProfile)                                           \
+    ROW(SWI_VALUE_FN, SwiEraseProfile)                                                                       \
+    ROW(SWI_ACTIVATE_FN, SwiActivateProfile)                                                                 \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_PhonebookAvailable>, SwiGetPhonebookAvailable)                              \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_PhonebookSize>, SwiGetPhonebookSize)                                        \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry>, SwiGetPhonebookEntry)                                      \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry>, SwiAddPhonebookEntry)                                      \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry>, SwiEditPhonebookEntry)                                     \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_PhonebookDelete>, SwiDeletePhonebookEntry)                                  \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_SIM_Verify>, SwiSetSimVerify)                                               \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_SIM_EnableLock>, SwiSetSimLock)                                             \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_SIM_LockStatus>, SwiGetSimLock)                                             \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_SIM_Password>, SwiSetSimPassword)                                           \
+    ROW(SWI_ENTRY, SwiGetFeatureCustomizations)                                                              \
+    ROW(SWI_BYTE_OUT_FN, SwiGetModemDisable)                                                                 \
+    ROW(SWI_VALUE_FN, SwiSetModemDisable)                                                                    \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_BandInfo>, SwiGetBandInfo)                                                  \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_Band>, SwiSetBandInfo)                                                      \
+    ROW_AS(SWI_RECORD_FN<SWI_STRUCT_SMS_Status>, SwiGetSMSMessageStatus,                                     \
+           "?SwiGetSMSMessageStatus@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_Status@@K@Z")                        \
+    ROW_AS(SWI_RECORD_FN<SWI_STRUCT_SMS_RetrieveSms>, SwiRetrieveSMSMessage,                                 \
+           "?SwiRetrieveSMSMessage@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_RetrieveSms@@K@Z")                    \
+    ROW_AS(SWI_DELETE_SMS_FN, SwiDeleteSMS, "?SwiDeleteSMS@@YA?AW4SWI_RCODE@@GK@Z")                          \
+    ROW_AS(SWI_RECORD_FN<SWI_STRUCT_SMS_Param>, SwiGetSmsParam,                                              \
+           "?SwiGetSmsParam@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_Param@@K@Z")                                 \
+    ROW_AS(SWI_SET_SMS_PARAM_FN, SwiSetSmsParam,                                                             \
+           "?SwiSetSmsParam@@YA?AW4SWI_RCODE@@PBUSWI_STRUCT_SMS_Param@@K@Z")                                 \
+    ROW_AS(SWI_RECORD_FN<SWI_STRUCT_SMS_StoreSms>, SwiStoreSMSMessage,                                       \
+           "?SwiStoreSMSMessage@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_StoreSms@@K@Z")                          \
+    ROW_AS(SWI_TIMEOUT_FN, SwiSendSMS, "?SwiSendSMS@@YA?AW4SWI_RCODE@@K@Z")                                  \
+    ROW_AS(SWI_STORE_EXP_FN, SwiStoreSMSMessageExp,                                                          \
+           "?SwiStoreSMSMessageExp@@YA?AW4SWI_RCODE@@PAUSWI_STRUCT_SMS_StoreSms@@PAH1K@Z")                   \
+    ROW_AS(SWI_TIMEOUT_FN, SwiSendSMSExp, "?SwiSendSMSExp@@YA?AW4SWI_RCODE@@K@Z")                            \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_GsmProfileSummary>, SwiGetGsmProfileSummary)                                \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_IpAddressEx>, SwiGetIPAddressEx)                                            \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_GsmProfileBasic>, SwiGetGsmProfileBasic)                                    \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_GsmProfileQos>, SwiGetGsmProfileQos)                                        \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_GsmProfileDns>, SwiGetGsmProfileDns)                                        \
+    ROW(SWI_ENTRY, SwiGetGsmProfileTft)                                                                      \
+    ROW(SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileBasic>, SwiSetGsmProfileBasic)                              \
+    ROW(SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileQos>, SwiSetGsmProfileQos)                                  \
+    ROW(SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileDns>, SwiSetGsmProfileDns)                                  \
+    ROW(SWI_ENTRY, SwiSetGsmProfileTft)                                                                      \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_IccId>, SwiGetIddId)                                                        \
+    ROW(SWI_RECORD_FN<SWI_STRUCT_SIM_Authentication>, SwiSetSimAuthentication)
+
+// The link to the card, looked up first; the binding counts its opens, so only it calls them.
+#define WAN_SWI_GSM_LINK_ENTRIES(ROW)                                                                        \
+    ROW(SWI_OPEN_FN, SwiApiOpenEx)                                                                           \
+    ROW(SWI_CLOSE_FN, SwiApiClose)
+
+// The power API, all six required.
+#define WAN_SWI_POWER_ENTRIES(ROW)                                                                           \
+    ROW(SWIHW_VOID_FN, SwiHWInitialize)                                                                      \
+    ROW(SWIHW_VOID_FN, SwiHWUnInitialize)                                                                    \
+    ROW(SWIHW_SET_POWER_FN, SwiHWSetPower)                                                                   \
+    ROW(SWIHW_GET_POWER_FN, SwiHWGetPower)                                                                   \
+    ROW(SWIHW_OEMID_FN, SwiHWGetOEMIDStrA)                                                                   \
+    ROW(SWIHW_REGISTER_FN, SwiHWRegisterCallback)
+
 class CSierraGsmApi : public CSharedLibraryBinding<CSierraGsmApi>
 {
 public:
@@ -97,81 +196,7 @@ public:
     bool IsBound() const noexcept { return s_hSwiModule != nullptr; }
 
     // --- the SWI entries ---------------------------------------------------------------------------
-    SWI_REGISTER_FN m_SwiRegisterCallback = nullptr;
-    SWI_VALUE_FN m_SwiNotify = nullptr;
-    SWI_ENTRY m_SwiStopNotify = nullptr;
-    SWI_ENTRY m_SwiGetDeviceID = nullptr;
-    SWI_TEXT_FN m_SwiGetFirmwareVersion = nullptr;
-    SWI_TEXT_FN m_SwiGetFirmwareBuildDate = nullptr;
-    SWI_ENTRY m_SwiGetHardwareVersion = nullptr;
-    SWI_TEXT_FN m_SwiGetBootVersion = nullptr;
-    SWI_ENTRY m_SwiGetRoamingState = nullptr;
-    SWI_ENTRY m_SwiGetNetworkProviderID = nullptr;
-    SWI_TRAFFIC_FN m_SwiGetTrafficStatistics = nullptr;
-    SWI_OPTIMIZE_TCP_FN m_SwiOptimizeTcp = nullptr;
-    SWI_IMSI_FN m_SwiGetIMSI = nullptr;
-    SWI_VALUE_FN m_SwiSetHostStartup = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_Imei> m_SwiGetImei = nullptr;
-    SWI_ENTRY m_SwiModemReset = nullptr;
-    SWI_ENTRY m_SwiGetSerialNumber = nullptr;
-    SWI_ENTRY m_SwiGetFirmwareRevision = nullptr;
-    SWI_TIMEOUT_FN m_SwiStopAllNotif = nullptr;
-    SWI_ENTRY m_SwiEnableNotif = nullptr;
-    SWI_DWORD_OUT_FN m_SwiGetAirCardType = nullptr;
-    SWI_ENTRY m_SwiGetCellID = nullptr;
-    SWI_ENTRY m_SwiGetServiceStatusEx = nullptr;
-    SWI_TIMEOUT_FN m_SwiResetTrafficStatistics = nullptr;
-    SWI_ENTRY m_SwiGetRssiBer = nullptr;
-    SWI_TEXT_FN m_SwiGetIPAddress = nullptr;
-    SWI_ENTRY m_SwiGetNetworkStatus = nullptr;
-    SWI_ENTRY m_SwiGetPLMNMode = nullptr;
-    SWI_SET_PLMN_MODE_FN m_SwiSetPLMNMode = nullptr;
-    SWI_TIMEOUT_FN m_SwiStartPLMNSearch = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_PlmnSelection> m_SwiGetPLMNSelection = nullptr;
-    SWI_ENTRY m_SwiGetDataCounters = nullptr;
-    SWI_ENTRY m_SwiClearDataCounters = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_ProfileSummary> m_SwiGetProfileSummary = nullptr;
-    SWI_NUMBERED_RECORD_FN<SWI_STRUCT_Profile> m_SwiGetProfile = nullptr;
-    SWI_NUMBERED_RECORD_FN<SWI_STRUCT_Profile> m_SwiSetProfile = nullptr;
-    SWI_VALUE_FN m_SwiEraseProfile = nullptr;
-    SWI_ACTIVATE_FN m_SwiActivateProfile = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_PhonebookAvailable> m_SwiGetPhonebookAvailable = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_PhonebookSize> m_SwiGetPhonebookSize = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiGetPhonebookEntry = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiAddPhonebookEntry = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_PhonebookEntry> m_SwiEditPhonebookEntry = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_PhonebookDelete> m_SwiDeletePhonebookEntry = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SIM_Verify> m_SwiSetSimVerify = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SIM_EnableLock> m_SwiSetSimLock = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SIM_LockStatus> m_SwiGetSimLock = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SIM_Password> m_SwiSetSimPassword = nullptr;
-    SWI_ENTRY m_SwiGetFeatureCustomizations = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_BandInfo> m_SwiGetBandInfo = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_Band> m_SwiSetBandInfo = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SMS_Status> m_SwiGetSMSMessageStatus = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SMS_RetrieveSms> m_SwiRetrieveSMSMessage = nullptr;
-    SWI_DELETE_SMS_FN m_SwiDeleteSMS = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SMS_Param> m_SwiGetSmsParam = nullptr;
-    SWI_SET_SMS_PARAM_FN m_SwiSetSmsParam = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SMS_StoreSms> m_SwiStoreSMSMessage = nullptr;
-    SWI_TIMEOUT_FN m_SwiSendSMS = nullptr;
-    SWI_STORE_EXP_FN m_SwiStoreSMSMessageExp = nullptr;
-    SWI_TIMEOUT_FN m_SwiSendSMSExp = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_GsmProfileBasic> m_SwiGetGsmProfileBasic = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_GsmProfileQos> m_SwiGetGsmProfileQos = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_GsmProfileDns> m_SwiGetGsmProfileDns = nullptr;
-    SWI_ENTRY m_SwiGetGsmProfileTft = nullptr;
-    SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileBasic> m_SwiSetGsmProfileBasic = nullptr;
-    SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileQos> m_SwiSetGsmProfileQos = nullptr;
-    SWI_RECORD_VALUE_FN<SWI_STRUCT_GsmProfileDns> m_SwiSetGsmProfileDns = nullptr;
-    SWI_ENTRY m_SwiSetGsmProfileTft = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_GsmProfileSummary> m_SwiGetGsmProfileSummary = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_IpAddressEx> m_SwiGetIPAddressEx = nullptr;
-    SWI_BYTE_OUT_FN m_SwiGetModemDisable = nullptr;
-    SWI_VALUE_FN m_SwiSetModemDisable = nullptr;
-    // The library exports it under this spelling.
-    SWI_RECORD_FN<SWI_STRUCT_IccId> m_SwiGetIddId = nullptr;
-    SWI_RECORD_FN<SWI_STRUCT_SIM_Authentication> m_SwiSetSimAuthentication = nullptr;
+    WAN_SWI_GSM_ENTRIES(WAN_LIBRARY_MEMBER, WAN_LIBRARY_MEMBER_AS)
 
     // SwiHWInitialize answered on the power thread; the power operations need it.
     volatile bool m_bPowerApiReady = false;
@@ -208,13 +233,7 @@ private:
     HINSTANCE m_hInstance = nullptr;
     CHandle m_hReadyEvent;
     volatile HWND m_hPowerWnd = nullptr;
-    SWIHW_VOID_FN m_SwiHWInitialize = nullptr;
-    SWIHW_VOID_FN m_SwiHWUnInitialize = nullptr;
-    SWIHW_SET_POWER_FN m_SwiHWSetPower = nullptr;
-    SWIHW_GET_POWER_FN m_SwiHWGetPower = nullptr;
-    SWIHW_OEMID_FN m_SwiHWGetOEMIDStrA = nullptr;
-    SWIHW_REGISTER_FN m_SwiHWRegisterCallback = nullptr;
+    WAN_SWI_POWER_ENTRIES(WAN_LIBRARY_MEMBER)
     volatile DWORD m_dwPowerThreadId = 0;
-    SWI_OPEN_FN m_SwiApiOpenEx = nullptr;
-    SWI_CLOSE_FN m_SwiApiClose = nullptr;
+    WAN_SWI_GSM_LINK_ENTRIES(WAN_LIBRARY_MEMBER)
 };

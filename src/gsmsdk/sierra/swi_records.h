@@ -15,7 +15,6 @@
 
 typedef DWORD SWI_RCODE;
 constexpr SWI_RCODE SWI_RCODE_OK = 0;
-constexpr SWI_RCODE SWI_RCODE_REQUEST_TIMEOUT = 3;
 constexpr SWI_RCODE SWI_RCODE_NOT_SUPPORTED = 10; // also what a missing open entry answers
 constexpr SWI_RCODE SWI_RCODE_BUSY_RETRY = 153;   // SwiNotify: repeat once with a short time-out
 

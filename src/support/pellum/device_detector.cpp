@@ -212,12 +212,6 @@ bool CDeviceDetector::GetDeviceDescription(char* buffer, DWORD size)
     return GetSelectedRow(row) && CopyText(row.description, buffer, size);
 }
 
-bool CDeviceDetector::GetDeviceInstanceId(char* buffer, DWORD size)
-{
-    DEVICE_ROW row;
-    return GetSelectedRow(row) && CopyText(row.instanceId, buffer, size);
-}
-
 bool CDeviceDetector::ProbeDevice(bool bRescan)
 {
     DEVICE_ROW selected;

@@ -60,8 +60,6 @@ public:
     // A value of the selected device's registry key: its hardware key (bDeviceKey, where "PortName"
     // lies) or its driver key.
     bool GetRegistryProperty(const char* valueName, char* buffer, DWORD size, bool bDeviceKey);
-    bool GetDeviceInstanceId(char* buffer, DWORD size);
-    int GetSelectedIndex() const { return m_nSelected; }
 
 protected:
     struct DEVICE_ROW

@@ -59,7 +59,6 @@ public:
     void DeleteSubKey(const char* name);
 
     HKEY GetRoot() const { return m_hRoot; }
-    CString GetKeyName() const { return CString(m_strKey.c_str()); }
 
 private:
     HKEY m_hRoot;

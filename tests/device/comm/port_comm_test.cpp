@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
 namespace
 {
 
@@ -116,6 +121,62 @@ TEST_F(CSerialPort, AWriteWithoutTimeOutReturnsOnceQueuedAndTheBytesGoOut)
     DWORD count = 0;
     ASSERT_TRUE(ReadFile(farEnd.get(), received, 5, &count, nullptr));
     EXPECT_EQ(std::string(received, count), "ATE0\r");
+}
+
+// What the port hands over, as its monitor sees it.
+struct CReceived
+{
+    static void Monitor(void* context, BYTE* data, DWORD length, PORT_MONITOR_DATA_TYPE kind)
+    {
+        auto* self = static_cast<CReceived*>(context);
+        if (kind != PORT_MONITOR_RX)
+            return;
+        std::lock_guard guard(self->lock);
+        self->bytes.append(reinterpret_cast<const char*>(data), length);
+        self->arrived.notify_all();
+    }
+    bool WaitFor(const std::string& expected)
+    {
+        std::unique_lock guard(lock);
+        return arrived.wait_for(guard, std::chrono::seconds(20), [&] { return bytes == expected; });
+    }
+
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::string bytes;
+};
+
+// Between a card's lines the port's read waits out its time-out with nothing arriving (under Wine that
+// read ends with ERROR_TIMEOUT). A quiet line is no I/O error: nothing is logged, the port's last error
+// stays clear, and the lines that came before and after it are handed over whole.
+TEST_F(CSerialPort, AQuietLineIsNoReadError)
+{
+    // The far end listens this long for nothing: several of the port's read time-outs go by.
+    constexpr DWORD QUIET_SPELL_MS = 4 * (CPortComm::READ_INTERVAL_MS + CPortComm::READ_TOTAL_CONSTANT_MS);
+    CReceived received;
+    ASSERT_EQ(m_port.OpenPort("COM7", 115200, 8, 0, 1, false), 0u);
+    ASSERT_TRUE(m_port.SetMonitor(&CReceived::Monitor, &received));
+    rig::CHandle farEnd = rig::OpenPort(m_cable.FarPort());
+    ASSERT_TRUE(farEnd);
+    COMMTIMEOUTS timeouts = {};
+    timeouts.ReadTotalTimeoutConstant = QUIET_SPELL_MS;
+    SetCommTimeouts(farEnd.get(), &timeouts);
+
+    std::string sent;
+    for (const std::string line : {"\r\nRING\r\n", "\r\n+CREG: 1\r\n"})
+    {
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(farEnd.get(), line.data(), DWORD(line.size()), &written, nullptr));
+        sent += line;
+        ASSERT_TRUE(received.WaitFor(sent)) << received.bytes;
+        // The quiet spell: the port sends nothing back.
+        char nothing = 0;
+        DWORD count = 0;
+        ReadFile(farEnd.get(), &nothing, 1, &count, nullptr);
+        EXPECT_EQ(count, 0u);
+    }
+    EXPECT_FALSE(m_log.Contains("ReadFile error"));
+    EXPECT_EQ(m_port.GetLastError(), 0u);
 }
 
 TEST_F(CSerialPort, AWriteOnAClosedPortFails)

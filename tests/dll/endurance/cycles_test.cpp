@@ -7,6 +7,7 @@
 // WAN_ENDURANCE_CYCLES sets the number of cycles of each story (20 by default; the soak runs 200).
 #include "card_story.h"
 #include "process_figures.h"
+#include "story_log.h"
 
 #include "rig/heap_check.h"
 
@@ -42,6 +43,9 @@ unsigned Cycles()
 // object of the library; measured with the getters paused it stays within a few hundred bytes over a
 // run, while a string lost a cycle adds a few KiB over the short run and tens over the long one.
 // The process's heaps as a whole also hold what Wine keeps for itself, which moves by tens of KiB.
+// Wine also keeps a few hundred bytes for good for each overlapped WaitCommEvent that waits (it runs
+// the wait on a thread that ends without the loader's thread shutdown), on Windows nothing: those are
+// counted from the library's port threads, each of which arms one such wait, and judged apart.
 constexpr double kRuntimeHeapNoise = 8.0 * 1024;
 constexpr double kProcessHeapNoise = 48.0 * 1024;
 constexpr endurance::TOLERANCE kFlat{2.5, 1.5, kProcessHeapNoise, kRuntimeHeapNoise};
@@ -165,7 +169,8 @@ protected:
     {
         CardStory::SetUp();
         cycles = Cycles();
-        std::printf("%u cycles\n", cycles);
+        waitLeftover = endurance::MeasureEndedThreadLeftover();
+        std::printf("%u cycles; Wine keeps %zu bytes for each serial wait\n", cycles, waitLeftover);
         getters = std::make_unique<CGetterThread>(Internal());
     }
     void TearDown() override
@@ -174,12 +179,19 @@ protected:
         CardStory::TearDown();
     }
 
-    // Measures the process after a cycle; false when a heap is corrupt.
-    bool Measure(endurance::CFigureSeries& series)
+    // Measures the process after a cycle whose log lines follow cycleLog's mark; false when a heap is
+    // corrupt.
+    bool Measure(endurance::CFigureSeries& series, const StoryLog& cycleLog)
     {
+        const std::string lines = cycleLog.Since();
+        for (size_t at = lines.find(kPortThreadStarted); at != std::string::npos;
+             at = lines.find(kPortThreadStarted, at + 1))
+            ++serialWaits;
         getters->Pause();
         EXPECT_TRUE(rig::FindCorruptHeaps().empty()) << "after cycle " << series.Count();
-        series.Add(endurance::MeasureProcess());
+        endurance::FIGURES figures = endurance::MeasureProcess();
+        figures.leftoverBytes = serialWaits * waitLeftover;
+        series.Add(figures);
         getters->Resume();
         std::printf("%s", series.Line(series.Count() - 1).c_str());
         // The records of callbacks and of the card's commands would grow with the run; only the last
@@ -199,7 +211,12 @@ protected:
     // Warm-up: the first cycles load modules and fill caches that stay.
     size_t WarmUp() const { return std::max<size_t>(2, cycles / 10); }
 
+    // What the library logs as a port's I/O thread starts and arms its first wait for bytes.
+    static constexpr char kPortThreadStarted[] = "CPortComm: IoThread running.";
+
     unsigned cycles = 0;
+    size_t waitLeftover = 0;
+    size_t serialWaits = 0;
     std::unique_ptr<CGetterThread> getters;
 };
 
@@ -209,12 +226,13 @@ TEST_F(LongUse, OpenedAndClosedAgainAndAgainWithTheCardInItsSlot)
     const DWORD started = GetTickCount();
     for (unsigned cycle = 0; cycle < cycles; ++cycle)
     {
+        const StoryLog cycleLog;
         wan->Open();
         ASSERT_TRUE(caller.WaitFor("NetworkAvailable", kCycleStepMs)) << "cycle " << cycle << caller.Story();
         wan->Close();
         ASSERT_EQ(caller.Names().back(), "Closed") << "cycle " << cycle;
         ASSERT_EQ(Internal()->GetProcessorThreadId(), 0u) << "cycle " << cycle;
-        ASSERT_TRUE(Measure(series));
+        ASSERT_TRUE(Measure(series, cycleLog));
     }
     Report("open and close", series, kFlat, started);
 }
@@ -226,12 +244,13 @@ TEST_F(LongUse, PulledOutAndPutBackAgainAndAgainWhileOpen)
     const DWORD started = GetTickCount();
     for (unsigned cycle = 0; cycle < cycles; ++cycle)
     {
+        const StoryLog cycleLog;
         caller.Clear();
         slot->Unplug();
         ASSERT_TRUE(caller.WaitFor("CardNotDetected", kCycleStepMs)) << "cycle " << cycle << caller.Story();
         slot->Plug();
         ASSERT_TRUE(caller.WaitFor("NetworkAvailable", kCycleStepMs)) << "cycle " << cycle << caller.Story();
-        ASSERT_TRUE(Measure(series));
+        ASSERT_TRUE(Measure(series, cycleLog));
     }
     Report("pull out and put back", series, kFlatBesideTheRig, started);
 }

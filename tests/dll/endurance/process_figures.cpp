@@ -142,6 +142,44 @@ FIGURES MeasureProcess()
     return figures;
 }
 
+size_t ProcessHeapBusyBytes()
+{
+    return BusyBytes(GetProcessHeap());
+}
+
+size_t MeasureEndedThreadLeftover()
+{
+    constexpr int kThreads = 8;
+    const auto sleeper = [](void* running) -> DWORD
+    {
+        SetEvent(static_cast<HANDLE>(running));
+        Sleep(INFINITE);
+        return 0;
+    };
+    const auto endOne = [&]
+    {
+        const HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        const HANDLE thread = running ? CreateThread(nullptr, 0, sleeper, running, 0, nullptr) : nullptr;
+        // Ended once it runs its procedure, so that its start-up is complete.
+        if (thread && WaitForSingleObject(running, INFINITE) == WAIT_OBJECT_0)
+        {
+            TerminateThread(thread, 1);
+            WaitForSingleObject(thread, INFINITE);
+        }
+        if (thread)
+            CloseHandle(thread);
+        if (running)
+            CloseHandle(running);
+    };
+    // The first one may settle lists of the loader's that then stay.
+    endOne();
+    const size_t before = ProcessHeapBusyBytes();
+    for (int i = 0; i < kThreads; ++i)
+        endOne();
+    const size_t after = ProcessHeapBusyBytes();
+    return after > before ? (after - before) / kThreads : 0;
+}
+
 template <class GET> CFigureSeries::QUARTERS CFigureSeries::Means(GET get) const
 {
     const size_t start = std::min(m_warmUp, m_figures.size());
@@ -176,7 +214,8 @@ std::string CFigureSeries::Growth(const TOLERANCE& tolerance) const
     };
     check("handles", tolerance.handles, [](const FIGURES& f) { return f.handles; });
     check("threads", tolerance.threads, [](const FIGURES& f) { return f.threads; });
-    check("heap bytes", tolerance.heapBytes, [](const FIGURES& f) { return f.heapBytes; });
+    check("heap bytes less Wine's leftovers", tolerance.heapBytes,
+          [](const FIGURES& f) { return f.heapBytes - f.leftoverBytes; });
     check("C runtime heap bytes", tolerance.runtimeHeapBytes,
           [](const FIGURES& f) { return f.runtimeHeapBytes; });
     return growth;
@@ -187,9 +226,10 @@ std::string CFigureSeries::Line(size_t cycle) const
     char line[160];
     const FIGURES& f = m_figures.at(cycle);
     std::snprintf(line, sizeof line,
-                  "cycle %zu: %lu handles, %lu threads, %zu heap bytes (%zu of the C runtime)\n", cycle,
-                  static_cast<unsigned long>(f.handles), static_cast<unsigned long>(f.threads), f.heapBytes,
-                  f.runtimeHeapBytes);
+                  "cycle %zu: %lu handles, %lu threads, %zu heap bytes (%zu of the C runtime, %zu Wine's "
+                  "leftovers)\n",
+                  cycle, static_cast<unsigned long>(f.handles), static_cast<unsigned long>(f.threads),
+                  f.heapBytes, f.runtimeHeapBytes, f.leftoverBytes);
     return line;
 }
 
@@ -218,6 +258,7 @@ std::string CFigureSeries::Summary() const
     describe("handles", [](const FIGURES& f) { return f.handles; });
     describe("threads", [](const FIGURES& f) { return f.threads; });
     describe("heap bytes", [](const FIGURES& f) { return f.heapBytes; });
+    describe("less Wine", [](const FIGURES& f) { return f.heapBytes - f.leftoverBytes; });
     describe("C runtime", [](const FIGURES& f) { return f.runtimeHeapBytes; });
     return summary;
 }

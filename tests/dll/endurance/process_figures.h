@@ -17,16 +17,27 @@ struct FIGURES
     DWORD threads = 0;
     size_t heapBytes = 0;        // busy blocks of every heap of the process
     size_t runtimeHeapBytes = 0; // of them, the C runtime's heap, where the library's objects live
+    // Of heapBytes, what Wine keeps for good for the threads it ran the library's serial waits on.
+    size_t leftoverBytes = 0;
 };
 
 FIGURES MeasureProcess();
+
+// The busy bytes of the process's default heap, where Wine keeps its own records.
+size_t ProcessHeapBusyBytes();
+
+// What a thread that ends without the loader's thread shutdown leaves on the process's heap for good
+// under Wine: its thread-local storage and fiber-local slots. Wine runs each overlapped WaitCommEvent
+// that has to wait on a thread of its own that ends so, and a thread ended by force ends so too;
+// measured here on threads ended by force, which cost the same. Zero where nothing is left.
+size_t MeasureEndedThreadLeftover();
 
 // How far a figure may rise over a run before it counts as growth.
 struct TOLERANCE
 {
     double handles;
     double threads;
-    double heapBytes;
+    double heapBytes; // judged less Wine's leftovers
     double runtimeHeapBytes;
 };
 

@@ -431,6 +431,22 @@ TEST_F(SierraCard, ASessionThatTheNetworkEndsIsReportedDownAtOnce)
         << caller.Story();
 }
 
+// The SWI library carries no USSD, and the card's AT port is opened only for a dial-up or the port
+// monitor: a USSD request is refused as not supported at once, and the card goes on being served.
+TEST_F(SierraCard, RefusesUssdAsNotSupportedWhileItsAtPortIsClosed)
+{
+    const StoryLog log;
+    OpenUntilRegistered();
+    const BYTE balance[] = {'*', '1', '0', '0', '#'};
+    EXPECT_EQ(wan->SetUssd(true), WAN_RESULT_NOT_SUPPORTED);
+    EXPECT_EQ(wan->SendUssdCommand(balance, sizeof balance, 15), WAN_RESULT_NOT_SUPPORTED);
+    EXPECT_TRUE(caller.WaitUntil([&] { return log.Contains("Error in ussd command *100#"); })) << log.Since();
+
+    EXPECT_TRUE(wan->QueryAvailableOperators());
+    ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(list)")) << caller.Story();
+    EXPECT_EQ(caller.Count("UssdMessage"), 0u) << caller.Story();
+}
+
 #endif
 
 } // namespace

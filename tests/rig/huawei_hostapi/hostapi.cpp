@@ -3,6 +3,8 @@
 // results one byte wide. Any entry can be made to fail through HostRigSetResult; it declares its
 // records itself, from the layouts the library is documented to have.
 #include "host_rig_control.h"
+#include "stand_in/call_recorder.h"
+#include "stand_in/delivery.h"
 
 #include <windows.h>
 
@@ -16,7 +18,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -133,13 +134,12 @@ struct STATE
 {
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<EVENT> queue;
-    bool delivering = false;
-    bool stopping = false;
-    bool workerStarted = false;
     std::set<OBSERVER> observers;
-    std::map<std::string, DWORD> results;
-    std::map<std::string, DWORD> calls;
+    // The library stays loaded for the process's life (a test loads it once), so the thread may run
+    // until the process ends.
+    stand_in::CDelivery<EVENT> delivery{lock, changed, [] { return true; },
+                                        [this](EVENT& event) { return Deliverer(event); }};
+    stand_in::CCallRecorder<> recorder;
     BYTE pinState = 2;
     bool pinVerified = false;
     std::string pin = "1234";
@@ -154,6 +154,16 @@ struct STATE
     std::map<DWORD, PB_REC> items;
     DWORD nextId = 1;
     std::vector<SEND_REC> sent;
+
+    // Every observer of the moment hears the event.
+    std::function<void()> Deliverer(EVENT& event) const
+    {
+        return [listeners = observers, &event]
+        {
+            for (OBSERVER observer : listeners)
+                observer(event.id, event.hasPayload ? event.payload.data() : nullptr);
+        };
+    }
 };
 
 // Never destroyed: the worker may still wait on it while the process ends.
@@ -163,28 +173,6 @@ STATE& State()
     return *state;
 }
 
-void Worker()
-{
-    STATE& s = State();
-    std::unique_lock<std::mutex> lock(s.lock);
-    for (;;)
-    {
-        s.changed.wait(lock, [&] { return s.stopping || !s.queue.empty(); });
-        if (s.stopping)
-            return;
-        EVENT event = std::move(s.queue.front());
-        s.queue.pop_front();
-        s.delivering = true;
-        const std::set<OBSERVER> observers = s.observers;
-        lock.unlock();
-        for (OBSERVER observer : observers)
-            observer(event.id, event.hasPayload ? event.payload.data() : nullptr);
-        lock.lock();
-        s.delivering = false;
-        s.changed.notify_all();
-    }
-}
-
 // Under the lock.
 void Queue(DWORD id, const void* payload, size_t bytes)
 {
@@ -192,27 +180,18 @@ void Queue(DWORD id, const void* payload, size_t bytes)
     EVENT event{id, {}, payload != nullptr};
     if (payload)
         event.payload.assign(static_cast<const BYTE*>(payload), static_cast<const BYTE*>(payload) + bytes);
-    s.queue.push_back(std::move(event));
-    if (!s.workerStarted)
-    {
-        // The library stays loaded for the process's life (a test loads it once), so the worker may
-        // run until the process ends.
-        std::thread(Worker).detach();
-        s.workerStarted = true;
-    }
-    s.changed.notify_all();
+    s.delivery.Push(std::move(event));
 }
 
 // Counts the call; false, with the scripted error, when the test made it fail.
 bool Enter(const char* entry, DWORD* error)
 {
     STATE& s = State();
-    ++s.calls[entry];
-    const auto scripted = s.results.find(entry);
-    if (scripted == s.results.end() || scripted->second == 0 || scripted->second == kSilent)
+    DWORD scripted = 0;
+    if (!s.recorder.Enter(entry, scripted) || scripted == 0 || scripted == kSilent)
         return true;
     if (error)
-        *error = scripted->second;
+        *error = scripted;
     return false;
 }
 
@@ -272,82 +251,50 @@ extern "C"
             s.observers.erase(observer);
         return 1;
     }
-    BYTE __cdecl PBRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, true);
+
+// Each family's pair of entries that add and take away an observer.
+#define HOST_OBSERVERS(family)                                                                               \
+    BYTE __cdecl family##RegisterObserver(OBSERVER o, DWORD)                                                 \
+    {                                                                                                        \
+        return Register(__func__, o, true);                                                                  \
+    }                                                                                                        \
+    BYTE __cdecl family##UnRegisterObserver(OBSERVER o, DWORD)                                               \
+    {                                                                                                        \
+        return Register(__func__, o, false);                                                                 \
     }
-    BYTE __cdecl CMRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, true);
+    HOST_OBSERVERS(PB)
+    HOST_OBSERVERS(CM)
+    HOST_OBSERVERS(SMS)
+    HOST_OBSERVERS(SRV)
+    HOST_OBSERVERS(DEV)
+
+// Entries that hand out one fixed value or text of the card.
+#define HOST_REPORTS(name, type, value)                                                                      \
+    BYTE __cdecl name(type* out, DWORD* error)                                                               \
+    {                                                                                                        \
+        ENTER(error);                                                                                        \
+        *out = value;                                                                                        \
+        return 1;                                                                                            \
     }
-    BYTE __cdecl SMSRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, true);
-    }
-    BYTE __cdecl SRVRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, true);
-    }
-    BYTE __cdecl DEVRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, true);
-    }
-    BYTE __cdecl PBUnRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, false);
-    }
-    BYTE __cdecl CMUnRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, false);
-    }
-    BYTE __cdecl SMSUnRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, false);
-    }
-    BYTE __cdecl SRVUnRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, false);
-    }
-    BYTE __cdecl DEVUnRegisterObserver(OBSERVER o, DWORD)
-    {
-        return Register(__func__, o, false);
+#define HOST_TEXT(name, text)                                                                                \
+    BYTE __cdecl name(char* out, DWORD* error)                                                               \
+    {                                                                                                        \
+        ENTER(error);                                                                                        \
+        std::strcpy(out, text);                                                                              \
+        return 1;                                                                                            \
     }
 
-    BYTE __cdecl SRVGetFirmwareVersion(char* record, DWORD* error)
-    {
-        ENTER(error);
-        std::strcpy(record, "11.608.12.02.00");
-        return 1;
-    }
+    HOST_TEXT(SRVGetFirmwareVersion, "11.608.12.02.00")
+
     BYTE __cdecl DEVPowerManagement(DWORD, DWORD* error)
     {
         ENTER(error);
         return 1;
     }
-    BYTE __cdecl DEVGetDevStatus(DWORD* status, DWORD* error)
-    {
-        ENTER(error);
-        *status = 1;
-        return 1;
-    }
-    BYTE __cdecl SRVGetImeiInfo(char* text, DWORD* error)
-    {
-        ENTER(error);
-        std::strcpy(text, "358709000000017");
-        return 1;
-    }
-    BYTE __cdecl SRVGetImsiInfo(char* text, DWORD* error)
-    {
-        ENTER(error);
-        std::strcpy(text, "262011234567890");
-        return 1;
-    }
-    BYTE __cdecl SRVGetESN(DWORD* value, DWORD* error)
-    {
-        ENTER(error);
-        *value = 4711;
-        return 1;
-    }
+    HOST_REPORTS(DEVGetDevStatus, DWORD, 1)
+    HOST_TEXT(SRVGetImeiInfo, "358709000000017")
+    HOST_TEXT(SRVGetImsiInfo, "262011234567890")
+    HOST_REPORTS(SRVGetESN, DWORD, 4711)
     BYTE __cdecl SRVGetCurRSSI(RSSI_REC* rssi, DWORD* error)
     {
         ENTER(error);
@@ -355,30 +302,10 @@ extern "C"
         rssi->level = 4;
         return 1;
     }
-    BYTE __cdecl SRVGetSrvStatus(DWORD* value, DWORD* error)
-    {
-        ENTER(error);
-        *value = 2;
-        return 1;
-    }
-    BYTE __cdecl SRVGetSystemMode(DWORD* value, DWORD* error)
-    {
-        ENTER(error);
-        *value = 1;
-        return 1;
-    }
-    BYTE __cdecl SRVGetSrvDomain(DWORD* value, DWORD* error)
-    {
-        ENTER(error);
-        *value = 3;
-        return 1;
-    }
-    BYTE __cdecl SRVGetRoamStatus(DWORD* value, DWORD* error)
-    {
-        ENTER(error);
-        *value = 0;
-        return 1;
-    }
+    HOST_REPORTS(SRVGetSrvStatus, DWORD, 2)
+    HOST_REPORTS(SRVGetSystemMode, DWORD, 1)
+    HOST_REPORTS(SRVGetSrvDomain, DWORD, 3)
+    HOST_REPORTS(SRVGetRoamStatus, DWORD, 0)
     BYTE __cdecl SRVGetNetConfiguration(NET_CONFIG* config, DWORD* error)
     {
         ENTER(error);
@@ -395,7 +322,8 @@ extern "C"
     BYTE __cdecl SRVGetPLMNList(DWORD* error)
     {
         ENTER(error);
-        if (State().results[__func__] == kSilent)
+        const DWORD* scripted = State().recorder.Scripted(__func__);
+        if (scripted && *scripted == kSilent)
             return 1;
         SCAN_LIST list = {};
         list.count = static_cast<BYTE>(std::size(kNetworks));
@@ -640,9 +568,8 @@ extern "C"
     {
         STATE& s = State();
         std::lock_guard<std::mutex> guard(s.lock);
-        s.queue.clear();
-        s.results.clear();
-        s.calls.clear();
+        s.delivery.Clear();
+        s.recorder.Clear();
         s.pinState = 2;
         s.pinVerified = false;
         s.pin = "1234";
@@ -692,12 +619,12 @@ extern "C"
     void __cdecl HostRigSetResult(const char* entry, DWORD error)
     {
         std::lock_guard<std::mutex> guard(State().lock);
-        State().results[entry] = error;
+        State().recorder.Script(entry, error);
     }
     DWORD __cdecl HostRigCallCount(const char* entry)
     {
         std::lock_guard<std::mutex> guard(State().lock);
-        return State().calls[entry];
+        return State().recorder.Calls(entry);
     }
     void __cdecl HostRigSetSim(BYTE state)
     {
@@ -714,8 +641,7 @@ extern "C"
     {
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.lock);
-        return s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return s.queue.empty() && !s.delivering; });
+        return s.delivery.WaitIdle(lock, timeoutMs);
     }
     void __cdecl HostRigLastUnblock(char* first, char* second, DWORD size)
     {

@@ -4,6 +4,7 @@
 // Remote Access (the stand-in RasApi32.dll in the tests), which reports progress to the window that the
 // caller gave SetRasDialStatusCallback_DLL. It includes none of the library's headers.
 #include "nwt_gateway_control.h"
+#include "stand_in/call_recorder.h"
 
 #include <ras.h>
 #include <raserror.h>
@@ -41,7 +42,7 @@ struct STATE
     std::mutex lock;
     std::string portName = "COM5";
     std::array<BOOL, NWTRIG_SWITCH_COUNT> switches = kDefaultSwitches;
-    std::map<std::string, DWORD> calls;
+    stand_in::CCallRecorder<> calls;
     std::map<std::string, DWORD> writes;
     HANDLE hSecondary = INVALID_HANDLE_VALUE; // the relay port
     HANDLE hPrimary = INVALID_HANDLE_VALUE;   // stands for the data port, which Remote Access uses
@@ -64,7 +65,7 @@ STATE& State()
 void Count(const char* entry)
 {
     std::lock_guard guard(State().lock);
-    ++State().calls[entry];
+    State().calls.Count(entry);
 }
 
 bool Switch(NWTRIG_SWITCH which)
@@ -229,7 +230,7 @@ extern "C"
         HANDLE port = INVALID_HANDLE_VALUE;
         {
             std::lock_guard guard(state.lock);
-            ++state.calls["NwtWrite_DLL"];
+            state.calls.Count("NwtWrite_DLL");
             ++state.writes[std::string(reinterpret_cast<const char*>(data), length)];
             if (state.switches[NWTRIG_WRITE_FAILS])
             {
@@ -255,7 +256,7 @@ extern "C"
         HANDLE port = INVALID_HANDLE_VALUE;
         {
             std::lock_guard guard(state.lock);
-            ++state.calls["NwtRead_DLL"];
+            state.calls.Count("NwtRead_DLL");
             port = state.hSecondary;
         }
         ::SetEvent(state.hReadInside);
@@ -327,7 +328,7 @@ extern "C"
         UINT message = 0;
         {
             std::lock_guard guard(state.lock);
-            ++state.calls["NwtRasDial_DLL"];
+            state.calls.Count("NwtRasDial_DLL");
             state.lastDialEntry = entryName ? entryName : "";
             hWnd = state.hDialWnd;
             message = state.nDialMessage;
@@ -418,7 +419,7 @@ extern "C"
         ClosePort(state.hPrimary);
         ClosePort(state.hSecondary);
         state.switches = kDefaultSwitches;
-        state.calls.clear();
+        state.calls.Clear();
         state.writes.clear();
         state.lastDialEntry.clear();
         state.hDialWnd = nullptr;
@@ -444,8 +445,7 @@ extern "C"
     DWORD WINAPI NwtRigGetCallCount(LPCSTR entryName)
     {
         std::lock_guard guard(State().lock);
-        const auto found = State().calls.find(entryName ? entryName : "");
-        return found == State().calls.end() ? 0 : found->second;
+        return State().calls.Calls(entryName ? entryName : "");
     }
 
     DWORD WINAPI NwtRigCountWrites(LPCSTR text)

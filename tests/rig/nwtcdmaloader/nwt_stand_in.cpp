@@ -2,6 +2,8 @@
 // own state (NAM, service programming code, signal, snapshot) and control entries for the tests. It
 // declares its own entry signatures and includes none of the library's headers.
 #include "nwt_rig_control.h"
+#include "stand_in/call_recorder.h"
+#include "stand_in/module.h"
 
 #include <cstring>
 #include <map>
@@ -26,8 +28,7 @@ struct CARD
     bool offLine = false;
     bool serviceMode = false;
     bool open = false;
-    std::map<std::string, int> forced;
-    std::map<std::string, int> calls;
+    stand_in::CCallRecorder<int> recorder; // the results that the test forced
 };
 
 std::mutex g_lock;
@@ -36,12 +37,7 @@ CARD g_card;
 // Counts the call; true with *result set when the test forced the entry's result.
 bool Forced(const char* entry, int* result)
 {
-    ++g_card.calls[entry];
-    auto forced = g_card.forced.find(entry);
-    if (forced == g_card.forced.end())
-        return false;
-    *result = forced->second;
-    return true;
+    return g_card.recorder.Enter(entry, *result);
 }
 
 bool IsChannel(DIAG_HANDLE handle)
@@ -49,10 +45,9 @@ bool IsChannel(DIAG_HANDLE handle)
     return g_card.open && handle == CHANNEL;
 }
 
-void CopyText(char* to, const std::string& text, size_t room)
+void CopyText(char* to, const std::string& text, DWORD room)
 {
-    std::strncpy(to, text.c_str(), room - 1);
-    to[room - 1] = '\0';
+    stand_in::WriteText(to, room, text.c_str());
 }
 
 } // namespace
@@ -115,7 +110,7 @@ extern "C"
         NWT_ENTRY(Diag_New_Modem_Snapshot)
         if (!IsChannel(handle) || buffer == nullptr || size == nullptr || *size <= 0)
             return 1;
-        CopyText(buffer, g_card.snapshot, size_t(*size));
+        CopyText(buffer, g_card.snapshot, static_cast<DWORD>(*size));
         return 0;
     }
 
@@ -217,26 +212,16 @@ extern "C"
     }
 
     // Resolved by the library and never called.
-    int __cdecl ESN_read(DIAG_HANDLE)
-    {
-        NWT_ENTRY(ESN_read)
-        return 0;
+#define NWT_ANSWERS(name, answer)                                                                            \
+    int __cdecl name(DIAG_HANDLE)                                                                            \
+    {                                                                                                        \
+        NWT_ENTRY(name)                                                                                      \
+        return answer;                                                                                       \
     }
-    int __cdecl Diag_Roaming_Indicator_Status(DIAG_HANDLE)
-    {
-        NWT_ENTRY(Diag_Roaming_Indicator_Status)
-        return 0;
-    }
-    int __cdecl Diag_Hs_Annun(DIAG_HANDLE)
-    {
-        NWT_ENTRY(Diag_Hs_Annun)
-        return 0;
-    }
-    int __cdecl Diag_Password(DIAG_HANDLE)
-    {
-        NWT_ENTRY(Diag_Password)
-        return 0;
-    }
+    NWT_ANSWERS(ESN_read, 0)
+    NWT_ANSWERS(Diag_Roaming_Indicator_Status, 0)
+    NWT_ANSWERS(Diag_Hs_Annun, 0)
+    NWT_ANSWERS(Diag_Password, 0)
 
     // --- control ---------------------------------------------------------------------------------------
     void __cdecl NwtRigReset()
@@ -267,16 +252,15 @@ extern "C"
     {
         std::lock_guard<std::mutex> guard(g_lock);
         if (force)
-            g_card.forced[entry] = result;
+            g_card.recorder.Script(entry, result);
         else
-            g_card.forced.erase(entry);
+            g_card.recorder.Unscript(entry);
     }
 
     int __cdecl NwtRigCallCount(const char* entry)
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        auto calls = g_card.calls.find(entry);
-        return calls == g_card.calls.end() ? 0 : calls->second;
+        return static_cast<int>(g_card.recorder.Calls(entry));
     }
 
     void __cdecl NwtRigGetNam(char* number, char* msid, BOOL* offLine, BOOL* serviceMode)

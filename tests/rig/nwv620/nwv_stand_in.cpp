@@ -5,6 +5,7 @@
 // card stops answering. Only Win32 primitives are used for its locks, so that it carries no thread
 // library of its own.
 #include "nwv_rig_control.h"
+#include "stand_in/call_recorder.h"
 
 #include <cstring>
 #include <map>
@@ -57,9 +58,8 @@ struct CARD
     bool unlocked = false;
     int checksums = 0;
     int spcCalls = 0;
-    int refuseSpcFrom = 0; // 0: never
-    std::map<std::string, int> forced;
-    std::map<std::string, int> calls;
+    int refuseSpcFrom = 0;                 // 0: never
+    stand_in::CCallRecorder<int> recorder; // the calls, and the statuses that the test forced
     std::map<std::string, DWORD> hangNext; // entry -> delay (0: until removal)
     std::string hanging;                   // the entry blocked now
 };
@@ -108,7 +108,7 @@ bool Enter(const char* entry, int* status)
     {
         CGuard guard;
         CARD& card = State().card;
-        ++card.calls[entry];
+        card.recorder.Count(entry);
         auto next = card.hangNext.find(entry);
         if (next != card.hangNext.end())
         {
@@ -132,10 +132,10 @@ bool Enter(const char* entry, int* status)
         }
     }
     CGuard guard;
-    auto forced = State().card.forced.find(entry);
-    if (forced == State().card.forced.end())
+    const int* forced = State().card.recorder.Scripted(entry);
+    if (!forced)
         return false;
-    *status = forced->second;
+    *status = *forced;
     return true;
 }
 
@@ -338,7 +338,7 @@ extern "C"
     void __cdecl NotifyDeviceRemoval()
     {
         CGuard guard;
-        ++State().card.calls["NotifyDeviceRemoval"];
+        State().card.recorder.Count("NotifyDeviceRemoval");
         SetEvent(State().removed);
     }
 
@@ -373,9 +373,9 @@ extern "C"
     {
         CGuard guard;
         if (force)
-            State().card.forced[entry] = status;
+            State().card.recorder.Script(entry, status);
         else
-            State().card.forced.erase(entry);
+            State().card.recorder.Unscript(entry);
     }
 
     void __cdecl NwvRigRefuseSpcFromCall(int nth)
@@ -414,8 +414,7 @@ extern "C"
     int __cdecl NwvRigCallCount(const char* entry)
     {
         CGuard guard;
-        auto found = State().card.calls.find(entry);
-        return found == State().card.calls.end() ? 0 : found->second;
+        return static_cast<int>(State().card.recorder.Calls(entry));
     }
 
     void __cdecl NwvRigGetNam(char* number, char* msid, BOOL* offLine, int* checksums)

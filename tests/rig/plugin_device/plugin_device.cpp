@@ -2,6 +2,7 @@
 // its own state and its own thread, from which it calls its host back as a vendor's plug-in does.
 // The tests steer it through the StandIn* entries: any entry can be made to fail, held inside, or
 // answer malformed records; the builds without an entry differ only in their .def file.
+#include "stand_in/call_recorder.h"
 #include "stand_in_records.h"
 
 #include <windows.h>
@@ -58,8 +59,7 @@ struct STATE
     bool bCallbackRunning = false;
     DWORD dwLastCallbackResult = 0;
 
-    std::map<std::string, DWORD> Calls;
-    std::map<std::string, DWORD> Forced;
+    stand_in::CCallRecorder<> Recorder;       // the calls, and the answers that the test forced
     std::map<std::string, DWORD> NeededBlock; // answer "buffer too small" once below this size
     std::map<std::string, DWORD> RecordSize;  // header size written back
     std::map<std::string, DWORD> LastBlockBytes;
@@ -85,7 +85,7 @@ DWORD Enter(const char* entry)
 {
     STATE& s = State();
     std::unique_lock<std::mutex> lock(s.Lock);
-    ++s.Calls[entry];
+    s.Recorder.Count(entry);
     if (s.Held == entry)
     {
         s.Held.clear();
@@ -97,8 +97,8 @@ DWORD Enter(const char* entry)
         lock.lock();
         s.bHeldInside = false;
     }
-    const auto forced = s.Forced.find(entry);
-    return forced == s.Forced.end() ? kNoForcedResult : forced->second;
+    const DWORD* forced = s.Recorder.Scripted(entry);
+    return forced ? *forced : kNoForcedResult;
 }
 
 #define STAND_IN_ENTER(name)                                                                                 \
@@ -604,18 +604,14 @@ extern "C"
     {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        if (result == kNoForcedResult)
-            s.Forced.erase(entry);
-        else
-            s.Forced[entry] = result;
+        s.Recorder.Script(entry, result, kNoForcedResult);
     }
 
     DWORD __cdecl StandInCallCount(const char* entry)
     {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        const auto found = s.Calls.find(entry);
-        return found == s.Calls.end() ? 0 : found->second;
+        return s.Recorder.Calls(entry);
     }
 
     void __cdecl StandInSetNeededBlock(const char* entry, DWORD bytes)

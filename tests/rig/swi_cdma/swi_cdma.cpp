@@ -1,6 +1,10 @@
 // A stand-in Sierra Wireless CDMA SDK: a card with its own state, answering the SDK's entries and
 // calling the registered callback from a thread of its own. Its records are declared here, from what
 // the SDK's callers pass; nothing of the library that loads it is included.
+#include "stand_in/call_recorder.h"
+#include "stand_in/delivery.h"
+#include "stand_in/module.h"
+#include "stand_in/sdk_entries.h"
 #include "swi_cdma_control.h"
 
 #include <condition_variable>
@@ -10,7 +14,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -20,6 +23,8 @@ constexpr DWORD kNotScripted = 0xFFFFFFFF;
 constexpr DWORD kOk = 0;
 constexpr DWORD kFailed = 5; // "response failed"
 constexpr DWORD kNamCount = 2;
+// The longest that a hang-up waits for the caller to have handled the card's confirmation.
+constexpr DWORD kHangUpHandshakeMs = 20000;
 
 // The EV-DO library's record is larger: its PPP notification carries a reason text from byte 12.
 struct NOTIFICATION
@@ -81,13 +86,12 @@ struct STATE
 {
     std::mutex Lock;
     std::condition_variable Changed;
-    std::deque<NOTIFICATION> Queue;
-    bool bWorkerStarted = false; // one worker, so that notifications arrive one at a time and in order
-    bool bDelivering = false;
     bool bHeld = false; // notifications wait in the queue
     CALLBACK_FN pfnCallback = nullptr;
-    std::map<std::string, DWORD> Results;
-    std::map<std::string, DWORD> Calls;
+    // One thread, so that notifications arrive one at a time and in the card's order.
+    stand_in::CDelivery<NOTIFICATION> Delivery{Lock, Changed, [this] { return !bHeld; },
+                                               [this](NOTIFICATION& n) { return Deliverer(n); }};
+    stand_in::CCallRecorder<> Recorder;
 
     bool bOpen = false;
     bool bActivated = true;
@@ -105,9 +109,20 @@ struct STATE
     std::deque<std::string> Inbox; // new messages, oldest first
     std::string strLastIotaTrigger;
     bool bCallUp = false;
+    HANDLE hHangUpHandled = nullptr; // not owned; set by the caller once it handled a hang-up's end
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
 #endif
+
+    std::function<void()> Deliverer(const NOTIFICATION& n) const
+    {
+        const CALLBACK_FN callback = pfnCallback;
+        return [callback, &n]
+        {
+            if (callback)
+                callback(&n);
+        };
+    }
 };
 
 STATE& State()
@@ -116,37 +131,10 @@ STATE& State()
     return *s;
 }
 
-void Worker()
-{
-    STATE& s = State();
-    std::unique_lock<std::mutex> lock(s.Lock);
-    for (;;)
-    {
-        s.Changed.wait(lock, [&] { return !s.Queue.empty() && !s.bHeld; });
-        NOTIFICATION n = s.Queue.front();
-        s.Queue.pop_front();
-        const CALLBACK_FN callback = s.pfnCallback;
-        s.bDelivering = true;
-        lock.unlock();
-        if (callback)
-            callback(&n);
-        lock.lock();
-        s.bDelivering = false;
-        s.Changed.notify_all();
-    }
-}
-
 // Queues a notification; the caller holds the state's lock.
 void QueueLocked(STATE& s, DWORD id, DWORD v1 = 0, DWORD v2 = 0, DWORD v3 = 0, DWORD v4 = 0)
 {
-    if (!s.bWorkerStarted)
-    {
-        // A detached thread is no longer joinable: a flag, not the thread object, says it runs.
-        std::thread(Worker).detach();
-        s.bWorkerStarted = true;
-    }
-    s.Queue.push_back({id, {v1, v2, v3, v4}});
-    s.Changed.notify_all();
+    s.Delivery.Push({id, {v1, v2, v3, v4}});
 }
 
 // A call: counted, and answered with the scripted result when there is one.
@@ -154,20 +142,16 @@ bool Scripted(const char* entry, DWORD& code)
 {
     STATE& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
-    ++s.Calls[entry];
-    auto it = s.Results.find(entry);
-    if (it == s.Results.end())
-        return false;
-    code = it->second;
-    return true;
+    return s.Recorder.Enter(entry, code);
 }
-#define SCRIPTED(name)                                                                                       \
-    do                                                                                                       \
-    {                                                                                                        \
-        DWORD scriptedCode;                                                                                  \
-        if (Scripted(name, scriptedCode))                                                                    \
-            return scriptedCode;                                                                             \
-    } while (0)
+
+// SCRIPTED(name) returns from the entry with its scripted result, if any; SCRIPTED_LOCKED(name) does the
+// same, then locks the card's state s for the rest of the entry.
+#define SCRIPTED(name) STAND_IN_RETURN_SCRIPTED(Scripted, name)
+#define SCRIPTED_LOCKED(name)                                                                                \
+    SCRIPTED(name);                                                                                          \
+    STATE& s = State();                                                                                      \
+    std::lock_guard<std::mutex> lock(s.Lock)
 
 // The network adapter that the card brings up while its call is up, with the address and gateway that
 // the network leases to it. The PC's adapter list is the stand-in IP Helper's, reached by name when it is
@@ -203,10 +187,7 @@ void PlugAdapter(bool up)
 
 void WriteText(char* buffer, DWORD size, const std::string& text)
 {
-    if (!buffer || size == 0)
-        return;
-    std::strncpy(buffer, text.c_str(), size - 1);
-    buffer[size - 1] = '\0';
+    stand_in::WriteText(buffer, size, text.c_str());
 }
 
 } // namespace
@@ -220,11 +201,10 @@ extern "C"
     {
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.Lock);
-        s.Changed.wait(lock, [&] { return !s.bDelivering; });
-        s.Queue.clear();
+        s.Delivery.WaitNotDelivering(lock);
+        s.Delivery.Clear();
         s.bHeld = false;
-        s.Results.clear();
-        s.Calls.clear();
+        s.Recorder.Clear();
         s.bOpen = false;
         s.bActivated = true;
         s.dwService = 2;
@@ -242,6 +222,7 @@ extern "C"
         s.Inbox.clear();
         s.strLastIotaTrigger.clear();
         s.bCallUp = false;
+        s.hHangUpHandled = nullptr;
         PlugAdapter(false);
 #if defined(SWI_EVDOMX)
         s.Evdo = EVDO_STATE{};
@@ -257,18 +238,14 @@ extern "C"
     {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        if (code == kNotScripted)
-            s.Results.erase(entry);
-        else
-            s.Results[entry] = code;
+        s.Recorder.Script(entry, code, kNotScripted);
     }
 
     DWORD __cdecl SwiCdmaRigCallCount(const char* entry)
     {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        auto it = s.Calls.find(entry);
-        return it == s.Calls.end() ? 0 : it->second;
+        return s.Recorder.Calls(entry);
     }
 
     void __cdecl SwiCdmaRigNotify(DWORD id, DWORD value1, DWORD value2, DWORD value3)
@@ -286,12 +263,18 @@ extern "C"
         s.Changed.notify_all();
     }
 
+    void __cdecl SwiCdmaRigConfirmHangUpFirst(HANDLE handled)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.hHangUpHandled = handled;
+    }
+
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs)
     {
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.Lock);
-        return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return s.Queue.empty() && !s.bDelivering; });
+        return s.Delivery.WaitIdle(lock, timeoutMs);
     }
 
     void __cdecl SwiCdmaRigSetActivated(BOOL activated)
@@ -356,9 +339,7 @@ extern "C"
 
     DWORD __cdecl SwiApiOpenEx(DWORD, DWORD_PTR info)
     {
-        SCRIPTED("SwiApiOpenEx");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiApiOpenEx");
         s.bOpen = true;
 #if defined(SWI_EVDOMX)
         // The EV-DO library reports the card's model at byte 32 of its record: 5, the AC595.
@@ -372,27 +353,21 @@ extern "C"
 
     DWORD __cdecl SwiApiClose()
     {
-        SCRIPTED("SwiApiClose");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiApiClose");
         s.bOpen = false;
         return kOk;
     }
 
     DWORD __cdecl SwiRegisterCallback(CALLBACK_FN callback)
     {
-        SCRIPTED("SwiRegisterCallback");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiRegisterCallback");
         s.pfnCallback = callback;
         return kOk;
     }
 
     DWORD __cdecl SwiIsModemReady(DWORD)
     {
-        SCRIPTED("SwiIsModemReady");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiIsModemReady");
         return s.bOpen ? kOk : kFailed;
     }
 
@@ -410,9 +385,7 @@ extern "C"
 
     DWORD __cdecl SwiResetModem()
     {
-        SCRIPTED("SwiResetModem");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiResetModem");
         s.bCallUp = false;
         s.bProvisioningOpen = false;
         QueueLocked(s, 45);
@@ -421,32 +394,11 @@ extern "C"
 
     // --- signal, service, identity -------------------------------------------------------------------
 
-    DWORD __cdecl SwiGetRssi(DWORD* value, DWORD)
-    {
-        SCRIPTED("SwiGetRssi");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *value = s.dwRssi;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetRssi, DWORD, s.dwRssi)
 
-    DWORD __cdecl SwiGetServiceIndication(DWORD* value, DWORD)
-    {
-        SCRIPTED("SwiGetServiceIndication");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *value = s.dwService;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetServiceIndication, DWORD, s.dwService)
 
-    DWORD __cdecl SwiGetRoamingStatus(DWORD* value, DWORD)
-    {
-        SCRIPTED("SwiGetRoamingStatus");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *value = s.dwRoaming;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetRoamingStatus, DWORD, s.dwRoaming)
 
     DWORD __cdecl SwiGetCurrentBaseStation(WORD* record, DWORD)
     {
@@ -455,73 +407,35 @@ extern "C"
         return kOk;
     }
 
-    DWORD __cdecl SwiGetHdrSrvState(WORD* value, DWORD)
-    {
-        SCRIPTED("SwiGetHdrSrvState");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *value = s.wHdrService;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetHdrSrvState, WORD, s.wHdrService)
 
-    DWORD __cdecl SwiGetESN(DWORD* value, DWORD)
-    {
-        SCRIPTED("SwiGetESN");
-        *value = 0x80A1B2C3;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetESN, DWORD, 0x80A1B2C3)
 
-    DWORD __cdecl SwiGetFirmwareVersion(char* buffer, DWORD size, DWORD)
-    {
-        SCRIPTED("SwiGetFirmwareVersion");
-        WriteText(buffer, size, "p2005600 2006/01/10 12:00:00");
-        return kOk;
-    }
+    STAND_IN_TEXT(SwiGetFirmwareVersion, "p2005600 2006/01/10 12:00:00")
 
-    DWORD __cdecl SwiGetFirmwareBuildDate(char* buffer, DWORD size, DWORD)
-    {
-        SCRIPTED("SwiGetFirmwareBuildDate");
-        WriteText(buffer, size, "2006/01/10");
-        return kOk;
-    }
+    STAND_IN_TEXT(SwiGetFirmwareBuildDate, "2006/01/10")
 
-    DWORD __cdecl SwiGetHardwareVersion(char* buffer, DWORD size, DWORD)
-    {
-        SCRIPTED("SwiGetHardwareVersion");
-        WriteText(buffer, size, "HW 1.0");
-        return kOk;
-    }
+    STAND_IN_TEXT(SwiGetHardwareVersion, "HW 1.0")
 
-    DWORD __cdecl SwiGetCarrierID(DWORD* value, DWORD)
-    {
-        SCRIPTED("SwiGetCarrierID");
-        *value = 2;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetCarrierID, DWORD, 2)
 
     DWORD __cdecl SwiGetActivationStatus(WORD* value, DWORD)
     {
-        SCRIPTED("SwiGetActivationStatus");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetActivationStatus");
         *value = s.bActivated ? 1 : 0;
         return kOk;
     }
 
     DWORD __cdecl SwiGetPhoneNumber(char* buffer, DWORD size, DWORD)
     {
-        SCRIPTED("SwiGetPhoneNumber");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetPhoneNumber");
         WriteText(buffer, size, s.Nams[s.wActiveNam].strNumber);
         return kOk;
     }
 
     DWORD __cdecl SwiGetIMSI(WORD nam, char* buffer, DWORD size, DWORD)
     {
-        SCRIPTED("SwiGetIMSI");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetIMSI");
         if (nam >= kNamCount)
             return kFailed;
         WriteText(buffer, size, s.Nams[nam].strMsid);
@@ -538,20 +452,11 @@ extern "C"
         return kOk;
     }
 
-    DWORD __cdecl SwiPstGetCurrentNam(WORD* nam, DWORD)
-    {
-        SCRIPTED("SwiPstGetCurrentNam");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *nam = s.wActiveNam;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiPstGetCurrentNam, WORD, s.wActiveNam)
 
     DWORD __cdecl SwiPstSetCurrentNam(WORD nam, DWORD)
     {
-        SCRIPTED("SwiPstSetCurrentNam");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiPstSetCurrentNam");
         if (nam >= kNamCount)
             return kFailed;
         s.wActiveNam = nam;
@@ -560,18 +465,14 @@ extern "C"
 
     DWORD __cdecl SwiPstUnlock(DWORD msl, DWORD)
     {
-        SCRIPTED("SwiPstUnlock");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiPstUnlock");
         s.bProvisioningOpen = msl == 123456;
         return s.bProvisioningOpen ? kOk : kFailed;
     }
 
     DWORD __cdecl SwiPstLock(WORD, WORD, WORD* result, WORD* mask, DWORD)
     {
-        SCRIPTED("SwiPstLock");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiPstLock");
         *result = 1;
         *mask = 0;
         s.bProvisioningOpen = false;
@@ -580,9 +481,7 @@ extern "C"
 
     DWORD __cdecl SwiSetMobileDirNum(WORD nam, const char* text, DWORD)
     {
-        SCRIPTED("SwiSetMobileDirNum");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiSetMobileDirNum");
         if (!s.bProvisioningOpen || nam >= kNamCount)
             return kFailed;
         s.Nams[nam].strNumber = text;
@@ -591,74 +490,30 @@ extern "C"
 
     DWORD __cdecl SwiSetIMSI(WORD nam, const char* text, DWORD)
     {
-        SCRIPTED("SwiSetIMSI");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiSetIMSI");
         if (!s.bProvisioningOpen || nam >= kNamCount)
             return kFailed;
         s.Nams[nam].strMsid = text;
         return kOk;
     }
 
-    DWORD __cdecl SwiPstGetDsMipActiveProf(WORD* profile, DWORD)
-    {
-        SCRIPTED("SwiPstGetDsMipActiveProf");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *profile = s.wMipProfile;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiPstGetDsMipActiveProf, WORD, s.wMipProfile)
 
-    DWORD __cdecl SwiPstSetDsMipActiveProf(WORD profile, DWORD)
-    {
-        SCRIPTED("SwiPstSetDsMipActiveProf");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        s.wMipProfile = profile;
-        return kOk;
-    }
+    STAND_IN_KEEPS(SwiPstSetDsMipActiveProf, WORD, wMipProfile)
 
-    DWORD __cdecl SwiGetMipErrCode(WORD* code, DWORD)
-    {
-        SCRIPTED("SwiGetMipErrCode");
-        *code = 0xFFFF;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetMipErrCode, WORD, 0xFFFF)
 
     // --- the card's lock code ------------------------------------------------------------------------
 
-    DWORD __cdecl SwiGetAutoLock(WORD* value, DWORD)
-    {
-        SCRIPTED("SwiGetAutoLock");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *value = s.wAutoLock;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetAutoLock, WORD, s.wAutoLock)
 
-    DWORD __cdecl SwiGetLockStatus(WORD* value, DWORD)
-    {
-        SCRIPTED("SwiGetLockStatus");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *value = s.wLocked;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetLockStatus, WORD, s.wLocked)
 
-    DWORD __cdecl SwiSetAutoLock(WORD value, DWORD)
-    {
-        SCRIPTED("SwiSetAutoLock");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        s.wAutoLock = value;
-        return kOk;
-    }
+    STAND_IN_KEEPS(SwiSetAutoLock, WORD, wAutoLock)
 
     DWORD __cdecl SwiLockModem(const char* code, DWORD* result, DWORD)
     {
-        SCRIPTED("SwiLockModem");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiLockModem");
         if (!code || s.strLockCode != code)
             return kFailed;
         s.wLocked = 0;
@@ -668,9 +523,7 @@ extern "C"
 
     DWORD __cdecl SwiChangeLockPIN(const char* code, const char* newCode, DWORD* result, DWORD)
     {
-        SCRIPTED("SwiChangeLockPIN");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiChangeLockPIN");
         if (!code || !newCode || s.strLockCode != code)
             return kFailed;
         s.strLockCode = newCode;
@@ -683,9 +536,7 @@ extern "C"
     // The card brings the call up on its own: connecting, the PPP states, then connected.
     DWORD __cdecl SwiSetCallOriginateCmd(DWORD callType, const char*, DWORD)
     {
-        SCRIPTED("SwiSetCallOriginateCmd");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiSetCallOriginateCmd");
         if (s.dwService != 2)
             return kFailed;
         s.bCallUp = true;
@@ -705,12 +556,19 @@ extern "C"
     {
         SCRIPTED("SwiSetCallDisconnectCmd");
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        if (!s.bCallUp)
-            return kFailed;
-        s.bCallUp = false;
-        PlugAdapter(false);
-        QueueLocked(s, 15, 0, 0, 0);
+        HANDLE hHandled = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(s.Lock);
+            if (!s.bCallUp)
+                return kFailed;
+            s.bCallUp = false;
+            PlugAdapter(false);
+            QueueLocked(s, 15, 0, 0, 0);
+            hHandled = s.hHangUpHandled;
+        }
+        // The card's confirmation may overtake the command's own answer.
+        if (hHandled)
+            ::WaitForSingleObject(hHandled, kHangUpHandshakeMs);
         return kOk;
     }
 
@@ -718,9 +576,7 @@ extern "C"
 
     DWORD __cdecl SmsGetStatus(DWORD* record, DWORD)
     {
-        SCRIPTED("SwiGetSMSMessageStatus");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetSMSMessageStatus");
         record[1] = static_cast<DWORD>(s.Inbox.size());
         record[2] = 0;
         return kOk;
@@ -729,9 +585,7 @@ extern "C"
     // Hands over the oldest new message, which is then no longer new.
     DWORD __cdecl SmsRetrieve(SMS_RETRIEVE* record, DWORD)
     {
-        SCRIPTED("SwiRetrieveSMSMessage");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiRetrieveSMSMessage");
         if (s.Inbox.empty() || !record || !record->pText)
             return kFailed;
         WriteText(record->pText, record->dwTextMax + 1, s.Inbox.front());
@@ -754,9 +608,7 @@ extern "C"
 
     DWORD __cdecl SwiPerformIOTA(const char* trigger, DWORD)
     {
-        SCRIPTED("SwiPerformIOTA");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiPerformIOTA");
         s.strLastIotaTrigger = trigger ? trigger : "";
         return 1;
     }
@@ -793,20 +645,11 @@ extern "C"
 
     // --- the EV-DO library's own entries -------------------------------------------------------------
 
-    DWORD __cdecl SwiEVDOGetRssi(DWORD* value, DWORD)
-    {
-        SCRIPTED("SwiEVDOGetRssi");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *value = s.dwRssi;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiEVDOGetRssi, DWORD, s.dwRssi)
 
     DWORD __cdecl SwiGetCallConnectionState(DWORD* state, DWORD)
     {
-        SCRIPTED("SwiGetCallConnectionState");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetCallConnectionState");
         *state = s.bCallUp ? 0x4000 : 0;
         return kOk;
     }
@@ -827,18 +670,11 @@ extern "C"
         return kOk;
     }
 
-    DWORD __cdecl SwiGetTechSID(WORD* sid, DWORD)
-    {
-        SCRIPTED("SwiGetTechSID");
-        *sid = 4139;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetTechSID, WORD, 4139)
 
     DWORD __cdecl SwiGetTechBSInfo(LONG* first, LONG* second, DWORD)
     {
-        SCRIPTED("SwiGetTechBSInfo");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetTechBSInfo");
         *first = s.Evdo.lFirst;
         *second = s.Evdo.lSecond;
         return kOk;
@@ -846,9 +682,7 @@ extern "C"
 
     DWORD __cdecl SwiSetNDISPrefMode(DWORD mode)
     {
-        SCRIPTED("SwiSetNDISPrefMode");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiSetNDISPrefMode");
         if (s.bCallUp && mode != s.Evdo.dwNdisMode)
             return 0x390; // the mode cannot change while a data call is up
         s.Evdo.dwNdisMode = mode;
@@ -857,30 +691,19 @@ extern "C"
 
     DWORD __cdecl SwiGetNDISMode(DWORD* mode)
     {
-        SCRIPTED("SwiGetNDISMode");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetNDISMode");
         mode[0] = s.Evdo.dwNdisMode ? 1 : 0;
         mode[1] = s.Evdo.dwNdisMode ? 1 : 0;
         return kOk;
     }
 
-    DWORD __cdecl SwiGetIOTADisable(DWORD* disabled, DWORD)
-    {
-        SCRIPTED("SwiGetIOTADisable");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *disabled = s.Evdo.dwIotaDisabled;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetIOTADisable, DWORD, s.Evdo.dwIotaDisabled)
 
     // A session: started, then ended as scripted, reported by notification 92 with the event and the
     // status in the two halves of word 2 and a failure code in word 3.
     DWORD __cdecl SwiStartIOTASession(DWORD)
     {
-        SCRIPTED("SwiStartIOTASession");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiStartIOTASession");
         QueueLocked(s, 92, 0, MAKELONG(0, 2), 0);
         QueueLocked(s, 92, 0, MAKELONG(1, s.Evdo.dwIotaStatus), s.Evdo.dwIotaStatus ? 17 : 0);
         return kOk;
@@ -896,9 +719,7 @@ extern "C"
                                         WORD* mnAaaSet, DWORD* mnAaaSpi, WORD* reverseTunnel, DWORD* home,
                                         DWORD* primary, DWORD* secondary, DWORD)
     {
-        SCRIPTED("SwiPstGetDsMipGenUser");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiPstGetDsMipGenUser");
         if (profile >= s.Evdo.Profiles.size())
             return kFailed;
         const MIP_PROFILE& p = s.Evdo.Profiles[profile];
@@ -918,9 +739,7 @@ extern "C"
                                         DWORD mnHaSpi, WORD mnAaaSet, DWORD mnAaaSpi, WORD reverseTunnel,
                                         DWORD home, DWORD primary, DWORD secondary, DWORD)
     {
-        SCRIPTED("SwiPstSetDsMipGenUser");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiPstSetDsMipGenUser");
         if (profile >= s.Evdo.Profiles.size() || !nai)
             return kFailed;
         MIP_PROFILE& p = s.Evdo.Profiles[profile];
@@ -987,7 +806,7 @@ extern "C"
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
         QueueLocked(s, 48, 0, state);
-        NOTIFICATION& n = s.Queue.back();
+        NOTIFICATION& n = s.Delivery.Back();
         WriteText(reinterpret_cast<char*>(&n.dwValue[2]), sizeof(n.dwValue) - 2 * sizeof(DWORD), reason);
     }
 #endif

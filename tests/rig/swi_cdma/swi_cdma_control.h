@@ -21,6 +21,9 @@ extern "C"
     void __cdecl SwiCdmaRigNotify(DWORD id, DWORD value1, DWORD value2, DWORD value3);
     // Holds the notifications back in the library's queue (TRUE) until released (FALSE).
     void __cdecl SwiCdmaRigHoldDelivery(BOOL hold);
+    // The card's confirmation of a hang-up comes before the command returns: SwiSetCallDisconnectCmd
+    // returns only once the caller has set handled, having handled that confirmation (null: at once).
+    void __cdecl SwiCdmaRigConfirmHangUpFirst(HANDLE handled);
     // Waits until every notification queued so far was handed to the callback.
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs);
     // The card's activation, service indication (0, 1, 2) and roaming status.

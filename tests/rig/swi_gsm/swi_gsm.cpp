@@ -3,7 +3,10 @@
 // library does. Any entry can be made to fail through SwiRigSetResult; the builds that lack an entry
 // differ only in their .def file. It declares its records itself, from the layouts the library is
 // documented to have.
-#include "stand_in_module.h"
+#include "stand_in/call_recorder.h"
+#include "stand_in/delivery.h"
+#include "stand_in/module.h"
+#include "stand_in/sdk_entries.h"
 #include "swi_rig_control.h"
 
 #include <windows.h>
@@ -16,7 +19,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -73,13 +75,12 @@ struct STATE
 {
     std::mutex Lock;
     std::condition_variable Changed;
-    std::deque<NOTIFICATION> Queue;
-    bool bDelivering = false;
-    std::thread Worker;
-    bool bStopping = false;
     NOTIFY_FN pfnCallback = nullptr;
-    std::map<std::string, DWORD> Results;
-    std::map<std::string, DWORD> Calls;
+    // A card that is gone or silent sends nothing; what a silent one queued arrives once it speaks.
+    stand_in::CDelivery<NOTIFICATION> Delivery{
+        Lock, Changed, [this] { return dwFault != SWI_RIG_FAULT_GONE && dwFault != SWI_RIG_FAULT_SILENT; },
+        [this](NOTIFICATION& n) { return Deliverer(n); }, stand_in::CDelivery<NOTIFICATION>::MODULE::kPinned};
+    stand_in::CCallRecorder<> Recorder;
     std::vector<DWORD> Enabled;
     bool bOpen = false;
     DWORD dwAirCardType = 11;
@@ -126,40 +127,22 @@ struct STATE
     DWORD dwNonsense = 0;  // nonsense answers given, for the next one's code
     std::string strStall;  // the entry whose next call is stalled; empty: none
     bool bStalled = false; // a call is stalled now
-};
 
-// A card that is gone or silent sends nothing; what a silent one queued arrives once it speaks.
-bool Quiet(const STATE& s)
-{
-    return s.dwFault == SWI_RIG_FAULT_GONE || s.dwFault == SWI_RIG_FAULT_SILENT;
-}
+    std::function<void()> Deliverer(const NOTIFICATION& n) const
+    {
+        const NOTIFY_FN callback = pfnCallback;
+        return [callback, &n]
+        {
+            if (callback)
+                callback(n.abBytes);
+        };
+    }
+};
 
 STATE& State()
 {
     static STATE* s = new STATE; // never destroyed: the worker may run while the process ends
     return *s;
-}
-
-void Worker()
-{
-    STATE& s = State();
-    std::unique_lock<std::mutex> lock(s.Lock);
-    for (;;)
-    {
-        s.Changed.wait(lock, [&] { return s.bStopping || (!s.Queue.empty() && !Quiet(s)); });
-        if (s.bStopping)
-            return;
-        NOTIFICATION n = s.Queue.front();
-        s.Queue.pop_front();
-        const NOTIFY_FN callback = s.pfnCallback;
-        s.bDelivering = true;
-        lock.unlock();
-        if (callback)
-            callback(n.abBytes);
-        lock.lock();
-        s.bDelivering = false;
-        s.Changed.notify_all();
-    }
 }
 
 // Queues a notification: id, then fields written at their offsets.
@@ -176,13 +159,7 @@ struct BUILDER
     {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        if (!s.Worker.joinable())
-        {
-            swi_rig::PinThisModule();
-            s.Worker = std::thread(Worker);
-        }
-        s.Queue.push_back(n);
-        s.Changed.notify_all();
+        s.Delivery.Push(n);
     }
 };
 
@@ -193,7 +170,7 @@ bool Scripted(const char* entry, DWORD& code)
 {
     STATE& s = State();
     std::unique_lock<std::mutex> lock(s.Lock);
-    ++s.Calls[entry];
+    s.Recorder.Count(entry);
     if (s.strStall == entry)
     {
         s.strStall.clear();
@@ -224,19 +201,20 @@ bool Scripted(const char* entry, DWORD& code)
         code = 0x7F00 + s.dwNonsense++ % 0x80;
         return true;
     }
-    auto it = s.Results.find(entry);
-    if (it == s.Results.end())
+    const DWORD* scripted = s.Recorder.Scripted(entry);
+    if (!scripted)
         return false;
-    code = it->second;
+    code = *scripted;
     return true;
 }
-#define SCRIPTED(name)                                                                                       \
-    do                                                                                                       \
-    {                                                                                                        \
-        DWORD scriptedCode;                                                                                  \
-        if (Scripted(name, scriptedCode))                                                                    \
-            return scriptedCode;                                                                             \
-    } while (0)
+
+// SCRIPTED(name) returns from the entry with its scripted result, if any; SCRIPTED_LOCKED(name) does the
+// same, then locks the card's state s for the rest of the entry.
+#define SCRIPTED(name) STAND_IN_RETURN_SCRIPTED(Scripted, name)
+#define SCRIPTED_LOCKED(name)                                                                                \
+    SCRIPTED(name);                                                                                          \
+    STATE& s = State();                                                                                      \
+    std::lock_guard<std::mutex> lock(s.Lock)
 
 // The packet session's report as the card sends it: 84 where the host enabled that one (the UMTS
 // cards), else 12.
@@ -322,13 +300,7 @@ template <typename T> T Read(const void* source, size_t offset)
     std::memcpy(&value, static_cast<const BYTE*>(source) + offset, sizeof(value));
     return value;
 }
-void WriteText(char* buffer, DWORD size, const char* text)
-{
-    if (size == 0)
-        return;
-    std::strncpy(buffer, text, size - 1);
-    buffer[size - 1] = '\0';
-}
+using stand_in::WriteText;
 
 } // namespace
 
@@ -342,10 +314,9 @@ extern "C"
     {
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.Lock);
-        s.Changed.wait(lock, [&] { return !s.bDelivering; });
-        s.Queue.clear();
-        s.Results.clear();
-        s.Calls.clear();
+        s.Delivery.WaitNotDelivering(lock);
+        s.Delivery.Clear();
+        s.Recorder.Clear();
         s.Enabled.clear();
         s.bOpen = false;
         s.dwAirCardType = 11;
@@ -389,7 +360,7 @@ extern "C"
         std::lock_guard<std::mutex> lock(s.Lock);
         // What a card that went away had queued never arrives.
         if (fault == SWI_RIG_FAULT_GONE)
-            s.Queue.clear();
+            s.Delivery.Clear();
         s.dwFault = fault;
         s.Changed.notify_all();
     }
@@ -536,18 +507,14 @@ extern "C"
     {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        if (code == kNotScripted)
-            s.Results.erase(entry);
-        else
-            s.Results[entry] = code;
+        s.Recorder.Script(entry, code, kNotScripted);
     }
 
     DWORD __cdecl SwiRigCallCount(const char* entry)
     {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        auto it = s.Calls.find(entry);
-        return it == s.Calls.end() ? 0 : it->second;
+        return s.Recorder.Calls(entry);
     }
 
     DWORD __cdecl SwiRigEnabledNotifications(DWORD* ids, DWORD capacity)
@@ -583,8 +550,7 @@ extern "C"
     {
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.Lock);
-        return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return s.Queue.empty() && !s.bDelivering; });
+        return s.Delivery.WaitIdle(lock, timeoutMs);
     }
 
     void __cdecl SwiRigSilentSelection(BOOL silent)
@@ -614,18 +580,14 @@ extern "C"
 
     DWORD __cdecl SwiApiOpenEx(DWORD, DWORD)
     {
-        SCRIPTED("SwiApiOpenEx");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiApiOpenEx");
         s.bOpen = true;
         return kOk;
     }
 
     DWORD __cdecl SwiApiClose()
     {
-        SCRIPTED("SwiApiClose");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiApiClose");
         s.bOpen = false;
         return kOk;
     }
@@ -636,7 +598,7 @@ extern "C"
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.Lock);
         // A callback taken away is never called again once this returns.
-        s.Changed.wait(lock, [&] { return !s.bDelivering; });
+        s.Delivery.WaitNotDelivering(lock);
         s.pfnCallback = callback;
         return kOk;
     }
@@ -671,35 +633,13 @@ extern "C"
         return kOk;
     }
 
-    DWORD __cdecl SwiGetFirmwareBuildDate(char* buffer, DWORD size, DWORD)
-    {
-        SCRIPTED("SwiGetFirmwareBuildDate");
-        WriteText(buffer, size, "2006/05/04");
-        return kOk;
-    }
+    STAND_IN_TEXT(SwiGetFirmwareBuildDate, "2006/05/04")
 
-    DWORD __cdecl SwiGetFirmwareVersion(char* buffer, DWORD size, DWORD)
-    {
-        SCRIPTED("SwiGetFirmwareVersion");
-        WriteText(buffer, size, "H1_0_8_3MCAP");
-        return kOk;
-    }
+    STAND_IN_TEXT(SwiGetFirmwareVersion, "H1_0_8_3MCAP")
 
-    DWORD __cdecl SwiGetBootVersion(char* buffer, DWORD size, DWORD)
-    {
-        SCRIPTED("SwiGetBootVersion");
-        WriteText(buffer, size, "BOOT 1.2");
-        return kOk;
-    }
+    STAND_IN_TEXT(SwiGetBootVersion, "BOOT 1.2")
 
-    DWORD __cdecl SwiGetAirCardType(DWORD* type, DWORD)
-    {
-        SCRIPTED("SwiGetAirCardType");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *type = s.dwAirCardType;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetAirCardType, DWORD, s.dwAirCardType)
 
     DWORD __cdecl SwiGetImei(void* record, DWORD)
     {
@@ -778,9 +718,7 @@ extern "C"
 
     DWORD __cdecl SwiGetSimLock(void* record, DWORD)
     {
-        SCRIPTED("SwiGetSimLock");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetSimLock");
         Write<BYTE>(record, 4, s.bPinCheck ? 1 : 0);
         return kOk;
     }
@@ -831,9 +769,7 @@ extern "C"
 
     DWORD __cdecl SwiGetPhonebookSize(void* record, DWORD)
     {
-        SCRIPTED("SwiGetPhonebookSize");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetPhonebookSize");
         Write<DWORD>(record, 4, kSimPhonebookEntries - static_cast<DWORD>(s.Contacts.size()));
         Write<DWORD>(record, 8, kSimPhonebookEntries);
         Write<DWORD>(record, 28, 1); // one own number
@@ -908,9 +844,7 @@ extern "C"
 
     DWORD __cdecl SwiDeletePhonebookEntry(const void* record, DWORD)
     {
-        SCRIPTED("SwiDeletePhonebookEntry");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiDeletePhonebookEntry");
         return s.Contacts.erase(Read<DWORD>(record, 8)) ? kOk : kFailed;
     }
 
@@ -928,9 +862,7 @@ extern "C"
 
     DWORD __cdecl SwiGetPLMNSelection(void* record, DWORD)
     {
-        SCRIPTED("SwiGetPLMNSelection");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetPLMNSelection");
         const size_t count = sizeof(kNetworks) / sizeof(kNetworks[0]);
         const NETWORK& n = kNetworks[s.nNextNetwork % count];
         ++s.nNextNetwork;
@@ -1004,14 +936,7 @@ extern "C"
         return kOk;
     }
 
-    DWORD __cdecl SwiGetModemDisable(BYTE* disabled, DWORD)
-    {
-        SCRIPTED("SwiGetModemDisable");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
-        *disabled = s.bRadioDisabled;
-        return kOk;
-    }
+    STAND_IN_REPORTS(SwiGetModemDisable, BYTE, s.bRadioDisabled)
 
     DWORD __cdecl SwiSetModemDisable(DWORD disable, DWORD)
     {
@@ -1029,9 +954,7 @@ extern "C"
 
     DWORD __cdecl SwiGetGsmProfileSummary(void* record, DWORD)
     {
-        SCRIPTED("SwiGetGsmProfileSummary");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetGsmProfileSummary");
         for (DWORD n = 1; n <= 16; ++n)
             Write<DWORD>(record, 12 + 4 * n, n == s.dwActiveProfile ? 1 : 0);
         return kOk;
@@ -1106,9 +1029,7 @@ extern "C"
 
     DWORD __cdecl SwiGetProfileSummary(void* record, DWORD)
     {
-        SCRIPTED("SwiGetProfileSummary");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetProfileSummary");
         for (DWORD i = 0; i < k2GProfiles; ++i)
         {
             Write<DWORD>(record, 12 + 8 * i, i + 1);
@@ -1119,9 +1040,7 @@ extern "C"
 
     DWORD __cdecl SwiGetProfile(void* record, DWORD number, DWORD)
     {
-        SCRIPTED("SwiGetProfile");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetProfile");
         if (number < 1 || number > k2GProfiles)
             return kFailed;
         WriteText(static_cast<char*>(record) + 101, 101, s.strApn[number].c_str());
@@ -1131,9 +1050,7 @@ extern "C"
 
     DWORD __cdecl SwiSetProfile(const void* record, DWORD number, DWORD)
     {
-        SCRIPTED("SwiSetProfile");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiSetProfile");
         if (number < 1 || number > k2GProfiles || ((s.dwWriteProtected >> number) & 1))
             return kFailed;
         const char* apn = static_cast<const char*>(record) + 101;
@@ -1144,9 +1061,7 @@ extern "C"
 
     DWORD __cdecl SwiEraseProfile(DWORD number, DWORD)
     {
-        SCRIPTED("SwiEraseProfile");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiEraseProfile");
         if (number >= 1 && number <= 16)
         {
             s.dwErased |= 1u << number;
@@ -1173,7 +1088,7 @@ extern "C"
                 // Held: the call returns only once its session report was handed over and the test
                 // lets it go.
                 lock.lock();
-                s.Changed.wait(lock, [&] { return s.Queue.empty() && !s.bDelivering; });
+                s.Delivery.WaitIdle(lock);
                 s.bActivationHeld = true;
                 s.Changed.notify_all();
                 s.Changed.wait(lock, [&] { return !s.bHoldActivation; });
@@ -1212,20 +1127,13 @@ extern "C"
         return kOk;
     }
 
-    DWORD __cdecl SwiGetIPAddress(char* buffer, DWORD size, DWORD)
-    {
-        SCRIPTED("SwiGetIPAddress");
-        WriteText(buffer, size, "10.1.2.3");
-        return kOk;
-    }
+    STAND_IN_TEXT(SwiGetIPAddress, "10.1.2.3")
 
     // --- SMS ---------------------------------------------------------------------------------------------
 
     DWORD __cdecl SmsGetStatus(void* record, DWORD)
     {
-        SCRIPTED("SwiGetSMSMessageStatus");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiGetSMSMessageStatus");
         DWORD fresh = 0;
         for (const STATE::SMS& sms : s.Inbox)
             fresh += sms.bNew ? 1 : 0;
@@ -1237,9 +1145,7 @@ extern "C"
 
     DWORD __cdecl SmsRetrieve(void* record, DWORD)
     {
-        SCRIPTED("SwiRetrieveSMSMessage");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiRetrieveSMSMessage");
         const bool newOnly = Read<BYTE>(record, 8) != 0;
         // The walk goes round the storage; in new-only mode it hands out each new message once.
         for (size_t tried = 0; tried < s.Inbox.size(); ++tried)
@@ -1270,9 +1176,7 @@ extern "C"
 
     DWORD __cdecl SmsDelete(WORD id, DWORD)
     {
-        SCRIPTED("SwiDeleteSMS");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiDeleteSMS");
         for (auto it = s.Inbox.begin(); it != s.Inbox.end(); ++it)
         {
             if (it->dwId == id)
@@ -1322,9 +1226,7 @@ extern "C"
 
     DWORD __cdecl SmsSend(DWORD)
     {
-        SCRIPTED("SwiSendSMS");
-        STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        SCRIPTED_LOCKED("SwiSendSMS");
         ++s.dwSent;
         return kOk;
     }

@@ -1,17 +1,14 @@
 // A stand-in power API for a Sierra Wireless module: a power state of its own, a thread of its own from
 // which it reports each change to its host, and the check that every call comes from the thread that
 // initialised it, as the vendor's API demands.
-#include "stand_in_module.h"
+#include "stand_in/call_recorder.h"
+#include "stand_in/delivery.h"
 #include "swi_rig_control.h"
 
 #include <windows.h>
 
 #include <condition_variable>
-#include <deque>
-#include <map>
 #include <mutex>
-#include <string>
-#include <thread>
 
 namespace
 {
@@ -29,40 +26,30 @@ struct STATE
 {
     std::mutex Lock;
     std::condition_variable Changed;
-    std::deque<POWER_NOTIFICATION> Queue;
-    bool bDelivering = false;
-    std::thread Worker;
     POWER_FN pfnCallback = nullptr;
+    stand_in::CDelivery<POWER_NOTIFICATION> Delivery{
+        Lock, Changed, [] { return true; }, [this](POWER_NOTIFICATION& n) { return Deliverer(n); },
+        stand_in::CDelivery<POWER_NOTIFICATION>::MODULE::kPinned};
     int nState = 1;
     DWORD dwInitThread = 0;
     DWORD dwWrongThreadCalls = 0;
-    std::map<std::string, int> Results;
+    stand_in::CCallRecorder<int> Recorder; // results only: the power API's calls are not counted
+
+    std::function<void()> Deliverer(const POWER_NOTIFICATION& n) const
+    {
+        const POWER_FN callback = pfnCallback;
+        return [callback, &n]
+        {
+            if (callback)
+                callback(&n);
+        };
+    }
 };
 
 STATE& State()
 {
     static STATE* s = new STATE;
     return *s;
-}
-
-void Worker()
-{
-    STATE& s = State();
-    std::unique_lock<std::mutex> lock(s.Lock);
-    for (;;)
-    {
-        s.Changed.wait(lock, [&] { return !s.Queue.empty(); });
-        POWER_NOTIFICATION n = s.Queue.front();
-        s.Queue.pop_front();
-        const POWER_FN callback = s.pfnCallback;
-        s.bDelivering = true;
-        lock.unlock();
-        if (callback)
-            callback(&n);
-        lock.lock();
-        s.bDelivering = false;
-        s.Changed.notify_all();
-    }
 }
 
 // Counts a call from the wrong thread; the scripted result, if any.
@@ -72,10 +59,10 @@ bool Enter(const char* entry, int& code)
     std::lock_guard<std::mutex> lock(s.Lock);
     if (s.dwInitThread && ::GetCurrentThreadId() != s.dwInitThread)
         ++s.dwWrongThreadCalls;
-    auto it = s.Results.find(entry);
-    if (it == s.Results.end())
+    const int* scripted = s.Recorder.Scripted(entry);
+    if (!scripted)
         return false;
-    code = it->second;
+    code = *scripted;
     return true;
 }
 
@@ -84,13 +71,7 @@ void Report(int state)
     STATE& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
     s.nState = state;
-    if (!s.Worker.joinable())
-    {
-        swi_rig::PinThisModule();
-        s.Worker = std::thread(Worker);
-    }
-    s.Queue.push_back({0, 0, static_cast<DWORD>(state)});
-    s.Changed.notify_all();
+    s.Delivery.Push({0, 0, static_cast<DWORD>(state)});
 }
 
 } // namespace
@@ -102,11 +83,11 @@ extern "C"
     {
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.Lock);
-        s.Changed.wait(lock, [&] { return !s.bDelivering; });
-        s.Queue.clear();
+        s.Delivery.WaitNotDelivering(lock);
+        s.Delivery.Clear();
         s.nState = state;
         s.dwWrongThreadCalls = 0;
-        s.Results.clear();
+        s.Recorder.Clear();
     }
 
     DWORD __cdecl SwiRigPowerWrongThreadCalls()
@@ -120,10 +101,7 @@ extern "C"
     {
         STATE& s = State();
         std::lock_guard<std::mutex> lock(s.Lock);
-        if (code == -1)
-            s.Results.erase(entry);
-        else
-            s.Results[entry] = code;
+        s.Recorder.Script(entry, code, -1);
     }
 
     int __cdecl SwiRigPowerState()
@@ -149,8 +127,7 @@ extern "C"
     {
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.Lock);
-        return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return s.Queue.empty() && !s.bDelivering; });
+        return s.Delivery.WaitIdle(lock, timeoutMs);
     }
 
     int __cdecl SwiHWInitialize()
@@ -209,7 +186,7 @@ extern "C"
             return code;
         STATE& s = State();
         std::unique_lock<std::mutex> lock(s.Lock);
-        s.Changed.wait(lock, [&] { return !s.bDelivering; });
+        s.Delivery.WaitNotDelivering(lock);
         s.pfnCallback = callback;
         return 0;
     }

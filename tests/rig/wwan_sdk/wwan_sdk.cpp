@@ -4,6 +4,7 @@
 // Any entry can be made to fail through WwanRigSetResult; it declares its records itself, from the
 // layouts the library is documented to have. The builds differ only in their .def file: with every
 // entry, without the optional ICCID entry, and without the required SIM-lock entry.
+#include "stand_in/call_recorder.h"
 #include "wwan_rig_control.h"
 
 #include <windows.h>
@@ -126,8 +127,7 @@ struct CARD
     std::set<DWORD> subscribed;
     CALLBACK_FN callback = nullptr;
     bool initialized = false;
-    std::map<std::string, DWORD> results;
-    std::map<std::string, DWORD> calls;
+    stand_in::CCallRecorder<> recorder;
 };
 
 std::mutex g_lock;
@@ -203,9 +203,9 @@ void StopEvents()
 constexpr DWORD kUnscripted = 0xFFFFFFFF;
 DWORD Enter(const char* entry)
 {
-    ++g_card.calls[entry];
-    const auto scripted = g_card.results.find(entry);
-    return scripted == g_card.results.end() ? kUnscripted : scripted->second;
+    DWORD scripted = kUnscripted;
+    g_card.recorder.Enter(entry, scripted);
+    return scripted;
 }
 
 #define WWAN_ENTRY(name)                                                                                     \
@@ -230,6 +230,32 @@ DWORD PutValue(DWORD* out, DWORD value)
     *out = value;
     return OK;
 }
+
+// Entries that hand out one value or text of the card, and controls that set or read one word of it.
+#define WWAN_VALUE(name, value)                                                                              \
+    DWORD __cdecl name(DWORD* out)                                                                           \
+    {                                                                                                        \
+        WWAN_ENTRY(#name);                                                                                   \
+        return PutValue(out, value);                                                                         \
+    }
+#define WWAN_TEXT(name, text)                                                                                \
+    DWORD __cdecl name(char* buffer, DWORD size)                                                             \
+    {                                                                                                        \
+        WWAN_ENTRY(#name);                                                                                   \
+        return PutText(buffer, size, text);                                                                  \
+    }
+#define WWAN_RIG_SETS(name, type, field)                                                                     \
+    void __cdecl name(type value)                                                                            \
+    {                                                                                                        \
+        std::lock_guard<std::mutex> lock(g_lock);                                                            \
+        g_card.field = value;                                                                                \
+    }
+#define WWAN_RIG_READS(name, field)                                                                          \
+    DWORD __cdecl name()                                                                                     \
+    {                                                                                                        \
+        std::lock_guard<std::mutex> lock(g_lock);                                                            \
+        return g_card.field;                                                                                 \
+    }
 
 const wchar_t kOperators[] = L"Velnor Net\r\nOther Net";
 const DWORD kOperatorStatuses[] = {2, 1};
@@ -259,16 +285,8 @@ extern "C"
         StopEvents();
         return OK;
     }
-    DWORD __cdecl WwanGetSimState(DWORD* state)
-    {
-        WWAN_ENTRY("WwanGetSimState");
-        return PutValue(state, g_card.simState);
-    }
-    DWORD __cdecl WwanGetPinState(DWORD* state)
-    {
-        WWAN_ENTRY("WwanGetPinState");
-        return PutValue(state, g_card.pinState);
-    }
+    WWAN_VALUE(WwanGetSimState, g_card.simState)
+    WWAN_VALUE(WwanGetPinState, g_card.pinState)
     DWORD __cdecl WwanAuthenticatePin(const char* pin)
     {
         WWAN_ENTRY("WwanAuthenticatePin");
@@ -312,51 +330,15 @@ extern "C"
         g_card.pin = newPin;
         return OK;
     }
-    DWORD __cdecl WwanGetImei(char* buffer, DWORD size)
-    {
-        WWAN_ENTRY("WwanGetImei");
-        return PutText(buffer, size, "356938035643809");
-    }
-    DWORD __cdecl WwanGetImsi(char* buffer, DWORD size)
-    {
-        WWAN_ENTRY("WwanGetImsi");
-        return PutText(buffer, size, "262011234567890");
-    }
-    DWORD __cdecl WwanGetIccid(char* buffer, DWORD size)
-    {
-        WWAN_ENTRY("WwanGetIccid");
-        return PutText(buffer, size, "8949011234567890123");
-    }
-    DWORD __cdecl WwanGetDeviceSwVersion(char* buffer, DWORD size)
-    {
-        WWAN_ENTRY("WwanGetDeviceSwVersion");
-        return PutText(buffer, size, "V 2.10");
-    }
-    DWORD __cdecl WwanGetDeviceHwVersion(char* buffer, DWORD size)
-    {
-        WWAN_ENTRY("WwanGetDeviceHwVersion");
-        return PutText(buffer, size, "HW 1.0");
-    }
-    DWORD __cdecl WwanGetDllVersion(char* buffer, DWORD size)
-    {
-        WWAN_ENTRY("WwanGetDllVersion");
-        return PutText(buffer, size, "WwanSDK stand-in 1.0");
-    }
-    DWORD __cdecl WwanGetSku(DWORD* sku)
-    {
-        WWAN_ENTRY("WwanGetSku");
-        return PutValue(sku, 1);
-    }
-    DWORD __cdecl WwanGetWCDMANetwork(DWORD* value)
-    {
-        WWAN_ENTRY("WwanGetWCDMANetwork");
-        return PutValue(value, g_card.wcdma);
-    }
-    DWORD __cdecl WwanGetRadioTransmitterStatus(DWORD* status)
-    {
-        WWAN_ENTRY("WwanGetRadioTransmitterStatus");
-        return PutValue(status, g_card.radio);
-    }
+    WWAN_TEXT(WwanGetImei, "356938035643809")
+    WWAN_TEXT(WwanGetImsi, "262011234567890")
+    WWAN_TEXT(WwanGetIccid, "8949011234567890123")
+    WWAN_TEXT(WwanGetDeviceSwVersion, "V 2.10")
+    WWAN_TEXT(WwanGetDeviceHwVersion, "HW 1.0")
+    WWAN_TEXT(WwanGetDllVersion, "WwanSDK stand-in 1.0")
+    WWAN_VALUE(WwanGetSku, 1)
+    WWAN_VALUE(WwanGetWCDMANetwork, g_card.wcdma)
+    WWAN_VALUE(WwanGetRadioTransmitterStatus, g_card.radio)
     DWORD __cdecl WwanEnableRadio()
     {
         WWAN_ENTRY("WwanEnableRadio");
@@ -374,11 +356,7 @@ extern "C"
         WWAN_ENTRY("WwanDeviceReset");
         return OK;
     }
-    DWORD __cdecl WwanGetDataConnectionStatus(DWORD* status)
-    {
-        WWAN_ENTRY("WwanGetDataConnectionStatus");
-        return PutValue(status, g_card.dataStatus);
-    }
+    WWAN_VALUE(WwanGetDataConnectionStatus, g_card.dataStatus)
     DWORD __cdecl WwanConnect(const char* apn, DWORD, DWORD, DWORD, const char* user, const char* password)
     {
         {
@@ -433,16 +411,8 @@ extern "C"
         *counter = g_card.sent;
         return OK;
     }
-    DWORD __cdecl WwanGetNetworkType(DWORD* type)
-    {
-        WWAN_ENTRY("WwanGetNetworkType");
-        return PutValue(type, g_card.networkType);
-    }
-    DWORD __cdecl WwanGetSignalStrength(DWORD* percent)
-    {
-        WWAN_ENTRY("WwanGetSignalStrength");
-        return PutValue(percent, g_card.signal);
-    }
+    WWAN_VALUE(WwanGetNetworkType, g_card.networkType)
+    WWAN_VALUE(WwanGetSignalStrength, g_card.signal)
     DWORD __cdecl WwanGetOperator(wchar_t* buffer, DWORD size, DWORD* reserved)
     {
         WWAN_ENTRY("WwanGetOperator");
@@ -455,11 +425,7 @@ extern "C"
             *reserved = 0;
         return OK;
     }
-    DWORD __cdecl WwanGetOperatorSelectionMode(DWORD* mode)
-    {
-        WWAN_ENTRY("WwanGetOperatorSelectionMode");
-        return PutValue(mode, g_card.selectionMode);
-    }
+    WWAN_VALUE(WwanGetOperatorSelectionMode, g_card.selectionMode)
     DWORD __cdecl WwanSetOperatorSelectionMode(DWORD mode)
     {
         WWAN_ENTRY("WwanSetOperatorSelectionMode");
@@ -495,16 +461,8 @@ extern "C"
         *count = operators;
         return OK;
     }
-    DWORD __cdecl WwanGetNetworkRegistrationStatus(DWORD* status)
-    {
-        WWAN_ENTRY("WwanGetNetworkRegistrationStatus");
-        return PutValue(status, g_card.registration);
-    }
-    DWORD __cdecl WwanGetSystemLock(DWORD* lock)
-    {
-        WWAN_ENTRY("WwanGetSystemLock");
-        return PutValue(lock, g_card.systemLock);
-    }
+    WWAN_VALUE(WwanGetNetworkRegistrationStatus, g_card.registration)
+    WWAN_VALUE(WwanGetSystemLock, g_card.systemLock)
     DWORD __cdecl WwanSetSystemLock(DWORD lock)
     {
         WWAN_ENTRY("WwanSetSystemLock");
@@ -603,72 +561,32 @@ extern "C"
     void __cdecl WwanRigSetResult(const char* entry, DWORD code)
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        if (code)
-            g_card.results[entry] = code;
-        else
-            g_card.results.erase(entry);
+        g_card.recorder.Script(entry, code, 0);
     }
     DWORD __cdecl WwanRigCallCount(const char* entry)
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        const auto found = g_card.calls.find(entry);
-        return found == g_card.calls.end() ? 0 : found->second;
+        return g_card.recorder.Calls(entry);
     }
-    void __cdecl WwanRigSetSimState(DWORD state)
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_card.simState = state;
-    }
-    void __cdecl WwanRigSetPinState(DWORD state)
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_card.pinState = state;
-    }
+    WWAN_RIG_SETS(WwanRigSetSimState, DWORD, simState)
+    WWAN_RIG_SETS(WwanRigSetPinState, DWORD, pinState)
     void __cdecl WwanRigIgnorePinEnable(BOOL ignore)
     {
         std::lock_guard<std::mutex> lock(g_lock);
         g_card.ignorePinEnable = ignore != FALSE;
     }
-    void __cdecl WwanRigSetRegistration(DWORD value)
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_card.registration = value;
-    }
-    void __cdecl WwanRigSetOperatorSelectionMode(DWORD mode)
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_card.selectionMode = mode;
-    }
-    DWORD __cdecl WwanRigOperatorSelectionMode()
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        return g_card.selectionMode;
-    }
-    DWORD __cdecl WwanRigSelectedOperator()
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        return g_card.selectedOperator;
-    }
-    DWORD __cdecl WwanRigSystemLock()
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        return g_card.systemLock;
-    }
+    WWAN_RIG_SETS(WwanRigSetRegistration, DWORD, registration)
+    WWAN_RIG_SETS(WwanRigSetOperatorSelectionMode, DWORD, selectionMode)
+    WWAN_RIG_READS(WwanRigOperatorSelectionMode, selectionMode)
+    WWAN_RIG_READS(WwanRigSelectedOperator, selectedOperator)
+    WWAN_RIG_READS(WwanRigSystemLock, systemLock)
     void __cdecl WwanRigIgnoreSystemLock(BOOL ignore)
     {
         std::lock_guard<std::mutex> lock(g_lock);
         g_card.ignoreSystemLock = ignore != FALSE;
     }
-    DWORD __cdecl WwanRigRadioStatus()
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        return g_card.radio;
-    }
-    void __cdecl WwanRigSetConnectAnswer(DWORD answer)
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_card.connectAnswer = answer;
-    }
+    WWAN_RIG_READS(WwanRigRadioStatus, radio)
+    WWAN_RIG_SETS(WwanRigSetConnectAnswer, DWORD, connectAnswer)
     void __cdecl WwanRigDropConnection()
     {
         {
@@ -677,11 +595,7 @@ extern "C"
         }
         QueueEvent(EVENT_DATA_CONNECTION, CONNECTION_DOWN);
     }
-    DWORD __cdecl WwanRigDataConnectionStatus()
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        return g_card.dataStatus;
-    }
+    WWAN_RIG_READS(WwanRigDataConnectionStatus, dataStatus)
     void __cdecl WwanRigLastConnect(char* text, DWORD size)
     {
         std::lock_guard<std::mutex> lock(g_lock);
@@ -695,11 +609,7 @@ extern "C"
         g_card.sent = sent;
         g_card.speed = speed;
     }
-    void __cdecl WwanRigSetSendStatus(DWORD parameter)
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_card.sendStatus = parameter;
-    }
+    WWAN_RIG_SETS(WwanRigSetSendStatus, DWORD, sendStatus)
     DWORD __cdecl WwanRigSent(DWORD index, BYTE* record56, BYTE* userData, DWORD userDataSize,
                               DWORD* userDataBytes)
     {

@@ -65,7 +65,6 @@ public:
     void setRecipient(const wchar_t* recipient) { m_record.strRecipient = recipient; }
     const CStringW& getSubject() const { return m_record.strSubject; }
     void setSubject(const wchar_t* subject) { m_record.strSubject = subject; }
-    const CStringW& getCopy() const { return m_record.strCopy; }
     void setCopy(const wchar_t* copy) { m_record.strCopy = copy; }
     const CStringW& getText() const { return m_record.strText; }
     void setText(const wchar_t* text) { m_record.strText = text; }
@@ -75,12 +74,10 @@ public:
     void setMessageType(DWORD type) { m_record.dwType = type; }
     LONG getTime() const { return m_record.lTime; }
     void setTime(LONG time) { m_record.lTime = time; }
-    int getSize() const { return m_record.nSize; }
     void setSize(int size) { m_record.nSize = size; }
     int getMessageID() const { return m_record.nId; }
     void setMessageID(int id) { m_record.nId = id; }
     // The message's number in the card's storage; -1 when it has none.
-    int getCardIndex() const { return m_record.nCardIndex; }
     void setCardIndex(int index) { m_record.nCardIndex = index; }
 
     const MESSAGE_RECORD& getRecord() const { return m_record; }
@@ -89,7 +86,6 @@ public:
     // Appends pMessage, with whatever is chained after it, at the end of this message's chain, which
     // then holds it. A null or held message, or one of this chain, is refused.
     bool addMessage(CBaseMessage* pMessage);
-    CBaseMessage* getNextMessage() const { return m_pNext; }
 
     // IID_IMessageIterator: the chain from this message on; IID_IMessagePIM: an entry's names and
     // numbers. Null for anything else.

@@ -301,12 +301,6 @@ void CMessageOffice::SetArchiveInbox(bool bArchive)
     m_bArchiveInbox = bArchive;
 }
 
-bool CMessageOffice::IsArchiveInbox()
-{
-    CSingleLock guard(&m_Lock, TRUE);
-    return m_bArchiveInbox;
-}
-
 void CMessageOffice::SetMessageCenter(IMessageCenter* pCenter)
 {
     CSingleLock guard(&m_Lock, TRUE);

@@ -127,8 +127,6 @@ public:
     DWORD GetStatusWord();
     SYNC_PROGRESS GetSyncProgress();
     CLIENT_INFO GetClientInfo();
-    bool IsArchiveInbox();
-    bool SupportsUnicode() const { return m_bSupportUnicode; }
     // Fixed at construction; empty when the user's application data could not be found (the office
     // then keeps everything in memory).
     const CStringW& GetStoreDirectory() const { return m_strStoreDirectory; }
@@ -137,7 +135,6 @@ protected:
     // Where the office's requests go, under its lock: by default posted to the hooked window. A derived
     // class may route them otherwise; it must not wait for another thread that uses the office.
     virtual BOOL PostRequest(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND GetHookedWindow() const { return m_hWnd; }
 
 private:
     enum STORE_PART : DWORD

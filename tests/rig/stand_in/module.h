@@ -1,9 +1,11 @@
-// What the stand-in libraries share about their own module.
+// What a stand-in library knows of its own module.
 #pragma once
 
 #include <windows.h>
 
-namespace swi_rig
+#include <cstring>
+
+namespace stand_in
 {
 
 // Keeps the calling module loaded until the process ends. A stand-in that starts a thread of its own
@@ -16,4 +18,14 @@ inline void PinThisModule()
                          reinterpret_cast<LPCWSTR>(&PinThisModule), &self);
 }
 
-} // namespace swi_rig
+// Copies text into a caller's buffer of size bytes, cut to fit and always ended; nothing where there is
+// no buffer or no room.
+inline void WriteText(char* buffer, DWORD size, const char* text)
+{
+    if (!buffer || size == 0)
+        return;
+    std::strncpy(buffer, text, size - 1);
+    buffer[size - 1] = '\0';
+}
+
+} // namespace stand_in
