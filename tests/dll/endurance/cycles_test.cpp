@@ -194,10 +194,11 @@ protected:
         series.Add(figures);
         getters->Resume();
         std::printf("%s", series.Line(series.Count() - 1).c_str());
-        // The records of callbacks and of the card's commands would grow with the run; only the last
-        // cycle's are kept.
+        // The records of callbacks and of the card's commands and events would grow with the run; only
+        // the last cycle's are kept.
         caller.Clear();
         Card().ClearReceived();
+        Card().ClearEvents();
         return !HasFailure();
     }
     void Report(const char* story, const endurance::CFigureSeries& series, const endurance::TOLERANCE& flat,

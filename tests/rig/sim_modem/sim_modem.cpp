@@ -623,6 +623,13 @@ void CSimModem::ClearReceived()
     m_log.clear();
 }
 
+void CSimModem::ClearEvents()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.clear();
+    m_events.shrink_to_fit();
+}
+
 std::string CSimModem::RunLine(const std::string& received, CPort& port)
 {
     // "+++AT" reaches the card as one line when the escape's guard times are not kept; what is not a

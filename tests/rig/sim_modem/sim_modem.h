@@ -204,6 +204,8 @@ public:
     // What the card did on its own, in order: each unsolicited line with its write's outcome, and each
     // time its port closed.
     std::vector<std::string> Events();
+    // Forgets those, so that a long story keeps only its last cycle's.
+    void ClearEvents();
     // Waits until the card's port has read nothing for a whole read time-out after the call began.
     bool WaitForQuietLine(DWORD timeoutMs);
 
