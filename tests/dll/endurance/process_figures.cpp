@@ -147,19 +147,23 @@ size_t ProcessHeapBusyBytes()
     return BusyBytes(GetProcessHeap());
 }
 
+// A thread that says it runs and then waits to be ended. A thread procedure of its own: at 32 bits a
+// lambda does not become the stdcall procedure CreateThread takes.
+static DWORD WINAPI SleepUntilEnded(void* running)
+{
+    SetEvent(static_cast<HANDLE>(running));
+    Sleep(INFINITE);
+    return 0;
+}
+
 size_t MeasureEndedThreadLeftover()
 {
     constexpr int kThreads = 8;
-    const auto sleeper = [](void* running) -> DWORD
-    {
-        SetEvent(static_cast<HANDLE>(running));
-        Sleep(INFINITE);
-        return 0;
-    };
     const auto endOne = [&]
     {
         const HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        const HANDLE thread = running ? CreateThread(nullptr, 0, sleeper, running, 0, nullptr) : nullptr;
+        const HANDLE thread =
+            running ? CreateThread(nullptr, 0, SleepUntilEnded, running, 0, nullptr) : nullptr;
         // Ended once it runs its procedure, so that its start-up is complete.
         if (thread && WaitForSingleObject(running, INFINITE) == WAIT_OBJECT_0)
         {
