@@ -9,12 +9,15 @@
 // event is the one way to stop a holder early. Three short locks guard what other threads reach while a
 // holder works:
 //   m_CallbackLock  the detection callback, its context and version, and the probing sink's use of them;
+//                   held while the caller's callback runs, so a probe that ends meanwhile waits for it
+//                   before it deletes the driver whose thread is in the callback;
 //   m_ActiveLock    the active device and its record, which are cleared even while the abort event is set;
 //                   a probe of the active device holds it while it uses that driver;
 //   m_ProbeLock     the device being probed and its record, held across a password hand-over and while
 //                   the probe withdraws the device before deleting it.
-// Lock order: the detection lock, then m_ActiveLock, then m_CallbackLock or m_ProbeLock; those two are
-// never held together, and a driver is never deleted while a short lock is held.
+// Lock order: the detection lock, then m_ActiveLock, then m_CallbackLock, then m_ProbeLock (a caller that
+// answers from within its callback takes the probe lock under the callback lock); a driver is never
+// deleted while a short lock is held.
 #pragma once
 
 #include "detection/device_record.h"

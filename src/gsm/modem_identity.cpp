@@ -16,7 +16,6 @@ constexpr long IDENTITY_TIMEOUT_MS = 4000;
 constexpr long SERIAL_TIMEOUT_MS = 2000;
 constexpr long QUERY_TIMEOUT_MS = 2000;
 constexpr long PHONEBOOK_READ_TIMEOUT_MS = 30000;
-constexpr DWORD DATA_LOCK_MS = 2000;
 constexpr DWORD CARD_INFO_RETRIES = 5;
 
 // Status words of the SIM (3GPP TS 51.011): 90 00 done, 9F xx the answer has xx bytes more.

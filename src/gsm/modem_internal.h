@@ -39,6 +39,9 @@ inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 constexpr DWORD GENERIC_NO_PDP_CONTEXT = 32;
 // The RAS state that a failed dial reports with its error.
 constexpr DWORD RAS_DISCONNECTED_STATE = 8193;
+// How long a run of exchanges waits for the transport's data lock, which keeps other senders out
+// until the run is done.
+constexpr DWORD DATA_LOCK_MS = 2000;
 
 // The data of ACTION_USSD_MESSAGE. The connection manager owns it, the message and the message's text
 // once the event is reported, and frees all three after handing the message to the caller.

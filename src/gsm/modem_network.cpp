@@ -20,7 +20,6 @@ constexpr long OPERATOR_TIMEOUT_MS = 3000;
 constexpr long QUERY_TIMEOUT_MS = 2000;
 constexpr long SCAN_TIMEOUT_MS = 180000; // a scan listens to every band
 constexpr long SELECT_TIMEOUT_MS = 30000;
-constexpr DWORD DATA_LOCK_MS = 2000;
 // After this many failed queries in a row with a usable SIM, the card is taken not to know them.
 constexpr int QUERY_FAILURES_ALLOWED = 3;
 constexpr DWORD UNKNOWN_AREA = DWORD(-1);

@@ -23,7 +23,6 @@ namespace
 
 constexpr long PHONEBOOK_TIMEOUT_MS = 2000;
 constexpr long PHONEBOOK_TRANSFER_TIMEOUT_MS = 5000;
-constexpr DWORD DATA_LOCK_MS = 2000;
 constexpr DWORD CSCS_LOCK_MS = 1000;
 // Locations read by one +CPBR.
 constexpr int READ_BATCH = 100;

@@ -18,7 +18,6 @@ constexpr long LOCK_TIMEOUT_MS = 15000;
 constexpr long LOCK_QUERY_TIMEOUT_MS = 5000;
 constexpr long PACSP_TIMEOUT_MS = 2000;
 constexpr long CSIM_TIMEOUT_MS = 3000;
-constexpr DWORD DATA_LOCK_MS = 2000;
 constexpr int CME_SIM_NOT_INSERTED = 10;
 constexpr DWORD SIM_MISSING_FAILURES = 5;
 constexpr DWORD PACSP_ATTEMPTS = 10;

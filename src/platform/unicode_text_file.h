@@ -23,7 +23,6 @@ public:
     BOOL ReadString(CStringW& rString);
     BOOL WriteString(LPCSTR pszText) override;
 
-
     // True when the file starts with the UTF-16 little-endian byte-order mark.
     static bool IsFileUnicode(LPCSTR pszFileName);
 

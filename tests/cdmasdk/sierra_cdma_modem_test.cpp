@@ -102,34 +102,8 @@ TEST_F(SierraCdmaModem, SignalNotificationsGiveThePercentOfTheTable)
 
 TEST_F(SierraCdmaModem, ProvisioningIsWrittenOnlyBehindTheMslAndCommittedWithAReset)
 {
-    ASSERT_TRUE(Open());
-    EXPECT_FALSE(m_driver->SetPhoneNum("5559990000")) << "provisioning is still locked";
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetMobileDirNum"), 0u);
-    for (const char* bad : {static_cast<const char*>(nullptr), "", "12a456"})
-        EXPECT_FALSE(m_driver->VerifyMSL(bad));
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiPstUnlock"), 0u)
-        << "a text that is no number never reaches the card";
-    EXPECT_FALSE(m_driver->SetDeviceLock("654321"));
-    EXPECT_TRUE(m_driver->VerifyMSL("123456"));
-
-    ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
-    EXPECT_TRUE(m_driver->SetPhoneNum("5559990000"));
-    EXPECT_TRUE(m_driver->SetMSID("3105559990"));
-    EXPECT_TRUE(m_driver->SetDeviceLock(nullptr)) << "the commit";
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiResetModem"), 1u);
-    ASSERT_TRUE(m_sink.WaitFor(15)) << "the card's reset is reported";
-    char number[20] = {};
-    char msid[20] = {};
-    CARD(SwiCdmaRigNam)(0, number, sizeof(number), msid, sizeof(msid));
-    EXPECT_STREQ(number, "5559990000");
-    EXPECT_STREQ(msid, "3105559990");
-    EXPECT_FALSE(m_driver->SetMSID("3100000000")) << "locked again after the commit";
-
-    ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
-    CARD(SwiCdmaRigSetResult)("SwiPstLock", 5);
-    EXPECT_FALSE(m_driver->SetDeviceLock(nullptr)) << "a failed commit is reported";
-    m_driver->SetPhoneNum("5551112222");
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetMobileDirNum"), 2u) << "and the driver still writes";
+    ExpectProvisioningBehindTheMsl(
+        {CARD(SwiCdmaRigCallCount), CARD(SwiCdmaRigSetResult), CARD(SwiCdmaRigNam)});
 }
 
 TEST_F(SierraCdmaModem, ACallWithoutAnAddressEndsWith718AndACancelWith631)
@@ -172,6 +146,8 @@ TEST_F(SierraCdmaModem, AnActivationReportsItsStartAndSuccess)
     SetNegotiateTime(5);
     ASSERT_TRUE(Open());
     m_sink.Clear();
+    // The provisioning stand-in counts for the whole program, whatever ran before.
+    const DWORD closesBefore = PSA(SwiPsaRigCallCount)("SWIPSA_Close");
     ASSERT_TRUE(m_driver->InitiateIOTA());
     ASSERT_TRUE(m_sink.WaitFor(17)) << "the manager lets go of the card";
     ASSERT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 2)) << "the session runs once the call is up";
@@ -180,7 +156,7 @@ TEST_F(SierraCdmaModem, AnActivationReportsItsStartAndSuccess)
     m_driver->DriverWindowProc(0x52C, 0, 1);
     ASSERT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 4));
     EXPECT_TRUE(m_sink.WaitFor(13)) << "and takes it back";
-    EXPECT_EQ(PSA(SwiPsaRigCallCount)("SWIPSA_Close"), 1u);
+    EXPECT_EQ(PSA(SwiPsaRigCallCount)("SWIPSA_Close"), closesBefore + 1);
 }
 
 TEST_F(SierraCdmaModem, AnActivationWhoseCallIsRefusedEndsAndGivesTheCardBack)

@@ -17,6 +17,14 @@ template <typename FN> FN RigControl(const char* module, const char* name)
         reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA(module), name)));
 }
 
+// The control entries of the stand-in library that a driver's test loads.
+struct SIERRA_RIG
+{
+    decltype(&SwiCdmaRigCallCount) CallCount;
+    decltype(&SwiCdmaRigSetResult) SetResult;
+    decltype(&SwiCdmaRigNam) Nam;
+};
+
 template <typename DRIVER> class CSierraDriverFixture : public ::testing::Test
 {
 protected:
@@ -49,6 +57,43 @@ protected:
         EXPECT_EQ(callCount("SwiApiOpenEx"), 0u);
         GprsDevice::DeleteDevice(second);
         ASSERT_TRUE(Open()) << "the first one still opens";
+    }
+    // The provisioning store: written only once unlocked with the MSL, which must be a decimal number,
+    // and committed with a reset of the card; a failed commit is reported and leaves the store open.
+    void ExpectProvisioningBehindTheMsl(const SIERRA_RIG& rig)
+    {
+        constexpr DWORD kFailed = 5;
+        ASSERT_TRUE(Open());
+        EXPECT_FALSE(m_driver->SetPhoneNum("5559990000")) << "provisioning is still locked";
+        EXPECT_EQ(rig.CallCount("SwiSetMobileDirNum"), 0u);
+        for (const char* bad : {static_cast<const char*>(nullptr), "", "12a456"})
+            EXPECT_FALSE(m_driver->VerifyMSL(bad));
+        EXPECT_FALSE(m_driver->SetDeviceLock("12a456"));
+        EXPECT_EQ(rig.CallCount("SwiPstUnlock"), 0u) << "a text that is no number never reaches the card";
+        EXPECT_FALSE(m_driver->VerifyMSL("654321"));
+        EXPECT_FALSE(m_driver->SetDeviceLock("654321"));
+        EXPECT_TRUE(m_driver->VerifyMSL("123456"));
+        EXPECT_FALSE(m_driver->SetMSID("3105559990")) << "a verified MSL opens nothing";
+
+        ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
+        EXPECT_TRUE(m_driver->SetPhoneNum("5559990000"));
+        EXPECT_TRUE(m_driver->SetMSID("3105559990"));
+        EXPECT_TRUE(m_driver->SetDeviceLock(nullptr)) << "the commit";
+        EXPECT_EQ(rig.CallCount("SwiResetModem"), 1u);
+        ASSERT_TRUE(m_sink.WaitFor(15)) << "the card's reset is reported";
+        char number[20] = {};
+        char msid[20] = {};
+        rig.Nam(0, number, sizeof(number), msid, sizeof(msid));
+        EXPECT_STREQ(number, "5559990000");
+        EXPECT_STREQ(msid, "3105559990");
+        EXPECT_FALSE(m_driver->SetMSID("3100000000")) << "locked again after the commit";
+
+        ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
+        rig.SetResult("SwiPstLock", kFailed);
+        EXPECT_FALSE(m_driver->SetDeviceLock(nullptr)) << "a failed commit is reported";
+        EXPECT_EQ(rig.CallCount("SwiResetModem"), 2u) << "the card is reset all the same";
+        m_driver->SetPhoneNum("5551112222");
+        EXPECT_EQ(rig.CallCount("SwiSetMobileDirNum"), 2u) << "and the driver still writes";
     }
     static void SetNegotiateTime(DWORD seconds)
     {

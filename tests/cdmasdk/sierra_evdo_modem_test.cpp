@@ -205,37 +205,8 @@ TEST_F(SierraEvdoModem, TheBaseStationsPositionIsGivenInDegreesMinutesAndSeconds
 
 TEST_F(SierraEvdoModem, ProvisioningIsWrittenOnlyBehindTheMslAndCommittedWithAReset)
 {
-    ASSERT_TRUE(Open());
-    EXPECT_FALSE(m_driver->SetPhoneNum("5559990000")) << "provisioning is still locked";
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetMobileDirNum"), 0u);
-    for (const char* bad : {static_cast<const char*>(nullptr), "", "12a456"})
-        EXPECT_FALSE(m_driver->VerifyMSL(bad));
-    EXPECT_FALSE(m_driver->SetDeviceLock("12a456"));
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiPstUnlock"), 0u)
-        << "a text that is no number never reaches the card";
-    EXPECT_FALSE(m_driver->VerifyMSL("654321"));
-    EXPECT_TRUE(m_driver->VerifyMSL("123456"));
-    EXPECT_FALSE(m_driver->SetMSID("3105559990")) << "a verified MSL opens nothing";
-
-    ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
-    EXPECT_TRUE(m_driver->SetPhoneNum("5559990000"));
-    EXPECT_TRUE(m_driver->SetMSID("3105559990"));
-    EXPECT_TRUE(m_driver->SetDeviceLock(nullptr)) << "the commit";
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiResetModem"), 1u);
-    ASSERT_TRUE(m_sink.WaitFor(15)) << "the card's reset is reported";
-    char number[20] = {};
-    char msid[20] = {};
-    CARD(SwiCdmaRigNam)(0, number, sizeof(number), msid, sizeof(msid));
-    EXPECT_STREQ(number, "5559990000");
-    EXPECT_STREQ(msid, "3105559990");
-    EXPECT_FALSE(m_driver->SetMSID("3100000000")) << "locked again after the commit";
-
-    ASSERT_TRUE(m_driver->SetDeviceLock("123456"));
-    CARD(SwiCdmaRigSetResult)("SwiPstLock", kFailed);
-    EXPECT_FALSE(m_driver->SetDeviceLock(nullptr)) << "a failed commit is reported";
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiResetModem"), 2u) << "the card is reset all the same";
-    m_driver->SetPhoneNum("5551112222");
-    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetMobileDirNum"), 2u) << "and the driver still writes";
+    ExpectProvisioningBehindTheMsl(
+        {CARD(SwiCdmaRigCallCount), CARD(SwiCdmaRigSetResult), CARD(SwiCdmaRigNam)});
 }
 
 TEST_F(SierraEvdoModem, AnAdapterCallIsConnectedOnceTheAdapterHasAnAddress)

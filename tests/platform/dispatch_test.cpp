@@ -3,6 +3,7 @@
 #include "platform/control_host.h"
 #include "platform/dispatch.h"
 #include "platform/event_sink.h"
+#include "rig/stand_in/class_factory.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -220,33 +221,6 @@ private:
     long m_level = 0;
 };
 
-class CTestFactory final : public IClassFactory
-{
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory))
-        {
-            *ppv = this;
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pOuter, REFIID riid, void** ppv) override
-    {
-        if (pOuter)
-            return CLASS_E_NOAGGREGATION;
-        auto* pObject = new CTestObject;
-        const HRESULT hr = pObject->QueryInterface(riid, ppv);
-        pObject->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
 // COM on this thread, the test's class registered in it and its programmatic identifier in the machine's
 // registry (the rig's sandbox removes the key after the test).
 class DispatchTest : public testing::Test
@@ -278,7 +252,7 @@ protected:
         return new CTestObject; // one reference, handed to the caller
     }
 
-    CTestFactory m_factory;
+    stand_in::CClassFactory m_factory{[] { return static_cast<IDispatch*>(new CTestObject); }};
     DWORD m_dwRegistration = 0;
 };
 

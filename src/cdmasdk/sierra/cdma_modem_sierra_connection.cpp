@@ -29,14 +29,8 @@ constexpr DWORD CONN_TYPE_MOBILE_IP = 1;
 
 bool CdmaModemSierra::Connect(HWND hWnd)
 {
-    m_dwBytesSent = 0;
-    m_dwBytesReceived = 0;
-    m_dwBps = 0;
-    if (!m_pActiveProfile)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "Connect: Error, no profile defined!");
+    if (!BeginConnect())
         return false;
-    }
 
     if (m_bEvdoWrapper)
     {
@@ -203,16 +197,7 @@ void CdmaModemSierra::OnPppStatus(LONG_PTR p)
     else if (p == kPppRunning)
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SWI_TYPE_Running");
-        if (m_bConnectionThreadActive)
-        {
-            ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed!!!");
-        }
-        else
-        {
-            // A call that the card set up on its own.
-            m_bConnected = true;
-            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
-        }
+        OnCallUp();
     }
     else
     {
@@ -235,7 +220,7 @@ void CdmaModemSierra::OnCallDisconnected(const DWORD* words)
     {
         m_bDisconnectReported = true;
         CancelConnect();
-        ReleaseConnectionWait("CdmaModemSierra: Release semaphore failed!!!");
+        ReleaseConnectionWait();
     }
 }
 
@@ -281,10 +266,7 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
             bResult = true;
         }
     }
-    m_dwIpAddress = 0;
-    m_dwGatewayAddress = 0;
-    m_bConnected = false;
-    return bResult;
+    return EndDisconnect(bResult);
 }
 
 bool CdmaModemSierra::GetIpAddress()

@@ -69,8 +69,7 @@ void CdmaModemSierra::OnCallConnected(const DWORD* words)
     else if (m_bConnectionThreadActive && m_bIotaActive)
     {
         // The provisioning call is up.
-        if (!m_hSemaphore || !::ReleaseSemaphore(m_hSemaphore, 1, nullptr))
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Release semaphore failed!!!");
+        ReleaseConnectionWait();
     }
 }
 

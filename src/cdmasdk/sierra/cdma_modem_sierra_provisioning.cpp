@@ -22,7 +22,6 @@ namespace
 
 constexpr DWORD kLockTimeoutMs = 5000;
 constexpr DWORD kVerifyPauseMs = 1000;
-constexpr WORD kPstLock = 1;
 constexpr char kIotaDialNumber[] = "#777";
 constexpr DWORD kIotaProfileServiceType = 0x2000;
 
@@ -55,30 +54,7 @@ constexpr DWORD kPerformIotaDone = 1;
 
 bool CdmaModemSierra::VerifyMSL(const char* msl)
 {
-    if (!s_pSierraCdmaApi)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Interface not available.");
-        return false;
-    }
-    DWORD value = 0;
-    if (!ParseMsl(msl, value))
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: the MSL is not a decimal number");
-        return false;
-    }
-    if (s_pSierraCdmaApi->m_SwiPstUnlock(value, kLibraryTimeoutMs) != SWI_CDMA_RCODE_OK)
-        return false;
-    WORD result = 0;
-    WORD mask = 0;
-    const DWORD code = s_pSierraCdmaApi->m_SwiPstLock(kPstLock, static_cast<WORD>(m_nActiveNam), &result,
-                                                      &mask, kLibraryTimeoutMs);
-    if (code != SWI_CDMA_RCODE_OK && result == 0)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra lock failed (result=%d, mask=%x)",
-                          static_cast<int>(code), static_cast<unsigned>(mask));
-        return false;
-    }
-    return true;
+    return CheckMsl(s_pSierraCdmaApi, msl);
 }
 
 bool CdmaModemSierra::SetDeviceLock(const char* code)
@@ -86,46 +62,18 @@ bool CdmaModemSierra::SetDeviceLock(const char* code)
     if (!s_pSierraCdmaApi)
         return false;
     if (!sierra_sdk::IsProvisioningCommit(code))
-    {
-        DWORD value = 0;
-        if (!ParseMsl(code, value))
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: the MSL is not a decimal number");
-            return false;
-        }
-        if (s_pSierraCdmaApi->m_SwiPstUnlock(value, kLibraryTimeoutMs) != SWI_CDMA_RCODE_OK)
-            return false;
-        m_bProvisioningUnlocked = true;
-        return true;
-    }
-    // The commit: lock again and restart the card, which takes the new values.
-    WORD result = 0;
-    WORD mask = 0;
-    const DWORD lockCode = s_pSierraCdmaApi->m_SwiPstLock(kPstLock, static_cast<WORD>(m_nActiveNam), &result,
-                                                          &mask, kLibraryTimeoutMs);
-    ResetCard();
-    if (lockCode != SWI_CDMA_RCODE_OK && result == 0)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra lock failed (result=%d, mask=%x)\n",
-                          static_cast<int>(lockCode), static_cast<unsigned>(mask));
-        return false;
-    }
-    m_bProvisioningUnlocked = false;
-    return true;
+        return UnlockStore(*s_pSierraCdmaApi, code);
+    return CommitStore(*s_pSierraCdmaApi, [this] { ResetCard(); });
 }
 
 bool CdmaModemSierra::SetPhoneNum(const char* number)
 {
-    return s_pSierraCdmaApi && m_bProvisioningUnlocked && number &&
-           s_pSierraCdmaApi->m_SwiSetMobileDirNum(static_cast<WORD>(m_nActiveNam), number,
-                                                  kLibraryTimeoutMs) == SWI_CDMA_RCODE_OK;
+    return WriteNumber(s_pSierraCdmaApi, number);
 }
 
 bool CdmaModemSierra::SetMSID(const char* msid)
 {
-    return s_pSierraCdmaApi && m_bProvisioningUnlocked && msid &&
-           s_pSierraCdmaApi->m_SwiSetIMSI(static_cast<WORD>(m_nActiveNam), msid, kLibraryTimeoutMs) ==
-               SWI_CDMA_RCODE_OK;
+    return WriteMsid(s_pSierraCdmaApi, msid);
 }
 
 // --- the card's lock code ---------------------------------------------------------------------------------

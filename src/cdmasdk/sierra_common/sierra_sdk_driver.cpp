@@ -97,6 +97,43 @@ bool CSierraSdkDriver::ReleaseConnectionWait(const char* pszFailureLog)
     return false;
 }
 
+bool CSierraSdkDriver::ReleaseConnectionWait()
+{
+    CString failed;
+    failed.Format("%s: Release semaphore failed!!!", m_pszDriver);
+    return ReleaseConnectionWait(failed);
+}
+
+void CSierraSdkDriver::OnCallUp()
+{
+    if (m_bConnectionThreadActive)
+    {
+        ReleaseConnectionWait();
+        return;
+    }
+    m_bConnected = true;
+    PostRasDialEvent(VelnorFsmGprs::ACTION_CONNECTED, kRasConnected, 0);
+}
+
+bool CSierraSdkDriver::BeginConnect()
+{
+    m_dwBytesSent = 0;
+    m_dwBytesReceived = 0;
+    m_dwBps = 0;
+    if (m_pActiveProfile)
+        return true;
+    CDiagnostic::Log(LOG_CATEGORY, "Connect: Error, no profile defined!");
+    return false;
+}
+
+bool CSierraSdkDriver::EndDisconnect(bool bResult)
+{
+    m_dwIpAddress = 0;
+    m_dwGatewayAddress = 0;
+    m_bConnected = false;
+    return bResult;
+}
+
 bool CSierraSdkDriver::StopConnectionForDisconnect()
 {
     const bool bOnConnectionThread =
@@ -113,9 +150,7 @@ bool CSierraSdkDriver::StopConnectionForDisconnect()
     {
         CDiagnostic::Logf(LOG_CATEGORY, "%s: Attempting to stop connection thread...", m_pszDriver);
         CancelConnect();
-        CString releaseFailed;
-        releaseFailed.Format("%s: Release semaphore failed!!!", m_pszDriver);
-        ReleaseConnectionWait(releaseFailed);
+        ReleaseConnectionWait();
         if (WaitOrTerminateThread(*m_pConnectionThread, kConnectionThreadStopMs) == THREAD_STOP_ENDED)
         {
             bResult = true;

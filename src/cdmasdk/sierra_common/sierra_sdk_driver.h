@@ -108,8 +108,17 @@ protected:
     void StopBeforeDelete();
     // Tells the connection thread to give up, and ends its waits.
     void CancelConnect();
-    // Wakes the connection thread; logs pszFailureLog when the release fails.
+    // Wakes the connection thread; logs pszFailureLog (or "<driver>: Release semaphore failed!!!") when
+    // the release fails.
     bool ReleaseConnectionWait(const char* pszFailureLog);
+    bool ReleaseConnectionWait();
+    // The card reports the call up: the waiting connection thread is woken, or, without one (a call that
+    // the card set up on its own), the call is connected and reported.
+    void OnCallUp();
+    // Connect's first steps: the call's counters cleared; false, logged, without an active profile.
+    bool BeginConnect();
+    // Disconnect's last steps: the call's addresses and connected flag cleared; bResult.
+    bool EndDisconnect(bool bResult);
     // Disconnect's stop of the connection thread, from any thread but its own: the thread is cancelled,
     // woken and waited for (terminated when it does not end). True when no call was left to end: the
     // thread ended, or there was none and no call is being made.
@@ -130,6 +139,17 @@ protected:
     // the base station and, with bHdr, the EV-DO state; the service indication while not registered and
     // the roaming status while registered at home; then the operator id and the carrier emptied.
     template <typename API> void ReadRegistration(API& api, bool bHdr);
+    // Provisioning behind the MSL. CheckMsl: VerifyMSL's unlock and immediate lock again. UnlockStore:
+    // the unlock that allows the number and MSID writes. CommitStore: the lock again, then
+    // restartCard() so that the card takes the new values; false, with the store left unlocked, when
+    // the lock failed. WriteNumber and WriteMsid: the writes, only while the store is unlocked.
+    template <typename API> bool CheckMsl(API* api, const char* msl);
+    template <typename API> bool UnlockStore(API& api, const char* code);
+    template <typename API, typename RESTART> bool CommitStore(API& api, RESTART&& restartCard);
+    template <typename API> bool WriteNumber(API* api, const char* number);
+    template <typename API> bool WriteMsid(API* api, const char* msid);
+    // SwiPstUnlock with the code read as a decimal number; a code that is none never reaches the card.
+    template <typename API> bool PstUnlock(API& api, const char* code);
     // QueryRssi: the signal percent from the library's entry, until the card sends its signal itself.
     template <typename API, typename ENTRY> bool ReadSignal(API* api, ENTRY API::*entry);
     // QueryRegStatus while an over-the-air activation runs: registration 8 and the IOTA service type.
@@ -162,6 +182,8 @@ protected:
     // A card that is not activated has no number: zero digits stand in for them.
     static constexpr char kUnactivatedNumber[] = "000000000000000000"; // 18
     static constexpr char kUnactivatedMsid[] = "0000000000000000000";  // 19
+
+    static constexpr WORD kPstLock = 1; // SwiPstLock: lock the store again
 
     static bool Ok(DWORD code) { return code == 0; }
     // A text buffer that a call filled, cut at its end.
@@ -475,6 +497,78 @@ template <typename API> void CSierraSdkDriver::ReadRegistration(API& api, bool b
     }
     SetNwkOprIdValue("");
     SetCarrierValue("");
+}
+
+template <typename API> bool CSierraSdkDriver::CheckMsl(API* api, const char* msl)
+{
+    if (!api)
+    {
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s: Interface not available.", m_pszDriver);
+        return false;
+    }
+    if (!PstUnlock(*api, msl))
+        return false;
+    WORD result = 0;
+    WORD mask = 0;
+    const DWORD code =
+        api->m_SwiPstLock(kPstLock, static_cast<WORD>(m_nActiveNam), &result, &mask, kLibraryTimeoutMs);
+    if (!Ok(code) && result == 0)
+    {
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s lock failed (result=%d, mask=%x)", m_pszDriver,
+                          static_cast<int>(code), static_cast<unsigned>(mask));
+        return false;
+    }
+    return true;
+}
+
+template <typename API> bool CSierraSdkDriver::PstUnlock(API& api, const char* code)
+{
+    DWORD value = 0;
+    if (!sierra_sdk::ParseMsl(code, value))
+    {
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s: the MSL is not a decimal number", m_pszDriver);
+        return false;
+    }
+    return Ok(api.m_SwiPstUnlock(value, kLibraryTimeoutMs));
+}
+
+template <typename API> bool CSierraSdkDriver::UnlockStore(API& api, const char* code)
+{
+    if (!PstUnlock(api, code))
+        return false;
+    m_bProvisioningUnlocked = true;
+    return true;
+}
+
+template <typename API, typename RESTART> bool CSierraSdkDriver::CommitStore(API& api, RESTART&& restartCard)
+{
+    WORD result = 0;
+    WORD mask = 0;
+    const DWORD code =
+        api.m_SwiPstLock(kPstLock, static_cast<WORD>(m_nActiveNam), &result, &mask, kLibraryTimeoutMs);
+    restartCard();
+    if (!Ok(code) && result == 0)
+    {
+        // The store stays open, so that the number and MSID can be written again; the caller learns that
+        // the commit did not take.
+        CDiagnostic::Logf(cdma::LOG_CATEGORY, "%s lock failed (result=%d, mask=%x)\n", m_pszDriver,
+                          static_cast<int>(code), static_cast<unsigned>(mask));
+        return false;
+    }
+    m_bProvisioningUnlocked = false;
+    return true;
+}
+
+template <typename API> bool CSierraSdkDriver::WriteNumber(API* api, const char* number)
+{
+    return api && m_bProvisioningUnlocked && number &&
+           Ok(api->m_SwiSetMobileDirNum(static_cast<WORD>(m_nActiveNam), number, kLibraryTimeoutMs));
+}
+
+template <typename API> bool CSierraSdkDriver::WriteMsid(API* api, const char* msid)
+{
+    return api && m_bProvisioningUnlocked && msid &&
+           Ok(api->m_SwiSetIMSI(static_cast<WORD>(m_nActiveNam), msid, kLibraryTimeoutMs));
 }
 
 template <typename API, typename ENTRY> bool CSierraSdkDriver::ReadSignal(API* api, ENTRY API::*entry)

@@ -30,8 +30,6 @@ constexpr DWORD kDialUpSettleMs = 2000;
 // The adapters that the card brings up in the network-adapter mode.
 constexpr const char* kAdapterDescriptions[] = {"Sierra Wireless AC595", "Sierra Wireless EM56"};
 
-constexpr char kReleaseFailed[] = "CdmaModemSierraEvdo: Release semaphore failed!!!";
-
 // What ConnectionThread is handed: the window and the driver; the thread uses only the driver.
 struct CONNECTION_THREAD_PARAM
 {
@@ -83,14 +81,8 @@ bool CdmaModemSierraEvdo::TakeOwedHangUp()
 
 bool CdmaModemSierraEvdo::Connect(HWND hWnd)
 {
-    m_dwBytesSent = 0;
-    m_dwBytesReceived = 0;
-    m_dwBps = 0;
-    if (!m_pActiveProfile)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "Connect: Error, no profile defined!");
+    if (!BeginConnect())
         return false;
-    }
     m_bInRasConnect = 1;
     HandBackMonitorPort();
     m_bNdisMode = SetNDisMode(true);
@@ -288,17 +280,7 @@ void CdmaModemSierraEvdo::OnCallConnected(const DWORD* copy)
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Connected (0x%04X)\n",
                       static_cast<unsigned>(word));
     if (!m_bIotaActive)
-    {
-        if (m_bConnectionThreadActive)
-        {
-            ReleaseConnectionWait(kReleaseFailed);
-        }
-        else
-        {
-            m_bConnected = true;
-            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
-        }
-    }
+        OnCallUp();
     if (word == kEvdoConnectedWord)
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Connected EVDO");
@@ -340,7 +322,7 @@ void CdmaModemSierraEvdo::OnCallDisconnected(const DWORD* copy)
     if (bEndsAttempt)
     {
         CancelConnect();
-        ReleaseConnectionWait(kReleaseFailed);
+        ReleaseConnectionWait();
     }
 }
 
@@ -357,15 +339,7 @@ void CdmaModemSierraEvdo::OnPppStatus(LONG_PTR p)
     else if (p == kPppRunning)
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: SWI_TYPE_Running");
-        if (m_bConnectionThreadActive)
-        {
-            ReleaseConnectionWait(kReleaseFailed);
-        }
-        else
-        {
-            m_bConnected = true;
-            PostRasDialEvent(ACTION_CONNECTED, kRasConnected, 0);
-        }
+        OnCallUp();
         RefreshServiceBits();
     }
     else if (p == kPppDown)
@@ -436,10 +410,7 @@ bool CdmaModemSierraEvdo::Disconnect(HWND hWnd, bool flag)
             m_bIotaActive = false;
         }
     }
-    m_dwIpAddress = 0;
-    m_dwGatewayAddress = 0;
-    m_bConnected = false;
-    return bResult;
+    return EndDisconnect(bResult);
 }
 
 bool CdmaModemSierraEvdo::GetIpAddress()

@@ -19,7 +19,6 @@ namespace
 
 constexpr DWORD kVerifyPauseMs = 1000;
 constexpr DWORD kIotaSessionTimeoutMs = 60000;
-constexpr WORD kPstLock = 1;
 
 // The values of notification 92: its event (16 bits at byte 4 of the copy) and status (byte 6).
 constexpr WORD kIotaEventStarted = 0;
@@ -31,30 +30,7 @@ constexpr WORD kIotaStatusFailure = 1;
 
 bool CdmaModemSierraEvdo::VerifyMSL(const char* msl)
 {
-    if (!s_pSierraEvdoApi)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Interface not available.");
-        return false;
-    }
-    DWORD value = 0;
-    if (!ParseMsl(msl, value))
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: the MSL is not a decimal number");
-        return false;
-    }
-    if (s_pSierraEvdoApi->m_SwiPstUnlock(value, kLibraryTimeoutMs) != SWI_EVDO_RCODE_OK)
-        return false;
-    WORD result = 0;
-    WORD mask = 0;
-    const DWORD code = s_pSierraEvdoApi->m_SwiPstLock(kPstLock, static_cast<WORD>(m_nActiveNam), &result,
-                                                      &mask, kLibraryTimeoutMs);
-    if (code != SWI_EVDO_RCODE_OK && result == 0)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo lock failed (result=%d, mask=%x)",
-                          static_cast<int>(code), static_cast<unsigned>(mask));
-        return false;
-    }
-    return true;
+    return CheckMsl(s_pSierraEvdoApi, msl);
 }
 
 bool CdmaModemSierraEvdo::SetDeviceLock(const char* code)
@@ -63,52 +39,26 @@ bool CdmaModemSierraEvdo::SetDeviceLock(const char* code)
         return false;
     CSierraEvdoApi& api = *s_pSierraEvdoApi;
     if (!sierra_sdk::IsProvisioningCommit(code))
-    {
-        DWORD value = 0;
-        if (!ParseMsl(code, value))
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: the MSL is not a decimal number");
-            return false;
-        }
-        if (api.m_SwiPstUnlock(value, kLibraryTimeoutMs) != SWI_EVDO_RCODE_OK)
-            return false;
-        m_bProvisioningUnlocked = true;
-        return true;
-    }
-    // The commit: lock again and restart the card, which takes the new values; CloseDevice waits for the
-    // reset that the card reports.
-    WORD result = 0;
-    WORD mask = 0;
-    const DWORD lockCode =
-        api.m_SwiPstLock(kPstLock, static_cast<WORD>(m_nActiveNam), &result, &mask, kLibraryTimeoutMs);
-    HandBackMonitorPort();
-    if (s_hResetEvent)
-        ::ResetEvent(s_hResetEvent);
-    api.m_SwiResetModem();
-    if (lockCode != SWI_EVDO_RCODE_OK && result == 0)
-    {
-        // The store stays open, so that the number and MSID can be written again; the caller learns that
-        // the commit did not take.
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo lock failed (result=%d, mask=%x)\n",
-                          static_cast<int>(lockCode), static_cast<unsigned>(mask));
-        return false;
-    }
-    m_bProvisioningUnlocked = false;
-    return true;
+        return UnlockStore(api, code);
+    // CloseDevice waits for the reset that the card reports.
+    return CommitStore(api,
+                       [this, &api]
+                       {
+                           HandBackMonitorPort();
+                           if (s_hResetEvent)
+                               ::ResetEvent(s_hResetEvent);
+                           api.m_SwiResetModem();
+                       });
 }
 
 bool CdmaModemSierraEvdo::SetPhoneNum(const char* number)
 {
-    return s_pSierraEvdoApi && m_bProvisioningUnlocked && number &&
-           s_pSierraEvdoApi->m_SwiSetMobileDirNum(static_cast<WORD>(m_nActiveNam), number,
-                                                  kLibraryTimeoutMs) == SWI_EVDO_RCODE_OK;
+    return WriteNumber(s_pSierraEvdoApi, number);
 }
 
 bool CdmaModemSierraEvdo::SetMSID(const char* msid)
 {
-    return s_pSierraEvdoApi && m_bProvisioningUnlocked && msid &&
-           s_pSierraEvdoApi->m_SwiSetIMSI(static_cast<WORD>(m_nActiveNam), msid, kLibraryTimeoutMs) ==
-               SWI_EVDO_RCODE_OK;
+    return WriteMsid(s_pSierraEvdoApi, msid);
 }
 
 // --- the card's lock code ---------------------------------------------------------------------------------

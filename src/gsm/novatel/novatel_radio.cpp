@@ -13,7 +13,6 @@ namespace
 constexpr long POWER_TIMEOUT_MS = 5000;
 constexpr long RAT_TIMEOUT_MS = 2000;
 constexpr long CNTI_TIMEOUT_MS = 2000;
-constexpr DWORD POWER_QUERY_FAILURES_ALLOWED = 3;
 // What the card offers through $NWWDIS: on, low power and the hardware switch.
 constexpr DWORD NWWDIS_POWER_LEVELS = WAN_DEV_POWER_DISABLED | WAN_DEV_POWER_OFF | WAN_DEV_POWER_ON;
 

@@ -97,11 +97,15 @@ void GprsModemNokia::RunConnection()
     {
         QueryNetworkInfo();
         SetLocked(m_bInRasConnect, BYTE(1));
-        PostRasDialEvent(ACTION_CONNECTED, RAS_STATE_CONNECTED, 0);
+        // The baselines are taken before the connection is reported: a caller that asks for the
+        // statistics as soon as it hears of it must get the bytes since the connect, not the totals.
         const LINK_COUNTERS counters = ReadCounters();
-        CSingleLock lock(&m_csDevice, TRUE);
-        m_dwBytesReceivedBase = counters.dwReceived;
-        m_dwBytesSentBase = counters.dwSent;
+        {
+            CSingleLock lock(&m_csDevice, TRUE);
+            m_dwBytesReceivedBase = counters.dwReceived;
+            m_dwBytesSentBase = counters.dwSent;
+        }
+        PostRasDialEvent(ACTION_CONNECTED, RAS_STATE_CONNECTED, 0);
         return;
     }
     CDiagnostic::Log(LOG_CATEGORY, "GprsModemNokia: Connect timed out");

@@ -130,6 +130,14 @@ size_t BusyHeapBytes()
     return bytes;
 }
 
+// A thread that tells it runs, then waits to be ended.
+DWORD WINAPI RunUntilEnded(void* running)
+{
+    SetEvent(static_cast<HANDLE>(running));
+    Sleep(INFINITE);
+    return 0;
+}
+
 } // namespace
 
 FIGURES MeasureProcess()
@@ -147,15 +155,9 @@ size_t ProcessHeapBusyBytes()
     return BusyBytes(GetProcessHeap());
 }
 
-// A thread that says it runs and then waits to be ended. A thread procedure of its own: at 32 bits a
-// lambda does not become the stdcall procedure CreateThread takes.
-static DWORD WINAPI SleepUntilEnded(void* running)
-{
-    SetEvent(static_cast<HANDLE>(running));
-    Sleep(INFINITE);
-    return 0;
-}
-
+// The process heap's bytes that stay for each thread ended by force. The thread's procedure is a
+// function of its own: a lambda converts only to the default calling convention, which at 32 bits is not
+// the one CreateThread calls.
 size_t MeasureEndedThreadLeftover()
 {
     constexpr int kThreads = 8;
@@ -163,7 +165,7 @@ size_t MeasureEndedThreadLeftover()
     {
         const HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         const HANDLE thread =
-            running ? CreateThread(nullptr, 0, SleepUntilEnded, running, 0, nullptr) : nullptr;
+            running ? CreateThread(nullptr, 0, RunUntilEnded, running, 0, nullptr) : nullptr;
         // Ended once it runs its procedure, so that its start-up is complete.
         if (thread && WaitForSingleObject(running, INFINITE) == WAIT_OBJECT_0)
         {

@@ -3,6 +3,7 @@
 // server: calls are passed on to it, and the Blaze control raises the server's events to its own
 // container, from the container's thread, as a hosted control does.
 #include "rig_com.h"
+#include "stand_in/class_factory.h"
 
 #include <windows.h>
 
@@ -192,34 +193,7 @@ HRESULT CRelay::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VA
     return S_OK;
 }
 
-class CFactory final : public IClassFactory
-{
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory))
-        {
-            *ppv = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
-    {
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* control = new CControl;
-        const HRESULT hr = control->QueryInterface(riid, ppv);
-        control->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-CFactory g_factory;
+stand_in::CClassFactory g_factory{[] { return static_cast<IDispatch*>(new CControl); }};
 
 std::wstring ClassKey()
 {

@@ -8,6 +8,7 @@
 // The server runs on one apartment thread; every call and every event is made on it.
 #include "phoenix_rig_keys.h"
 #include "rig_com.h"
+#include "stand_in/class_factory.h"
 
 #include <windows.h>
 
@@ -855,31 +856,11 @@ const SERVER_CLASS kClasses[] = {
      [] { return new CPlain(L"QoS"); }},
 };
 
-class CFactory final : public IClassFactory
+// The server runs while a caller holds a lock on it or an object of it.
+class CFactory final : public stand_in::CClassFactory
 {
 public:
-    explicit CFactory(const SERVER_CLASS& serverClass) : m_class(serverClass) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory))
-        {
-            *ppv = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
-    {
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        IDispatch* object = m_class.make();
-        const HRESULT hr = object->QueryInterface(riid, ppv);
-        object->Release();
-        return hr;
-    }
+    explicit CFactory(const SERVER_CLASS& serverClass) : CClassFactory(serverClass.make) {}
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override
     {
         if (lock)
@@ -888,9 +869,6 @@ public:
             ::PostThreadMessageW(g_mainThread, WM_QUIT, 0, 0);
         return S_OK;
     }
-
-private:
-    const SERVER_CLASS& m_class;
 };
 
 std::wstring ClsidText(const CLSID& clsid)

@@ -665,6 +665,7 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
             out += FramedAnswer(answer->second(line));
         else
             out += RunCommands(line, port);
+        ForgetUnsentPrompt();
         if (!m_holdPrefix.empty() && key.compare(0, m_holdPrefix.size(), m_holdPrefix) == 0)
         {
             m_holdPrefix.clear();
@@ -677,6 +678,7 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
     {
         std::unique_lock<std::mutex> guard(m_lock);
         m_received.wait(guard, [&] { return !m_bHolding; });
+        ForgetUnsentPrompt();
         if (m_bSilent)
             return "";
     }
@@ -719,6 +721,14 @@ std::string CSimModem::RunCommands(const std::string& line, CPort&)
     for (const std::string& unsolicited : later)
         out += Framed(unsolicited);
     return out;
+}
+
+void CSimModem::ForgetUnsentPrompt()
+{
+    // Left unsaid, or cut from the noise, the prompt never reached the terminal, which goes on with
+    // commands: the card waits for no text.
+    if (m_body && (m_bSilent || m_bGarbled))
+        m_body = nullptr;
 }
 
 bool CSimModem::TakeBodyByte(char c, std::string& out)

@@ -226,6 +226,8 @@ private:
     void AddStandardCommands();
     void AddSmsCommands();       // sms_commands.cpp
     void AddPhonebookCommands(); // phonebook_commands.cpp
+    // Under m_lock: a card silent or garbled when its prompt would go out awaits no body.
+    void ForgetUnsentPrompt();
     // While a body is awaited, every byte goes to it; true when c was taken. out receives what to write.
     bool TakeBodyByte(char c, std::string& out);
     std::string ReportLine(const char* name, int reportMode, int stat, bool withLocation) const;

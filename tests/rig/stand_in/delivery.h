@@ -110,4 +110,16 @@ private:
     bool m_bDelivering = false;
 };
 
+// The usual hand-over of a stand-in with one callback: the callback registered when the note is taken
+// from the queue, called with the note's record (none where nothing is registered).
+template <typename CALLBACK_FN, typename RECORD>
+std::function<void()> CallingBack(CALLBACK_FN callback, const RECORD* record)
+{
+    return [callback, record]
+    {
+        if (callback)
+            callback(record);
+    };
+}
+
 } // namespace stand_in

@@ -90,7 +90,8 @@ struct STATE
     CALLBACK_FN pfnCallback = nullptr;
     // One thread, so that notifications arrive one at a time and in the card's order.
     stand_in::CDelivery<NOTIFICATION> Delivery{Lock, Changed, [this] { return !bHeld; },
-                                               [this](NOTIFICATION& n) { return Deliverer(n); }};
+                                               [this](NOTIFICATION& n)
+                                               { return stand_in::CallingBack(pfnCallback, &n); }};
     stand_in::CCallRecorder<> Recorder;
 
     bool bOpen = false;
@@ -113,16 +114,6 @@ struct STATE
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
 #endif
-
-    std::function<void()> Deliverer(const NOTIFICATION& n) const
-    {
-        const CALLBACK_FN callback = pfnCallback;
-        return [callback, &n]
-        {
-            if (callback)
-                callback(&n);
-        };
-    }
 };
 
 STATE& State()

@@ -79,7 +79,8 @@ struct STATE
     // A card that is gone or silent sends nothing; what a silent one queued arrives once it speaks.
     stand_in::CDelivery<NOTIFICATION> Delivery{
         Lock, Changed, [this] { return dwFault != SWI_RIG_FAULT_GONE && dwFault != SWI_RIG_FAULT_SILENT; },
-        [this](NOTIFICATION& n) { return Deliverer(n); }, stand_in::CDelivery<NOTIFICATION>::MODULE::kPinned};
+        [this](NOTIFICATION& n) { return stand_in::CallingBack(pfnCallback, n.abBytes); },
+        stand_in::CDelivery<NOTIFICATION>::MODULE::kPinned};
     stand_in::CCallRecorder<> Recorder;
     std::vector<DWORD> Enabled;
     bool bOpen = false;
@@ -127,16 +128,6 @@ struct STATE
     DWORD dwNonsense = 0;  // nonsense answers given, for the next one's code
     std::string strStall;  // the entry whose next call is stalled; empty: none
     bool bStalled = false; // a call is stalled now
-
-    std::function<void()> Deliverer(const NOTIFICATION& n) const
-    {
-        const NOTIFY_FN callback = pfnCallback;
-        return [callback, &n]
-        {
-            if (callback)
-                callback(n.abBytes);
-        };
-    }
 };
 
 STATE& State()

@@ -28,22 +28,13 @@ struct STATE
     std::condition_variable Changed;
     POWER_FN pfnCallback = nullptr;
     stand_in::CDelivery<POWER_NOTIFICATION> Delivery{
-        Lock, Changed, [] { return true; }, [this](POWER_NOTIFICATION& n) { return Deliverer(n); },
+        Lock, Changed, [] { return true; },
+        [this](POWER_NOTIFICATION& n) { return stand_in::CallingBack(pfnCallback, &n); },
         stand_in::CDelivery<POWER_NOTIFICATION>::MODULE::kPinned};
     int nState = 1;
     DWORD dwInitThread = 0;
     DWORD dwWrongThreadCalls = 0;
     stand_in::CCallRecorder<int> Recorder; // results only: the power API's calls are not counted
-
-    std::function<void()> Deliverer(const POWER_NOTIFICATION& n) const
-    {
-        const POWER_FN callback = pfnCallback;
-        return [callback, &n]
-        {
-            if (callback)
-                callback(&n);
-        };
-    }
 };
 
 STATE& State()
