@@ -3,6 +3,7 @@
 // the library's hidden window needs.
 #pragma once
 
+#include "rig/stand_in/slim_lock.h"
 #include <wan/wan.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ public:
 
     std::vector<std::string> Names() const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<rig::CSlimLock> lock(m_lock);
         std::vector<std::string> names;
         for (const CALL& call : m_calls)
             names.push_back(call.name);
@@ -36,7 +37,7 @@ public:
     }
     std::vector<CALL> Calls() const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<rig::CSlimLock> lock(m_lock);
         return m_calls;
     }
     // The callbacks so far, for a failure's message.
@@ -49,12 +50,12 @@ public:
     }
     void Clear()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<rig::CSlimLock> lock(m_lock);
         m_calls.clear();
     }
     size_t Count(const std::string& name) const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<rig::CSlimLock> lock(m_lock);
         return std::count_if(m_calls.begin(), m_calls.end(),
                              [&](const CALL& call) { return call.name == name; });
     }
@@ -104,7 +105,7 @@ private:
     void Record(const char* name)
     {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard<rig::CSlimLock> lock(m_lock);
             m_calls.push_back({name, GetCurrentThreadId()});
         }
         if (onCall)
@@ -112,7 +113,7 @@ private:
         SetEvent(m_hCalled);
     }
 
-    mutable std::mutex m_lock;
+    mutable rig::CSlimLock m_lock;
     std::vector<CALL> m_calls;
     HANDLE m_hCalled;
 };

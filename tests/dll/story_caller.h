@@ -3,6 +3,7 @@
 // roaming question as its user chose, and takes the maker's internal notifications too.
 #pragma once
 
+#include "rig/stand_in/slim_lock.h"
 #include "recording_caller.h"
 
 #include <wan/wan.h>
@@ -32,7 +33,7 @@ public:
 
     REPORTED Reported() const
     {
-        std::lock_guard<std::mutex> lock(m_reportedLock);
+        std::lock_guard<rig::CSlimLock> lock(m_reportedLock);
         return m_reported;
     }
 
@@ -124,11 +125,11 @@ public:
 private:
     template <class F> void Note(F change)
     {
-        std::lock_guard<std::mutex> lock(m_reportedLock);
+        std::lock_guard<rig::CSlimLock> lock(m_reportedLock);
         change(m_reported);
     }
 
-    mutable std::mutex m_reportedLock;
+    mutable rig::CSlimLock m_reportedLock;
     REPORTED m_reported;
 };
 

@@ -1,5 +1,6 @@
 // The stand-ins' delivery thread hands notes over one at a time, in the order they were queued, and
 // keeps them while the card does not send.
+#include "stand_in/slim_lock.h"
 #include "stand_in/delivery.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ namespace
 
 struct Card
 {
-    std::mutex Lock;
-    std::condition_variable Changed;
+    rig::CSlimLock Lock;
+    rig::CSlimCondition Changed;
     bool bSends = true;
     bool bReleased = false; // set under the lock when the card starts to send again
     std::vector<int> Delivered;
@@ -49,7 +50,7 @@ TEST(StandInDelivery, HandsNotesOverOneAtATimeInTheOrderQueuedFromManyThreads)
             {
                 for (int i = 0; i < 50; ++i)
                 {
-                    std::lock_guard<std::mutex> lock(card.Lock);
+                    std::lock_guard<rig::CSlimLock> lock(card.Lock);
                     queued.push_back(t * 1000 + i);
                     card.Delivery.Push(t * 1000 + i);
                 }
@@ -58,7 +59,7 @@ TEST(StandInDelivery, HandsNotesOverOneAtATimeInTheOrderQueuedFromManyThreads)
     for (std::thread& caller : callers)
         caller.join();
 
-    std::unique_lock<std::mutex> lock(card.Lock);
+    std::unique_lock<rig::CSlimLock> lock(card.Lock);
     ASSERT_TRUE(card.Delivery.WaitIdle(lock, 10000));
     EXPECT_EQ(card.Delivered, queued);
     EXPECT_EQ(card.nOverlaps.load(), 0);
@@ -68,7 +69,7 @@ TEST(StandInDelivery, KeepsTheQueueWhileTheCardDoesNotSendAndSendsItInOrderAfter
 {
     static Card card;
     {
-        std::lock_guard<std::mutex> lock(card.Lock);
+        std::lock_guard<rig::CSlimLock> lock(card.Lock);
         card.bSends = false;
         for (int note : {1, 2, 3})
             card.Delivery.Push(note);
@@ -77,7 +78,7 @@ TEST(StandInDelivery, KeepsTheQueueWhileTheCardDoesNotSendAndSendsItInOrderAfter
         card.bSends = true;
         card.Changed.notify_all();
     }
-    std::unique_lock<std::mutex> lock(card.Lock);
+    std::unique_lock<rig::CSlimLock> lock(card.Lock);
     ASSERT_TRUE(card.Delivery.WaitIdle(lock, 10000));
     EXPECT_EQ(card.Delivered, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(card.SentWhileReleased, (std::vector<bool>{true, true, true}));
@@ -87,7 +88,7 @@ TEST(StandInDelivery, ClearedNotesAreNeverHandedOver)
 {
     static Card card;
     {
-        std::lock_guard<std::mutex> lock(card.Lock);
+        std::lock_guard<rig::CSlimLock> lock(card.Lock);
         card.bSends = false;
         card.Delivery.Push(1);
         card.Delivery.Push(2);
@@ -96,7 +97,7 @@ TEST(StandInDelivery, ClearedNotesAreNeverHandedOver)
         card.bSends = true;
         card.Changed.notify_all();
     }
-    std::unique_lock<std::mutex> lock(card.Lock);
+    std::unique_lock<rig::CSlimLock> lock(card.Lock);
     ASSERT_TRUE(card.Delivery.WaitIdle(lock, 10000));
     EXPECT_EQ(card.Delivered, (std::vector<int>{3}));
 }

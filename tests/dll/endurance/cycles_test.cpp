@@ -5,6 +5,7 @@
 // grow.
 //
 // WAN_ENDURANCE_CYCLES sets the number of cycles of each story (20 by default; the soak runs 200).
+#include "rig/stand_in/slim_lock.h"
 #include "card_story.h"
 #include "process_figures.h"
 #include "story_log.h"
@@ -65,7 +66,7 @@ public:
     ~CGetterThread()
     {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard<rig::CSlimLock> lock(m_lock);
             m_stop = true;
         }
         m_changed.notify_all();
@@ -76,14 +77,14 @@ public:
     // Returns once the thread is between two rounds, where it stays until Resume.
     void Pause()
     {
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock<rig::CSlimLock> lock(m_lock);
         m_pause = true;
         m_changed.wait(lock, [this] { return m_idle; });
     }
     void Resume()
     {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard<rig::CSlimLock> lock(m_lock);
             m_pause = false;
         }
         m_changed.notify_all();
@@ -93,7 +94,7 @@ private:
     // Waits while paused; false once stopped.
     bool Proceed()
     {
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock<rig::CSlimLock> lock(m_lock);
         if (m_pause)
         {
             m_idle = true;
@@ -153,8 +154,8 @@ private:
         }
     }
 
-    std::mutex m_lock; // guards the three flags
-    std::condition_variable m_changed;
+    rig::CSlimLock m_lock; // guards the three flags
+    rig::CSlimCondition m_changed;
     bool m_stop = false;
     bool m_pause = false;
     bool m_idle = false;

@@ -6,6 +6,7 @@
 // a number of its own, so that a time or a count whose digits happen to contain it is no match.
 #pragma once
 
+#include "rig/stand_in/slim_lock.h"
 #include <windows.h>
 
 #include <cctype>
@@ -124,7 +125,7 @@ public:
 
     std::string Text() const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<rig::CSlimLock> lock(m_lock);
         return m_text;
     }
 
@@ -142,7 +143,7 @@ private:
         const ULONG_PTR text = record->ExceptionInformation[1];
         if (record->ExceptionCode == kNarrowText && text)
         {
-            std::lock_guard<std::mutex> lock(self->m_lock);
+            std::lock_guard<rig::CSlimLock> lock(self->m_lock);
             self->m_text.append(reinterpret_cast<const char*>(text), length ? length - 1 : 0);
         }
         else if (record->ExceptionCode == kWideText && text)
@@ -151,7 +152,7 @@ private:
             // narrowed, where the others are.
             const wchar_t* wide = reinterpret_cast<const wchar_t*>(text);
             const size_t characters = length ? length - 1 : 0;
-            std::lock_guard<std::mutex> lock(self->m_lock);
+            std::lock_guard<rig::CSlimLock> lock(self->m_lock);
             self->m_text.append(reinterpret_cast<const char*>(wide), characters * sizeof(wchar_t));
             for (size_t i = 0; i < characters; ++i)
                 self->m_text += char(wide[i] < 0x80 ? wide[i] : '?');
@@ -161,7 +162,7 @@ private:
 
     static inline CDebugOutput* s_active = nullptr;
     PVOID m_handler = nullptr;
-    mutable std::mutex m_lock;
+    mutable rig::CSlimLock m_lock;
     std::string m_text;
 };
 

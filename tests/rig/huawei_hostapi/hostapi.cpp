@@ -2,6 +2,7 @@
 // own from which it calls its observers back, as the vendor's library does. Records are packed and
 // results one byte wide. Any entry can be made to fail through HostRigSetResult; it declares its
 // records itself, from the layouts the library is documented to have.
+#include "stand_in/slim_lock.h"
 #include "host_rig_control.h"
 #include "stand_in/call_recorder.h"
 #include "stand_in/delivery.h"
@@ -132,8 +133,8 @@ constexpr DWORD kSmsCapacity = 30;
 
 struct STATE
 {
-    std::mutex lock;
-    std::condition_variable changed;
+    rig::CSlimLock lock;
+    rig::CSlimCondition changed;
     std::set<OBSERVER> observers;
     // The library stays loaded for the process's life (a test loads it once), so the thread may run
     // until the process ends.
@@ -196,7 +197,7 @@ bool Enter(const char* entry, DWORD* error)
 }
 
 #define ENTER(error)                                                                                         \
-    std::lock_guard<std::mutex> guard(State().lock);                                                         \
+    std::lock_guard<rig::CSlimLock> guard(State().lock);                                                     \
     if (!Enter(__func__, error))                                                                             \
     return 0
 
@@ -232,7 +233,7 @@ extern "C"
 
     static BYTE Register(const char* entry, OBSERVER observer, bool add)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         if (!Enter(entry, nullptr))
             return 0;
         STATE& s = State();
@@ -411,7 +412,7 @@ extern "C"
     }
     static BYTE SwitchPin(const char* entry, const char* pin, BYTE state, DWORD* error)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         if (!Enter(entry, error))
             return 0;
         STATE& s = State();
@@ -567,7 +568,7 @@ extern "C"
     void __cdecl HostRigReset()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<rig::CSlimLock> guard(s.lock);
         s.delivery.Clear();
         s.recorder.Clear();
         s.pinState = 2;
@@ -586,7 +587,7 @@ extern "C"
     }
     DWORD __cdecl HostRigReceive(const char* address, const char* text)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         SMS_REC record = {};
         record.status = 1;
         std::strncpy(record.address, address, sizeof(record.address) - 1);
@@ -606,52 +607,52 @@ extern "C"
     }
     DWORD __cdecl HostRigSent(DWORD index, BYTE* record, DWORD size)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         if (index < State().sent.size())
             std::memcpy(record, &State().sent[index], std::min<size_t>(size, sizeof(SEND_REC)));
         return static_cast<DWORD>(State().sent.size());
     }
     DWORD __cdecl HostRigStoredCount(BYTE storage)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         return static_cast<DWORD>(storage == 2 ? State().items.size() : State().messages[storage & 1].size());
     }
     void __cdecl HostRigSetResult(const char* entry, DWORD error)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         State().recorder.Script(entry, error);
     }
     DWORD __cdecl HostRigCallCount(const char* entry)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         return State().recorder.Calls(entry);
     }
     void __cdecl HostRigSetSim(BYTE state)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         State().pinState = state;
         State().pinVerified = false;
     }
     void __cdecl HostRigNotify(DWORD eventId, const void* payload, DWORD bytes)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         Queue(eventId, payload, bytes);
     }
     BOOL __cdecl HostRigWaitDelivered(DWORD timeoutMs)
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.lock);
+        std::unique_lock<rig::CSlimLock> lock(s.lock);
         return s.delivery.WaitIdle(lock, timeoutMs);
     }
     void __cdecl HostRigLastUnblock(char* first, char* second, DWORD size)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         lstrcpynA(first, State().unblockFirst.c_str(), static_cast<int>(size));
         lstrcpynA(second, State().unblockSecond.c_str(), static_cast<int>(size));
     }
     DWORD __cdecl HostRigSelected(char* code, DWORD size)
     {
-        std::lock_guard<std::mutex> guard(State().lock);
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
         lstrcpynA(code, State().selectedCode.c_str(), static_cast<int>(size));
         return State().selectedMode;
     }

@@ -2,6 +2,7 @@
 // plug while their calls are up. It keeps its own list under a lock, since the card libraries plug from
 // their threads while the library reads from its own, and lays each adapter out as the platform's
 // record, chained in the caller's buffer as the system's own call chains them.
+#include "stand_in/slim_lock.h"
 #include "ip_rig.h"
 
 #include <iphlpapi.h>
@@ -29,7 +30,7 @@ struct ADAPTER
 
 struct STATE
 {
-    std::mutex Lock;
+    rig::CSlimLock Lock;
     std::vector<ADAPTER> Adapters;
     bool bWithholdAddress = false;
     bool bWithholdGateway = false;
@@ -86,7 +87,7 @@ extern "C"
     DWORD WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO adapters, PULONG size)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         ++s.dwCalls;
         if (!size)
             return ERROR_INVALID_PARAMETER;
@@ -111,7 +112,7 @@ extern "C"
     void __cdecl IpRigReset()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Adapters.clear();
         s.bWithholdAddress = false;
         s.bWithholdGateway = false;
@@ -124,7 +125,7 @@ extern "C"
         if (!description)
             return;
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         ADAPTER adapter{description, Granted(address, s.bWithholdAddress),
                         Granted(gateway, s.bWithholdGateway), s.dwNextIndex++};
         for (ADAPTER& listed : s.Adapters)
@@ -143,7 +144,7 @@ extern "C"
         if (!description)
             return;
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         std::erase_if(s.Adapters,
                       [&](const ADAPTER& listed) { return listed.strDescription == description; });
     }
@@ -151,7 +152,7 @@ extern "C"
     void __cdecl IpRigWithhold(BOOL address, BOOL gateway)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.bWithholdAddress = address != FALSE;
         s.bWithholdGateway = gateway != FALSE;
     }
@@ -159,21 +160,21 @@ extern "C"
     void __cdecl IpRigSetResult(DWORD code)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.dwResult = code;
     }
 
     DWORD __cdecl IpRigCallCount()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.dwCalls;
     }
 
     BOOL __cdecl IpRigIsListed(const char* descriptionPart)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         for (const ADAPTER& listed : s.Adapters)
             if (descriptionPart && listed.strDescription.find(descriptionPart) != std::string::npos)
                 return TRUE;

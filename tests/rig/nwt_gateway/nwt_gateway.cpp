@@ -3,6 +3,7 @@
 // end of the rig's cable, with the simulated card on the far end). Its dial goes through the system's
 // Remote Access (the stand-in RasApi32.dll in the tests), which reports progress to the window that the
 // caller gave SetRasDialStatusCallback_DLL. It includes none of the library's headers.
+#include "stand_in/slim_lock.h"
 #include "nwt_gateway_control.h"
 #include "stand_in/call_recorder.h"
 
@@ -39,7 +40,7 @@ constexpr std::array<BOOL, NWTRIG_SWITCH_COUNT> kDefaultSwitches = {TRUE,  TRUE,
 
 struct STATE
 {
-    std::mutex lock;
+    rig::CSlimLock lock;
     std::string portName = "COM5";
     std::array<BOOL, NWTRIG_SWITCH_COUNT> switches = kDefaultSwitches;
     stand_in::CCallRecorder<> calls;

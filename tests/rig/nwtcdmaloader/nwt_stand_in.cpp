@@ -1,6 +1,7 @@
 // The stand-in nwtcdmaloader.dll: the card's diagnostic channel as the CDMA driver sees it, with its
 // own state (NAM, service programming code, signal, snapshot) and control entries for the tests. It
 // declares its own entry signatures and includes none of the library's headers.
+#include "stand_in/slim_lock.h"
 #include "nwt_rig_control.h"
 #include "stand_in/call_recorder.h"
 #include "stand_in/module.h"
@@ -31,7 +32,7 @@ struct CARD
     stand_in::CCallRecorder<int> recorder; // the results that the test forced
 };
 
-std::mutex g_lock;
+rig::CSlimLock g_lock;
 CARD g_card;
 
 // Counts the call; true with *result set when the test forced the entry's result.
@@ -53,7 +54,7 @@ void CopyText(char* to, const std::string& text, DWORD room)
 } // namespace
 
 #define NWT_ENTRY(name)                                                                                      \
-    std::lock_guard<std::mutex> guard(g_lock);                                                               \
+    std::lock_guard<rig::CSlimLock> guard(g_lock);                                                           \
     int forcedResult = 0;                                                                                    \
     if (Forced(#name, &forcedResult))                                                                        \
         return forcedResult;
@@ -226,31 +227,31 @@ extern "C"
     // --- control ---------------------------------------------------------------------------------------
     void __cdecl NwtRigReset()
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<rig::CSlimLock> guard(g_lock);
         g_card = CARD();
     }
 
     void __cdecl NwtRigSetModeDetectDelay(int calls)
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<rig::CSlimLock> guard(g_lock);
         g_card.modeDetectDelay = calls;
     }
 
     void __cdecl NwtRigSetRssiLevel(int level)
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<rig::CSlimLock> guard(g_lock);
         g_card.rssiLevel = level;
     }
 
     void __cdecl NwtRigSetSnapshot(const char* text)
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<rig::CSlimLock> guard(g_lock);
         g_card.snapshot = text ? text : "";
     }
 
     void __cdecl NwtRigForceResult(const char* entry, int result, BOOL force)
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<rig::CSlimLock> guard(g_lock);
         if (force)
             g_card.recorder.Script(entry, result);
         else
@@ -259,13 +260,13 @@ extern "C"
 
     int __cdecl NwtRigCallCount(const char* entry)
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<rig::CSlimLock> guard(g_lock);
         return static_cast<int>(g_card.recorder.Calls(entry));
     }
 
     void __cdecl NwtRigGetNam(char* number, char* msid, BOOL* offLine, BOOL* serviceMode)
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<rig::CSlimLock> guard(g_lock);
         CopyText(number, g_card.number, 16);
         CopyText(msid, g_card.msid, 16);
         *offLine = g_card.offLine;

@@ -2,6 +2,7 @@
 // its own state and its own thread, from which it calls its host back as a vendor's plug-in does.
 // The tests steer it through the StandIn* entries: any entry can be made to fail, held inside, or
 // answer malformed records; the builds without an entry differ only in their .def file.
+#include "stand_in/slim_lock.h"
 #include "stand_in/call_recorder.h"
 #include "stand_in_records.h"
 
@@ -50,8 +51,8 @@ struct QUEUED_CALLBACK
 // Everything the plug-in knows; one card per process, as with a vendor's library.
 struct STATE
 {
-    std::mutex Lock;
-    std::condition_variable Changed;
+    rig::CSlimLock Lock;
+    rig::CSlimCondition Changed;
     INIT_DATA* pInit = nullptr;
     std::thread Worker;
     bool bStopping = false;
@@ -84,7 +85,7 @@ STATE& State()
 DWORD Enter(const char* entry)
 {
     STATE& s = State();
-    std::unique_lock<std::mutex> lock(s.Lock);
+    std::unique_lock<rig::CSlimLock> lock(s.Lock);
     s.Recorder.Count(entry);
     if (s.Held == entry)
     {
@@ -113,7 +114,7 @@ void Queue(DWORD code, const CALLBACK_DATA* data = nullptr, const BYTE* bytes = 
     if (bytes)
         item.Bytes.assign(bytes, bytes + length);
     STATE& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
+    std::lock_guard<rig::CSlimLock> lock(s.Lock);
     s.Queue.push_back(std::move(item));
     s.Changed.notify_all();
 }
@@ -131,7 +132,7 @@ CALLBACK_DATA Record(DWORD value1, DWORD value2 = 0, BYTE value3 = 0)
 void WorkerThread()
 {
     STATE& s = State();
-    std::unique_lock<std::mutex> lock(s.Lock);
+    std::unique_lock<rig::CSlimLock> lock(s.Lock);
     for (;;)
     {
         s.Changed.wait(lock, [&] { return s.bStopping || !s.Queue.empty(); });
@@ -180,7 +181,7 @@ private:
 template <typename RECORD> DWORD Finish(const char* entry, RECORD* record, DWORD needed)
 {
     STATE& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
+    std::lock_guard<rig::CSlimLock> lock(s.Lock);
     s.LastBlockBytes[entry] = record->dwBlockBytes;
     const auto want = s.NeededBlock.find(entry);
     if (want != s.NeededBlock.end() && record->dwBlockBytes < want->second)
@@ -198,7 +199,7 @@ template <typename RECORD> DWORD Finish(const char* entry, RECORD* record, DWORD
 template <typename RECORD> DWORD FinishPlain(const char* entry, RECORD* record)
 {
     STATE& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
+    std::lock_guard<rig::CSlimLock> lock(s.Lock);
     const auto size = s.RecordSize.find(entry);
     record->Header = {1, size == s.RecordSize.end() ? static_cast<DWORD>(sizeof(RECORD)) : size->second};
     return kOk;
@@ -219,7 +220,7 @@ extern "C"
             !init->pfnCallback)
             return kFailed;
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.pInit = init;
         s.bStopping = false;
         s.Worker = std::thread(WorkerThread);
@@ -231,7 +232,7 @@ extern "C"
         STAND_IN_ENTER("CloseInterface");
         STATE& s = State();
         {
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             s.bStopping = true;
             s.Changed.notify_all();
         }
@@ -407,7 +408,7 @@ extern "C"
     {
         STAND_IN_ENTER("SetConnProfile");
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.ProfileBlock.assign(profile->pBlock, profile->dwBlockBytes);
         s.ProfileOffsets.clear();
         for (char* text : profile->apszFirst)
@@ -603,42 +604,42 @@ extern "C"
     void __cdecl StandInSetResult(const char* entry, DWORD result)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Recorder.Script(entry, result, kNoForcedResult);
     }
 
     DWORD __cdecl StandInCallCount(const char* entry)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.Recorder.Calls(entry);
     }
 
     void __cdecl StandInSetNeededBlock(const char* entry, DWORD bytes)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.NeededBlock[entry] = bytes;
     }
 
     DWORD __cdecl StandInLastBlockBytes(const char* entry)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.LastBlockBytes[entry];
     }
 
     void __cdecl StandInSetRecordSize(const char* entry, DWORD size)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.RecordSize[entry] = size;
     }
 
     void __cdecl StandInSetOperatorCount(DWORD count)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.dwOperatorCount = count;
     }
 
@@ -647,7 +648,7 @@ extern "C"
     void __cdecl StandInHoldCall(const char* entry, HANDLE release)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Held = entry;
         s.hHeldRelease = release;
     }
@@ -655,7 +656,7 @@ extern "C"
     BOOL __cdecl StandInWaitHeld(DWORD timeoutMs)
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return s.bHeldInside; });
     }
 
@@ -669,7 +670,7 @@ extern "C"
     DWORD __cdecl StandInWaitCallbacks()
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         s.Changed.wait(lock, [&] { return s.Queue.empty() && !s.bCallbackRunning; });
         return s.dwLastCallbackResult;
     }
@@ -678,7 +679,7 @@ extern "C"
     int __cdecl StandInProfileText(int index, char* text, DWORD bytes)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         if (index < 0 || static_cast<std::size_t>(index) >= s.ProfileOffsets.size())
             return -1;
         const std::ptrdiff_t offset = s.ProfileOffsets[static_cast<std::size_t>(index)];

@@ -1,4 +1,5 @@
 // The stand-in's state and the control entries that script it.
+#include "stand_in/slim_lock.h"
 #include "stand_in.h"
 
 #include <algorithm>
@@ -8,9 +9,9 @@
 namespace rasrig
 {
 
-std::mutex& Lock()
+rig::CSlimLock& Lock()
 {
-    static std::mutex lock;
+    static rig::CSlimLock lock;
     return lock;
 }
 

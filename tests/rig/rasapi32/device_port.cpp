@@ -4,6 +4,7 @@
 // holds the modem's AT port. Wine lets a pseudo-terminal be opened twice, so after its own exclusive
 // open the stand-in also looks through the process's handles for another one on the same device: a
 // driver that forgets to let go of its port fails its dial here as it would on Windows.
+#include "stand_in/slim_lock.h"
 #include "stand_in.h"
 
 #include <setupapi.h>
@@ -216,7 +217,7 @@ extern "C" DWORD WINAPI RasEnumDevicesA(LPRASDEVINFOA devices, LPDWORD bytes, LP
 {
     using namespace rasrig;
     {
-        std::lock_guard<std::mutex> lock(Lock());
+        std::lock_guard<rig::CSlimLock> lock(Lock());
         if (const DWORD scripted = EnterCall("RasEnumDevicesA"))
             return scripted;
     }

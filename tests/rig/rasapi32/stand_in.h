@@ -7,6 +7,7 @@
 // blocks that RasSetEntryPropertiesW took, in the system size the stand-in poses as.
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include "rasapi32_control.h"
 
 #include <windows.h>
@@ -121,7 +122,7 @@ struct State
     ULONG_PTR nextHandle = 0x5A00;
 };
 
-std::mutex& Lock();
+rig::CSlimLock& Lock();
 State& GetState();
 
 // Counts a call of the named entry and answers the error scripted for it (0 when none), under the lock.

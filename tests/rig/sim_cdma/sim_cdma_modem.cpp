@@ -1,3 +1,4 @@
+#include "stand_in/slim_lock.h"
 #include "sim_cdma/sim_cdma_modem.h"
 
 #include <cstdio>
@@ -125,7 +126,7 @@ void CSimCdmaModem::AddCdmaCommand(const std::string& name, CdmaHandler handler)
     AddCommand(name,
                [this, handler](const CAtCommand& command, CAtReply& reply)
                {
-                   std::lock_guard<std::mutex> guard(m_cdmaLock);
+                   std::lock_guard<rig::CSlimLock> guard(m_cdmaLock);
                    if (m_cdma.refused.count(command.name))
                        return reply.Error();
                    handler(command, reply, m_cdma);

@@ -10,6 +10,7 @@
 // the framework's lock, and every handler takes m_cdmaLock for the CDMA state, which WithCdma takes too.
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include "sim_modem/sim_modem.h"
 
 #include <set>
@@ -63,7 +64,7 @@ public:
     // Runs f on the CDMA state under its lock.
     template <class F> auto WithCdma(F f)
     {
-        std::lock_guard<std::mutex> guard(m_cdmaLock);
+        std::lock_guard<rig::CSlimLock> guard(m_cdmaLock);
         return f(m_cdma);
     }
     CCdmaState Cdma()
@@ -77,7 +78,7 @@ protected:
     void AddCdmaCommand(const std::string& name, CdmaHandler handler);
 
 private:
-    std::mutex m_cdmaLock;
+    rig::CSlimLock m_cdmaLock;
     CCdmaState m_cdma;
 };
 

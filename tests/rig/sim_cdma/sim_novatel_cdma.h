@@ -2,6 +2,7 @@
 // provisioning "AT+IOTA" with its seventeen-field state answer.
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include "sim_cdma/sim_cdma_modem.h"
 
 namespace rig
@@ -23,12 +24,12 @@ public:
 
     template <class F> auto WithNovatel(F f)
     {
-        std::lock_guard<std::mutex> guard(m_novatelLock);
+        std::lock_guard<rig::CSlimLock> guard(m_novatelLock);
         return f(m_novatel);
     }
 
 private:
-    std::mutex m_novatelLock;
+    rig::CSlimLock m_novatelLock;
     CNovatelCdmaState m_novatel;
 };
 

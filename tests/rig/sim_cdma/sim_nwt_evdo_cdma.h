@@ -3,6 +3,7 @@
 // that succeeded and failed.
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include "sim_cdma/sim_cdma_modem.h"
 
 namespace rig
@@ -25,14 +26,14 @@ public:
 
     template <class F> auto WithEvdo(F f)
     {
-        std::lock_guard<std::mutex> guard(m_evdoLock);
+        std::lock_guard<rig::CSlimLock> guard(m_evdoLock);
         return f(m_evdo);
     }
     // The activation in progress ends, counted as a success or a failure.
     void EndActivation(bool succeeded);
 
 private:
-    std::mutex m_evdoLock;
+    rig::CSlimLock m_evdoLock;
     CNwtEvdoState m_evdo;
 };
 

@@ -2,6 +2,7 @@
 // messages sent with "AT!SSMS" and calls answered with "AT$QCCAV".
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include "sim_cdma/sim_cdma_modem.h"
 
 namespace rig
@@ -22,7 +23,7 @@ public:
 
     template <class F> auto WithSierra(F f)
     {
-        std::lock_guard<std::mutex> guard(m_sierraLock);
+        std::lock_guard<rig::CSlimLock> guard(m_sierraLock);
         return f(m_sierra);
     }
     CSierraCdmaState Sierra()
@@ -31,7 +32,7 @@ public:
     }
 
 private:
-    std::mutex m_sierraLock;
+    rig::CSlimLock m_sierraLock;
     CSierraCdmaState m_sierra;
 };
 

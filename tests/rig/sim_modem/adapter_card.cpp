@@ -1,3 +1,4 @@
+#include "stand_in/slim_lock.h"
 #include "adapter_card.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ CAdapterCard::CAdapterCard() : m_thread([this] { Run(); }) {}
 CAdapterCard::~CAdapterCard()
 {
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<rig::CSlimLock> hold(m_lock);
         m_stop = true;
     }
     m_changed.notify_all();
@@ -48,7 +49,7 @@ void CAdapterCard::Schedule(DWORD status, DWORD reason)
 
 bool CAdapterCard::Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     m_codes.push_back(code);
     if (std::find(m_failing.begin(), m_failing.end(), code) != m_failing.end())
         return false;
@@ -101,7 +102,7 @@ bool CAdapterCard::Control(DWORD code, const void* in, DWORD inSize, void* out, 
 
 void CAdapterCard::Run()
 {
-    std::unique_lock<std::mutex> hold(m_lock);
+    std::unique_lock<rig::CSlimLock> hold(m_lock);
     while (!m_stop)
     {
         if (!m_pending)
@@ -123,26 +124,26 @@ void CAdapterCard::Run()
 
 void CAdapterCard::SetAnswerTime(DWORD ms)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     m_answerMs = ms;
 }
 
 void CAdapterCard::RefuseCalls(DWORD reason)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     m_refuse = true;
     m_refuseReason = reason;
 }
 
 void CAdapterCard::AcceptCalls()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     m_refuse = false;
 }
 
 void CAdapterCard::Drop(DWORD reason)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     m_pending = false;
     m_status = STATUS_IDLE;
     m_reason = reason;
@@ -151,50 +152,50 @@ void CAdapterCard::Drop(DWORD reason)
 
 void CAdapterCard::Fail(DWORD code)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     m_failing.push_back(code);
 }
 
 void CAdapterCard::Heal(DWORD code)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     m_failing.erase(std::remove(m_failing.begin(), m_failing.end(), code), m_failing.end());
 }
 
 void CAdapterCard::SetCounters(DWORD sent, DWORD received)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     m_sent = sent;
     m_received = received;
 }
 
 std::string CAdapterCard::AdapterAddress()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     return m_status == STATUS_CONNECTED ? "10.64.0.9" : "";
 }
 
 DWORD CAdapterCard::Status()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     return m_status;
 }
 
 std::vector<CAdapterCard::CONNECT_REQUEST> CAdapterCard::Requests()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     return m_requests;
 }
 
 int CAdapterCard::Count(DWORD code)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<rig::CSlimLock> hold(m_lock);
     return int(std::count(m_codes.begin(), m_codes.end(), code));
 }
 
 bool CAdapterCard::WaitForStatus(DWORD status, DWORD timeoutMs)
 {
-    std::unique_lock<std::mutex> hold(m_lock);
+    std::unique_lock<rig::CSlimLock> hold(m_lock);
     return m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_status == status; });
 }
 

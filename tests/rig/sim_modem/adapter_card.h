@@ -12,6 +12,7 @@
 // Thread-safe: the driver calls Control from its threads, the test the rest from its own.
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include <windows.h>
 
 #include <chrono>
@@ -85,8 +86,8 @@ private:
     void Run();
     void Schedule(DWORD status, DWORD reason);
 
-    std::mutex m_lock;
-    std::condition_variable m_changed;
+    rig::CSlimLock m_lock;
+    rig::CSlimCondition m_changed;
     DWORD m_status = STATUS_IDLE;
     DWORD m_reason = 0;
     DWORD m_answerMs = 100;

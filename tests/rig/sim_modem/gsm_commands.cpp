@@ -1,5 +1,6 @@
 // The card's 3GPP TS 27.007 command table: what every simulated GSM card answers unless a dialect
 // replaces the row.
+#include "stand_in/slim_lock.h"
 #include "sim_modem/sim_modem.h"
 #include "sim_modem/sim_text.h"
 
@@ -711,7 +712,7 @@ void CSimModem::AddStandardCommands()
         {"+CSCS", Cscs},
         {"+IPR", Ipr},
     };
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     for (const auto& [name, handler] : table)
         m_commands[name] = handler;
 }

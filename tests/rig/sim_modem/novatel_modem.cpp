@@ -1,3 +1,4 @@
+#include "stand_in/slim_lock.h"
 #include "sim_modem/novatel_modem.h"
 
 namespace rig
@@ -9,7 +10,7 @@ CNovatelSimModem::CNovatelSimModem(UINT nearPort, UINT secondPort) : CSimModem(n
     AddCommand("$NWRAT",
                [this](const CAtCommand& command, CAtReply& reply)
                {
-                   std::lock_guard<std::mutex> guard(m_novatelLock);
+                   std::lock_guard<rig::CSlimLock> guard(m_novatelLock);
                    if (command.form == FORM::TEST)
                        reply.Line("$NWRAT: (0-2),(2)");
                    else if (command.form == FORM::READ)
@@ -23,7 +24,7 @@ CNovatelSimModem::CNovatelSimModem(UINT nearPort, UINT secondPort) : CSimModem(n
     AddCommand("$NWWDIS",
                [this](const CAtCommand& command, CAtReply& reply)
                {
-                   std::lock_guard<std::mutex> guard(m_novatelLock);
+                   std::lock_guard<rig::CSlimLock> guard(m_novatelLock);
                    if (command.form == FORM::READ)
                        reply.Line(std::string("$NWWDIS: HW=") + (m_novatel.hardwareRadioOn ? "1" : "0") +
                                   ",SW=" + (m_novatel.softwareRadioOn ? "1" : "0"));
@@ -44,7 +45,7 @@ CNovatelSimModem::CNovatelSimModem(UINT nearPort, UINT secondPort) : CSimModem(n
     AddCommand("$CNTI",
                [this](const CAtCommand& command, CAtReply& reply)
                {
-                   std::lock_guard<std::mutex> guard(m_novatelLock);
+                   std::lock_guard<rig::CSlimLock> guard(m_novatelLock);
                    if (!m_novatel.answersCnti || command.form != FORM::SET)
                        return reply.Error();
                    reply.Line("$CNTI: " + command.arguments + "," + m_novatel.technologies);
@@ -52,7 +53,7 @@ CNovatelSimModem::CNovatelSimModem(UINT nearPort, UINT secondPort) : CSimModem(n
     AddCommand("+CSPN",
                [this](const CAtCommand& command, CAtReply& reply)
                {
-                   std::lock_guard<std::mutex> guard(m_novatelLock);
+                   std::lock_guard<rig::CSlimLock> guard(m_novatelLock);
                    if (command.form == FORM::READ)
                        reply.Line("+CSPN: \"" + m_novatel.providerName + "\",0");
                    else

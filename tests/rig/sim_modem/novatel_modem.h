@@ -3,6 +3,7 @@
 // provider name) and $NWPDN.
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include "sim_modem/sim_modem.h"
 
 #include <string>
@@ -28,12 +29,12 @@ public:
 
     template <class F> auto WithNovatel(F f)
     {
-        std::lock_guard<std::mutex> guard(m_novatelLock);
+        std::lock_guard<rig::CSlimLock> guard(m_novatelLock);
         return f(m_novatel);
     }
 
 private:
-    std::mutex m_novatelLock;
+    rig::CSlimLock m_novatelLock;
     CNovatelCardState m_novatel;
 };
 

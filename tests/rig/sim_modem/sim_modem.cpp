@@ -1,3 +1,4 @@
+#include "stand_in/slim_lock.h"
 #include "sim_modem/sim_modem.h"
 
 #include "rig/null_modem_cable.h"
@@ -250,7 +251,7 @@ public:
     // What the write came to, in words for a failing test's message.
     std::string Write(const std::string& bytes, size_t chunk, DWORD pauseMs)
     {
-        std::lock_guard<std::mutex> guard(m_writeLock);
+        std::lock_guard<rig::CSlimLock> guard(m_writeLock);
         if (!m_port)
             return "not written: the port was closed";
         size_t done = 0;
@@ -282,7 +283,7 @@ private:
 
     void Open()
     {
-        std::lock_guard<std::mutex> guard(m_writeLock);
+        std::lock_guard<rig::CSlimLock> guard(m_writeLock);
         m_port = OpenPort(m_nearPort + FAR_PORT_OFFSET, FILE_FLAG_OVERLAPPED);
         if (!m_port)
             return;
@@ -295,7 +296,7 @@ private:
 
     void Close()
     {
-        std::lock_guard<std::mutex> guard(m_writeLock);
+        std::lock_guard<rig::CSlimLock> guard(m_writeLock);
         m_port.reset();
         m_observer.reset();
     }
@@ -383,7 +384,7 @@ private:
     COwnedEvent m_stop;
     COwnedEvent m_readDone{true};
     COwnedEvent m_writeDone{true};
-    std::mutex m_writeLock;
+    rig::CSlimLock m_writeLock;
     CHandle m_port;
     CHandle m_observer; // used by the reader thread only
     std::thread m_thread;
@@ -407,7 +408,7 @@ CSimModem::~CSimModem()
 
 void CSimModem::AddCommand(const std::string& name, CommandHandler handler)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_commands[Upper(name)] = std::move(handler);
 }
 
@@ -418,13 +419,13 @@ void CSimModem::Answer(const std::string& line, const std::string& answer)
 
 void CSimModem::Answer(const std::string& line, AnswerFunction answer)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_answers.emplace_back(Upper(line), std::move(answer));
 }
 
 void CSimModem::ClearAnswers()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_answers.clear();
 }
 
@@ -445,14 +446,14 @@ void CSimModem::Note(const std::string& event)
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond,
                   now.wMilliseconds);
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_events.push_back(stamp + event);
 }
 
 void CSimModem::NoteQuietLine()
 {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<rig::CSlimLock> guard(m_lock);
         ++m_nQuietReads;
     }
     m_received.notify_all();
@@ -460,7 +461,7 @@ void CSimModem::NoteQuietLine()
 
 bool CSimModem::WaitForQuietLine(DWORD timeoutMs)
 {
-    std::unique_lock<std::mutex> guard(m_lock);
+    std::unique_lock<rig::CSlimLock> guard(m_lock);
     const unsigned before = m_nQuietReads;
     return m_received.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                                [&] { return m_nQuietReads != before; });
@@ -468,56 +469,56 @@ bool CSimModem::WaitForQuietLine(DWORD timeoutMs)
 
 std::vector<std::string> CSimModem::Events()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     return m_events;
 }
 
 void CSimModem::SetSilent(bool silent)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_bSilent = silent;
 }
 
 void CSimModem::SetBaudRate(DWORD baud)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_state.baudRate = baud;
 }
 
 void CSimModem::SetChunking(size_t bytes, DWORD pauseMs)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_chunkBytes = bytes;
     m_dwChunkPauseMs = pauseMs;
 }
 
 void CSimModem::SetAnswerDelay(DWORD ms)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_dwAnswerDelayMs = ms;
 }
 
 void CSimModem::SetGarbled(bool garbled)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_bGarbled = garbled;
 }
 
 void CSimModem::HoldNextAnswer(const std::string& prefix)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_holdPrefix = Upper(prefix);
 }
 
 bool CSimModem::WaitHeld(DWORD timeoutMs)
 {
-    std::unique_lock<std::mutex> guard(m_lock);
+    std::unique_lock<rig::CSlimLock> guard(m_lock);
     return m_received.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_bHolding; });
 }
 
 void CSimModem::ReleaseHeld()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_holdPrefix.clear();
     m_bHolding = false;
     m_received.notify_all();
@@ -538,7 +539,7 @@ void CSimModem::SetRegistration(int stat, unsigned lac, unsigned cellId)
 {
     std::string report;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<rig::CSlimLock> guard(m_lock);
         m_state.network.regStat = stat;
         if (lac)
             m_state.network.lac = lac;
@@ -555,7 +556,7 @@ void CSimModem::SetGprsRegistration(int stat)
 {
     std::string report;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<rig::CSlimLock> guard(m_lock);
         m_state.network.gprsStat = stat;
         if (m_state.network.cgregMode > 0)
             report = ReportLine("+CGREG", m_state.network.cgregMode, stat, true);
@@ -566,7 +567,7 @@ void CSimModem::SetGprsRegistration(int stat)
 
 std::vector<std::string> CSimModem::Received()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     std::vector<std::string> lines;
     for (const CHeardLine& entry : m_log)
         lines.push_back(entry.line);
@@ -575,14 +576,14 @@ std::vector<std::string> CSimModem::Received()
 
 std::vector<CHeardLine> CSimModem::Timeline()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     return m_log;
 }
 
 void CSimModem::NoteAnswered(UINT port)
 {
     const LONGLONG now = Now();
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     for (auto entry = m_log.rbegin(); entry != m_log.rend(); ++entry)
         if (entry->port == port)
         {
@@ -601,7 +602,7 @@ bool CSimModem::WasReceived(const std::string& text)
 
 bool CSimModem::WaitForCommand(const std::string& text, DWORD timeoutMs)
 {
-    std::unique_lock<std::mutex> guard(m_lock);
+    std::unique_lock<rig::CSlimLock> guard(m_lock);
     return m_received.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                                [&]
                                {
@@ -613,19 +614,19 @@ bool CSimModem::WaitForCommand(const std::string& text, DWORD timeoutMs)
 
 UINT CSimModem::LastPort()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     return m_log.empty() ? 0 : m_log.back().port;
 }
 
 void CSimModem::ClearReceived()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_log.clear();
 }
 
 void CSimModem::ClearEvents()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     m_events.clear();
     m_events.shrink_to_fit();
 }
@@ -639,7 +640,7 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
     const bool command = line.size() >= 2 && Upper(line.substr(0, 2)) == "AT";
     DWORD requiredRate = 0;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<rig::CSlimLock> guard(m_lock);
         requiredRate = m_state.baudRate;
     }
     // At another rate a real card sees noise and answers nothing; the rate is read before the lock,
@@ -650,7 +651,7 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
     DWORD delay = 0;
     bool held = false;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<rig::CSlimLock> guard(m_lock);
         m_log.push_back({port.NearPort(), received, Now()});
         m_received.notify_all();
         if (!command || m_bSilent || !rateMatches)
@@ -683,7 +684,7 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
     }
     if (held)
     {
-        std::unique_lock<std::mutex> guard(m_lock);
+        std::unique_lock<rig::CSlimLock> guard(m_lock);
         m_received.wait(guard, [&] { return !m_bHolding; });
         ForgetUnsentPrompt();
         if (m_bSilent)
@@ -741,7 +742,7 @@ void CSimModem::ForgetUnsentPrompt()
 bool CSimModem::TakeBodyByte(char c, std::string& out)
 {
     constexpr char CTRL_Z = 0x1A;
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<rig::CSlimLock> guard(m_lock);
     if (!m_body)
         return false;
     if (m_state.echo)
@@ -770,7 +771,7 @@ std::string CSimModem::Write(CPort& port, const std::string& bytes)
     DWORD pause = 0;
     bool garbled = false;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<rig::CSlimLock> guard(m_lock);
         chunk = m_chunkBytes;
         pause = m_dwChunkPauseMs;
         garbled = m_bGarbled;

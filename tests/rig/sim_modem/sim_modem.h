@@ -15,6 +15,7 @@
 // under it and must not call the locking members (they get the state through the CAtReply).
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include "sim_modem/sim_card_state.h"
 
 #include <windows.h>
@@ -141,7 +142,7 @@ public:
     // Runs f on the card state under the card's lock, for setting up or reading back.
     template <class F> auto WithState(F f)
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<rig::CSlimLock> guard(m_lock);
         return f(m_state);
     }
     CSimCardState State()
@@ -234,8 +235,8 @@ private:
     bool TakeBodyByte(char c, std::string& out);
     std::string ReportLine(const char* name, int reportMode, int stat, bool withLocation) const;
 
-    std::mutex m_lock;
-    std::condition_variable m_received;
+    rig::CSlimLock m_lock;
+    rig::CSlimCondition m_received;
     CSimCardState m_state;
     std::map<std::string, CommandHandler> m_commands;
     std::vector<std::pair<std::string, AnswerFunction>> m_answers;

@@ -2,6 +2,7 @@
 // (+CPMS), listing, reading and deleting (+CMGL, +CMGR, +CMGD), sending and storing after the "> "
 // prompt (+CMGS, +CMGW, +CMSS), the parameters (+CSCA is the card's, +CSMP) and the reports of new
 // messages (+CNMI, +CMTI, +CMT).
+#include "stand_in/slim_lock.h"
 #include "sim_modem/sim_modem.h"
 #include "sim_modem/sim_text.h"
 
@@ -332,7 +333,7 @@ int CSimModem::ReceiveSms(const CSmsEntry& message)
     std::vector<std::string> lines;
     int location = -1;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<rig::CSlimLock> guard(m_lock);
         CSmsState& sms = m_state.sms;
         if (sms.cnmiMt == 2)
         {

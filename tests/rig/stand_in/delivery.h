@@ -6,6 +6,7 @@
 // thread holds it except while it hands a notification over.
 #pragma once
 
+#include "slim_lock.h"
 #include "stand_in/module.h"
 
 #include <chrono>
@@ -32,7 +33,7 @@ public:
         kPinned,      // pinned when the thread starts, as the host may free it while the thread runs
     };
 
-    CDelivery(std::mutex& lock, std::condition_variable& changed, SENDS sends, HAND_OVER handOver,
+    CDelivery(rig::CSlimLock& lock, rig::CSlimCondition& changed, SENDS sends, HAND_OVER handOver,
               MODULE module = MODULE::kStaysLoaded)
         : m_Lock(lock), m_Changed(changed), m_Sends(std::move(sends)), m_HandOver(std::move(handOver)),
           m_eModule(module)
@@ -65,17 +66,17 @@ public:
 
     // Waits, with the lock held in lock, until no note is being handed over: a host's callback taken
     // away is never called again once the wait ends.
-    void WaitNotDelivering(std::unique_lock<std::mutex>& lock)
+    void WaitNotDelivering(std::unique_lock<rig::CSlimLock>& lock)
     {
         m_Changed.wait(lock, [&] { return !m_bDelivering; });
     }
 
     // Waits until all that was queued was handed over.
-    void WaitIdle(std::unique_lock<std::mutex>& lock)
+    void WaitIdle(std::unique_lock<rig::CSlimLock>& lock)
     {
         m_Changed.wait(lock, [&] { return Idle(); });
     }
-    bool WaitIdle(std::unique_lock<std::mutex>& lock, DWORD timeoutMs)
+    bool WaitIdle(std::unique_lock<rig::CSlimLock>& lock, DWORD timeoutMs)
     {
         return m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return Idle(); });
     }
@@ -83,7 +84,7 @@ public:
 private:
     void Run()
     {
-        std::unique_lock<std::mutex> lock(m_Lock);
+        std::unique_lock<rig::CSlimLock> lock(m_Lock);
         for (;;)
         {
             m_Changed.wait(lock, [&] { return !m_Queue.empty() && m_Sends(); });
@@ -100,8 +101,8 @@ private:
         }
     }
 
-    std::mutex& m_Lock;
-    std::condition_variable& m_Changed;
+    rig::CSlimLock& m_Lock;
+    rig::CSlimCondition& m_Changed;
     const SENDS m_Sends;
     const HAND_OVER m_HandOver;
     const MODULE m_eModule;

@@ -1,6 +1,7 @@
 // A stand-in Sierra Wireless CDMA SDK: a card with its own state, answering the SDK's entries and
 // calling the registered callback from a thread of its own. Its records are declared here, from what
 // the SDK's callers pass; nothing of the library that loads it is included.
+#include "stand_in/slim_lock.h"
 #include "stand_in/call_recorder.h"
 #include "stand_in/delivery.h"
 #include "stand_in/module.h"
@@ -84,8 +85,8 @@ struct EVDO_STATE
 
 struct STATE
 {
-    std::mutex Lock;
-    std::condition_variable Changed;
+    rig::CSlimLock Lock;
+    rig::CSlimCondition Changed;
     bool bHeld = false; // notifications wait in the queue
     CALLBACK_FN pfnCallback = nullptr;
     // One thread, so that notifications arrive one at a time and in the card's order.
@@ -132,7 +133,7 @@ void QueueLocked(STATE& s, DWORD id, DWORD v1 = 0, DWORD v2 = 0, DWORD v3 = 0, D
 bool Scripted(const char* entry, DWORD& code)
 {
     STATE& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
+    std::lock_guard<rig::CSlimLock> lock(s.Lock);
     return s.Recorder.Enter(entry, code);
 }
 
@@ -142,7 +143,7 @@ bool Scripted(const char* entry, DWORD& code)
 #define SCRIPTED_LOCKED(name)                                                                                \
     SCRIPTED(name);                                                                                          \
     STATE& s = State();                                                                                      \
-    std::lock_guard<std::mutex> lock(s.Lock)
+    std::lock_guard<rig::CSlimLock> lock(s.Lock)
 
 // The network adapter that the card brings up while its call is up, with the address and gateway that
 // the network leases to it. The PC's adapter list is the stand-in IP Helper's, reached by name when it is
@@ -191,7 +192,7 @@ extern "C"
     void __cdecl SwiCdmaRigReset()
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         s.Delivery.WaitNotDelivering(lock);
         s.Delivery.Clear();
         s.bHeld = false;
@@ -228,28 +229,28 @@ extern "C"
     void __cdecl SwiCdmaRigSetResult(const char* entry, DWORD code)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Recorder.Script(entry, code, kNotScripted);
     }
 
     DWORD __cdecl SwiCdmaRigCallCount(const char* entry)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.Recorder.Calls(entry);
     }
 
     void __cdecl SwiCdmaRigNotify(DWORD id, DWORD value1, DWORD value2, DWORD value3)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         QueueLocked(s, id, value1, value2, value3);
     }
 
     void __cdecl SwiCdmaRigHoldDelivery(BOOL hold)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.bHeld = hold != FALSE;
         s.Changed.notify_all();
     }
@@ -257,28 +258,28 @@ extern "C"
     void __cdecl SwiCdmaRigConfirmHangUpFirst(HANDLE handled)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.hHangUpHandled = handled;
     }
 
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs)
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         return s.Delivery.WaitIdle(lock, timeoutMs);
     }
 
     void __cdecl SwiCdmaRigSetActivated(BOOL activated)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.bActivated = activated != FALSE;
     }
 
     void __cdecl SwiCdmaRigSetService(DWORD indication, DWORD roaming)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.dwService = indication;
         s.dwRoaming = roaming;
     }
@@ -286,7 +287,7 @@ extern "C"
     void __cdecl SwiCdmaRigSetHdrService(WORD state)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         if (s.wHdrService == state)
             return;
         s.wHdrService = state;
@@ -296,7 +297,7 @@ extern "C"
     void __cdecl SwiCdmaRigSetLock(WORD lockCheck, WORD locked)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.wAutoLock = lockCheck;
         s.wLocked = locked;
     }
@@ -304,7 +305,7 @@ extern "C"
     void __cdecl SwiCdmaRigReceiveSms(const char* text)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Inbox.push_back(text ? text : "");
         QueueLocked(s, 17, 0, static_cast<DWORD>(s.Inbox.size()), 0);
     }
@@ -312,14 +313,14 @@ extern "C"
     void __cdecl SwiCdmaRigLastIotaTrigger(char* text, DWORD size)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         WriteText(text, size, s.strLastIotaTrigger);
     }
 
     void __cdecl SwiCdmaRigNam(DWORD nam, char* number, DWORD numberSize, char* msid, DWORD msidSize)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         if (nam >= kNamCount)
             return;
         WriteText(number, numberSize, s.Nams[nam].strNumber);
@@ -549,7 +550,7 @@ extern "C"
         STATE& s = State();
         HANDLE hHandled = nullptr;
         {
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             if (!s.bCallUp)
                 return kFailed;
             s.bCallUp = false;
@@ -751,7 +752,7 @@ extern "C"
     void __cdecl SwiEvdoRigSetIota(DWORD disabled, DWORD endStatus)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Evdo.dwIotaDisabled = disabled;
         s.Evdo.dwIotaStatus = endStatus;
     }
@@ -759,14 +760,14 @@ extern "C"
     void __cdecl SwiEvdoRigSetCallComesUp(BOOL comesUp)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Evdo.bCallComesUp = comesUp != FALSE;
     }
 
     void __cdecl SwiEvdoRigSetPosition(LONG first, LONG second)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Evdo.lFirst = first;
         s.Evdo.lSecond = second;
     }
@@ -774,14 +775,14 @@ extern "C"
     void __cdecl SwiEvdoRigSetProfileCount(DWORD count)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Evdo.Profiles.resize(count, MIP_PROFILE{"more@evdo.example"});
     }
 
     BOOL __cdecl SwiEvdoRigProfile(DWORD profile, char* nai, DWORD naiSize, DWORD* home, DWORD* primary)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         if (profile >= s.Evdo.Profiles.size())
             return FALSE;
         const MIP_PROFILE& p = s.Evdo.Profiles[profile];
@@ -795,7 +796,7 @@ extern "C"
     void __cdecl SwiEvdoRigNotifyPpp(DWORD state, const char* reason)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         QueueLocked(s, 48, 0, state);
         NOTIFICATION& n = s.Delivery.Back();
         WriteText(reinterpret_cast<char*>(&n.dwValue[2]), sizeof(n.dwValue) - 2 * sizeof(DWORD), reason);

@@ -3,6 +3,7 @@
 // library does. Any entry can be made to fail through SwiRigSetResult; the builds that lack an entry
 // differ only in their .def file. It declares its records itself, from the layouts the library is
 // documented to have.
+#include "stand_in/slim_lock.h"
 #include "stand_in/call_recorder.h"
 #include "stand_in/delivery.h"
 #include "stand_in/module.h"
@@ -73,8 +74,8 @@ DWORD Bcd(DWORD value)
 
 struct STATE
 {
-    std::mutex Lock;
-    std::condition_variable Changed;
+    rig::CSlimLock Lock;
+    rig::CSlimCondition Changed;
     NOTIFY_FN pfnCallback = nullptr;
     // A card that is gone or silent sends nothing; what a silent one queued arrives once it speaks.
     stand_in::CDelivery<NOTIFICATION> Delivery{
@@ -149,7 +150,7 @@ struct BUILDER
     void Send()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Delivery.Push(n);
     }
 };
@@ -160,7 +161,7 @@ struct BUILDER
 bool Scripted(const char* entry, DWORD& code)
 {
     STATE& s = State();
-    std::unique_lock<std::mutex> lock(s.Lock);
+    std::unique_lock<rig::CSlimLock> lock(s.Lock);
     s.Recorder.Count(entry);
     if (s.strStall == entry)
     {
@@ -205,7 +206,7 @@ bool Scripted(const char* entry, DWORD& code)
 #define SCRIPTED_LOCKED(name)                                                                                \
     SCRIPTED(name);                                                                                          \
     STATE& s = State();                                                                                      \
-    std::lock_guard<std::mutex> lock(s.Lock)
+    std::lock_guard<rig::CSlimLock> lock(s.Lock)
 
 // The packet session's report as the card sends it: 84 where the host enabled that one (the UMTS
 // cards), else 12.
@@ -214,7 +215,7 @@ void SendSession(bool active, DWORD cause)
     STATE& s = State();
     bool call;
     {
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         call = std::find(s.Enabled.begin(), s.Enabled.end(), DWORD(84)) != s.Enabled.end();
     }
     if (call)
@@ -234,7 +235,7 @@ void SendCurrentSim()
     STATE& s = State();
     SIM_STATE sim;
     {
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         sim = s.eSim;
     }
     switch (sim)
@@ -277,7 +278,7 @@ void SendNetworkStatus()
 void SetWord(DWORD STATE::*word, DWORD value)
 {
     STATE& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
+    std::lock_guard<rig::CSlimLock> lock(s.Lock);
     s.*word = value;
 }
 
@@ -304,7 +305,7 @@ extern "C"
     void __cdecl SwiRigReset()
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         s.Delivery.WaitNotDelivering(lock);
         s.Delivery.Clear();
         s.Recorder.Clear();
@@ -348,7 +349,7 @@ extern "C"
     void __cdecl SwiRigSetFault(DWORD fault)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         // What a card that went away had queued never arrives.
         if (fault == SWI_RIG_FAULT_GONE)
             s.Delivery.Clear();
@@ -359,21 +360,21 @@ extern "C"
     void __cdecl SwiRigStallNextCall(const char* entry)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.strStall = entry;
     }
 
     BOOL __cdecl SwiRigWaitStalled(DWORD timeoutMs)
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return s.bStalled; });
     }
 
     void __cdecl SwiRigReleaseStalled()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.strStall.clear();
         s.bStalled = false;
         s.Changed.notify_all();
@@ -401,7 +402,7 @@ extern "C"
     {
         {
             STATE& s = State();
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             s.Inbox.push_back({id, origin, text, true});
         }
         BUILDER(5).Put(24, DWORD(1)).Send();
@@ -410,7 +411,7 @@ extern "C"
     DWORD __cdecl SwiRigLastSent(BYTE* bytes, DWORD capacity, DWORD* length)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         *length = static_cast<DWORD>(s.LastSent.size());
         std::memcpy(bytes, s.LastSent.data(), std::min<size_t>(capacity, s.LastSent.size()));
         return s.dwSent;
@@ -429,7 +430,7 @@ extern "C"
     void __cdecl SwiRigHoldActivation(BOOL hold)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.bHoldActivation = hold != FALSE;
         s.Changed.notify_all();
     }
@@ -437,7 +438,7 @@ extern "C"
     BOOL __cdecl SwiRigWaitActivationHeld(DWORD timeoutMs)
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                   [&] { return s.bActivationHeld; });
     }
@@ -446,7 +447,7 @@ extern "C"
     {
         STATE& s = State();
         {
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             s.dwActiveProfile = 0;
         }
         SendSession(false, cause);
@@ -456,7 +457,7 @@ extern "C"
     DWORD __cdecl SwiRigContact(DWORD index, char* name, DWORD nameSize, char* number, DWORD numberSize)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         auto it = s.Contacts.find(index);
         if (it == s.Contacts.end())
             return 0;
@@ -471,7 +472,7 @@ extern "C"
     void __cdecl SwiRigSetProfiles(DWORD writeProtected, DWORD activeProfile)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.dwWriteProtected = writeProtected;
         s.dwActiveProfile = activeProfile;
     }
@@ -479,7 +480,7 @@ extern "C"
     DWORD __cdecl SwiRigProfile(DWORD number, char* apn, DWORD size, DWORD* pdpType)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         if (number < 1 || number > 16)
             return 0;
         WriteText(apn, size, s.strApn[number].c_str());
@@ -490,28 +491,28 @@ extern "C"
     DWORD __cdecl SwiRigActiveProfile()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.dwActiveProfile;
     }
 
     void __cdecl SwiRigSetResult(const char* entry, DWORD code)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Recorder.Script(entry, code, kNotScripted);
     }
 
     DWORD __cdecl SwiRigCallCount(const char* entry)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.Recorder.Calls(entry);
     }
 
     DWORD __cdecl SwiRigEnabledNotifications(DWORD* ids, DWORD capacity)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         for (DWORD i = 0; i < capacity && i < s.Enabled.size(); ++i)
             ids[i] = s.Enabled[i];
         return static_cast<DWORD>(s.Enabled.size());
@@ -525,7 +526,7 @@ extern "C"
     void __cdecl SwiRigSetSim(DWORD state)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.eSim = static_cast<SIM_STATE>(state);
         s.bPinCheck = state != SIM_READY;
     }
@@ -540,21 +541,21 @@ extern "C"
     BOOL __cdecl SwiRigWaitDelivered(DWORD timeoutMs)
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         return s.Delivery.WaitIdle(lock, timeoutMs);
     }
 
     void __cdecl SwiRigSilentSelection(BOOL silent)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.bSilentSelection = silent != FALSE;
     }
 
     void __cdecl SwiRigLastSelection(DWORD* mcc, DWORD* mnc)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         *mcc = s.dwSelectedMcc;
         *mnc = s.dwSelectedMnc;
     }
@@ -562,7 +563,7 @@ extern "C"
     DWORD __cdecl SwiRigLastVerifyType()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.dwLastVerifyType;
     }
 
@@ -587,7 +588,7 @@ extern "C"
     {
         SCRIPTED("SwiRegisterCallback");
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         // A callback taken away is never called again once this returns.
         s.Delivery.WaitNotDelivering(lock);
         s.pfnCallback = callback;
@@ -599,7 +600,7 @@ extern "C"
         SCRIPTED("SwiNotify");
         {
             STATE& s = State();
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             s.Enabled.push_back(id);
         }
         // The card answers an enabling with its present state.
@@ -663,7 +664,7 @@ extern "C"
         const std::string first(static_cast<const char*>(record) + 8);
         const std::string second(static_cast<const char*>(record) + 17);
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         s.dwLastVerifyType = type;
         if (type == 1 && s.eSim == SIM_PIN)
         {
@@ -718,7 +719,7 @@ extern "C"
     {
         SCRIPTED("SwiSetSimLock");
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         const bool ok = std::string(static_cast<const char*>(record) + 5) == s.strPin;
         if (ok)
             s.bPinCheck = Read<BYTE>(record, 4) != 0;
@@ -731,7 +732,7 @@ extern "C"
     {
         SCRIPTED("SwiSetSimPassword");
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         const bool ok = std::string(static_cast<const char*>(record) + 8) == s.strPin;
         if (ok)
             s.strPin = static_cast<const char*>(record) + 17;
@@ -780,7 +781,7 @@ extern "C"
             return kOk;
         }
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         if (Read<BYTE>(record, 90))
             s.dwWalk = 0;
         auto it = s.Contacts.lower_bound(s.dwWalk);
@@ -801,7 +802,7 @@ extern "C"
     DWORD StoreContact(const void* record, bool mustExist)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         const DWORD index = Read<DWORD>(record, 4);
         const DWORD digits = Read<DWORD>(record, 44);
         if (index >= kSimPhonebookEntries || digits > 40 || (mustExist && !s.Contacts.count(index)))
@@ -844,7 +845,7 @@ extern "C"
         SCRIPTED("SwiStartPLMNSearch");
         {
             STATE& s = State();
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             s.nNextNetwork = 0;
         }
         BUILDER(31).Put(8, BYTE(1)).Send();
@@ -882,7 +883,7 @@ extern "C"
         const DWORD mode = Read<DWORD>(network.abBytes, 4);
         {
             STATE& s = State();
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             if (mode == 1)
             {
                 s.dwSelectedMcc = Read<DWORD>(network.abBytes, 56);
@@ -934,7 +935,7 @@ extern "C"
         SCRIPTED("SwiSetModemDisable");
         {
             STATE& s = State();
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             s.bRadioDisabled = disable ? 1 : 0;
         }
         BUILDER(32).Put(8, BYTE(disable ? 1 : 0)).Send();
@@ -956,7 +957,7 @@ extern "C"
         SCRIPTED("SwiGetGsmProfileBasic");
         const BYTE number = Read<BYTE>(record, 4);
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         if (number < 1 || number > 16)
             return kFailed;
         Write<BYTE>(record, 250, (s.dwWriteProtected >> number) & 1 ? 1 : 0);
@@ -994,7 +995,7 @@ extern "C"
         SCRIPTED("SwiSetGsmProfileBasic");
         const BYTE number = basic.abBytes[4];
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         if (number < 1 || number > 16 || ((s.dwWriteProtected >> number) & 1))
             return kFailed;
         s.strApn[number] = reinterpret_cast<const char*>(basic.abBytes + 36);
@@ -1065,7 +1066,7 @@ extern "C"
     {
         SCRIPTED("SwiActivateProfile");
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         const bool bWasActive = s.dwActiveProfile != 0;
         if (activate)
         {
@@ -1200,7 +1201,7 @@ extern "C"
     void KeepStored(const void* record)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         const BYTE* bytes = static_cast<const BYTE*>(record);
         const DWORD length = std::min<DWORD>(Read<DWORD>(record, 12), 1024);
         s.LastSent.assign(bytes + 48, bytes + 80);
@@ -1231,7 +1232,7 @@ extern "C"
         DWORD result;
         {
             STATE& s = State();
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             result = s.dwStoreResult;
         }
         BUILDER(41).Put(8, result).Send();
@@ -1243,13 +1244,13 @@ extern "C"
         SCRIPTED("SwiSendSMSExp");
         {
             STATE& s = State();
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             ++s.dwSent;
         }
         DWORD result;
         {
             STATE& s = State();
-            std::lock_guard<std::mutex> lock(s.Lock);
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
             result = s.dwSendResult;
         }
         BUILDER(42).Put(8, result).Send();

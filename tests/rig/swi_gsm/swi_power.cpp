@@ -1,6 +1,7 @@
 // A stand-in power API for a Sierra Wireless module: a power state of its own, a thread of its own from
 // which it reports each change to its host, and the check that every call comes from the thread that
 // initialised it, as the vendor's API demands.
+#include "stand_in/slim_lock.h"
 #include "stand_in/call_recorder.h"
 #include "stand_in/delivery.h"
 #include "swi_rig_control.h"
@@ -24,8 +25,8 @@ struct POWER_NOTIFICATION
 
 struct STATE
 {
-    std::mutex Lock;
-    std::condition_variable Changed;
+    rig::CSlimLock Lock;
+    rig::CSlimCondition Changed;
     POWER_FN pfnCallback = nullptr;
     stand_in::CDelivery<POWER_NOTIFICATION> Delivery{
         Lock, Changed, [] { return true; },
@@ -47,7 +48,7 @@ STATE& State()
 bool Enter(const char* entry, int& code)
 {
     STATE& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
+    std::lock_guard<rig::CSlimLock> lock(s.Lock);
     if (s.dwInitThread && ::GetCurrentThreadId() != s.dwInitThread)
         ++s.dwWrongThreadCalls;
     const int* scripted = s.Recorder.Scripted(entry);
@@ -60,7 +61,7 @@ bool Enter(const char* entry, int& code)
 void Report(int state)
 {
     STATE& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
+    std::lock_guard<rig::CSlimLock> lock(s.Lock);
     s.nState = state;
     s.Delivery.Push({0, 0, static_cast<DWORD>(state)});
 }
@@ -73,7 +74,7 @@ extern "C"
     void __cdecl SwiRigPowerReset(int state)
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         s.Delivery.WaitNotDelivering(lock);
         s.Delivery.Clear();
         s.nState = state;
@@ -84,21 +85,21 @@ extern "C"
     DWORD __cdecl SwiRigPowerWrongThreadCalls()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.dwWrongThreadCalls;
     }
 
     void __cdecl SwiRigPowerSetResult(const char* entry, int code)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Recorder.Script(entry, code, -1);
     }
 
     int __cdecl SwiRigPowerState()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.nState;
     }
 
@@ -110,14 +111,14 @@ extern "C"
     BOOL __cdecl SwiRigPowerCallbackSet()
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         return s.pfnCallback != nullptr;
     }
 
     BOOL __cdecl SwiRigPowerWaitDelivered(DWORD timeoutMs)
     {
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         return s.Delivery.WaitIdle(lock, timeoutMs);
     }
 
@@ -127,7 +128,7 @@ extern "C"
         if (Enter("SwiHWInitialize", code))
             return code;
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.dwInitThread = ::GetCurrentThreadId();
         return 0;
     }
@@ -138,7 +139,7 @@ extern "C"
         if (Enter("SwiHWUnInitialize", code))
             return code;
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.dwInitThread = 0;
         return 0;
     }
@@ -176,7 +177,7 @@ extern "C"
         if (Enter("SwiHWRegisterCallback", code))
             return code;
         STATE& s = State();
-        std::unique_lock<std::mutex> lock(s.Lock);
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
         s.Delivery.WaitNotDelivering(lock);
         s.pfnCallback = callback;
         return 0;

@@ -4,6 +4,7 @@
 // Any entry can be made to fail through WwanRigSetResult; it declares its records itself, from the
 // layouts the library is documented to have. The builds differ only in their .def file: with every
 // entry, without the optional ICCID entry, and without the required SIM-lock entry.
+#include "stand_in/slim_lock.h"
 #include "stand_in/call_recorder.h"
 #include "wwan_rig_control.h"
 
@@ -130,12 +131,12 @@ struct CARD
     stand_in::CCallRecorder<> recorder;
 };
 
-std::mutex g_lock;
+rig::CSlimLock g_lock;
 CARD g_card;
 
 // The library's own thread and what it is to send.
-std::mutex g_eventLock;
-std::condition_variable g_eventWake;
+rig::CSlimLock g_eventLock;
+rig::CSlimCondition g_eventWake;
 std::deque<std::pair<DWORD, DWORD>> g_events;
 bool g_stopEvents = false;
 std::thread* g_pEventThread = nullptr; // never destroyed: a process may end with it running
@@ -146,7 +147,7 @@ void EventLoop()
     {
         std::pair<DWORD, DWORD> event;
         {
-            std::unique_lock<std::mutex> lock(g_eventLock);
+            std::unique_lock<rig::CSlimLock> lock(g_eventLock);
             g_eventWake.wait(lock, [] { return g_stopEvents || !g_events.empty(); });
             if (g_events.empty())
                 return;
@@ -155,7 +156,7 @@ void EventLoop()
         }
         CALLBACK_FN callback = nullptr;
         {
-            std::lock_guard<std::mutex> lock(g_lock);
+            std::lock_guard<rig::CSlimLock> lock(g_lock);
             if (g_card.subscribed.count(event.first))
                 callback = g_card.callback;
         }
@@ -166,7 +167,7 @@ void EventLoop()
 
 void QueueEvent(DWORD id, DWORD parameter)
 {
-    std::lock_guard<std::mutex> lock(g_eventLock);
+    std::lock_guard<rig::CSlimLock> lock(g_eventLock);
     if (!g_pEventThread)
         return;
     g_events.emplace_back(id, parameter);
@@ -175,7 +176,7 @@ void QueueEvent(DWORD id, DWORD parameter)
 
 void StartEvents()
 {
-    std::lock_guard<std::mutex> lock(g_eventLock);
+    std::lock_guard<rig::CSlimLock> lock(g_eventLock);
     if (g_pEventThread)
         return;
     g_stopEvents = false;
@@ -186,7 +187,7 @@ void StopEvents()
 {
     std::thread* thread = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_eventLock);
+        std::lock_guard<rig::CSlimLock> lock(g_eventLock);
         g_stopEvents = true;
         g_events.clear();
         g_eventWake.notify_one();
@@ -209,7 +210,7 @@ DWORD Enter(const char* entry)
 }
 
 #define WWAN_ENTRY(name)                                                                                     \
-    std::lock_guard<std::mutex> guard(g_lock);                                                               \
+    std::lock_guard<rig::CSlimLock> guard(g_lock);                                                           \
     if (const DWORD scripted = Enter(name); scripted != kUnscripted)                                         \
         return scripted;
 
@@ -247,13 +248,13 @@ DWORD PutValue(DWORD* out, DWORD value)
 #define WWAN_RIG_SETS(name, type, field)                                                                     \
     void __cdecl name(type value)                                                                            \
     {                                                                                                        \
-        std::lock_guard<std::mutex> lock(g_lock);                                                            \
+        std::lock_guard<rig::CSlimLock> lock(g_lock);                                                        \
         g_card.field = value;                                                                                \
     }
 #define WWAN_RIG_READS(name, field)                                                                          \
     DWORD __cdecl name()                                                                                     \
     {                                                                                                        \
-        std::lock_guard<std::mutex> lock(g_lock);                                                            \
+        std::lock_guard<rig::CSlimLock> lock(g_lock);                                                        \
         return g_card.field;                                                                                 \
     }
 
@@ -551,7 +552,7 @@ extern "C"
     // --- control --------------------------------------------------------------------------------------
     void __cdecl WwanRigReset()
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         CARD fresh;
         fresh.initialized = g_card.initialized;
         fresh.callback = g_card.callback;
@@ -560,19 +561,19 @@ extern "C"
     }
     void __cdecl WwanRigSetResult(const char* entry, DWORD code)
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         g_card.recorder.Script(entry, code, 0);
     }
     DWORD __cdecl WwanRigCallCount(const char* entry)
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         return g_card.recorder.Calls(entry);
     }
     WWAN_RIG_SETS(WwanRigSetSimState, DWORD, simState)
     WWAN_RIG_SETS(WwanRigSetPinState, DWORD, pinState)
     void __cdecl WwanRigIgnorePinEnable(BOOL ignore)
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         g_card.ignorePinEnable = ignore != FALSE;
     }
     WWAN_RIG_SETS(WwanRigSetRegistration, DWORD, registration)
@@ -582,7 +583,7 @@ extern "C"
     WWAN_RIG_READS(WwanRigSystemLock, systemLock)
     void __cdecl WwanRigIgnoreSystemLock(BOOL ignore)
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         g_card.ignoreSystemLock = ignore != FALSE;
     }
     WWAN_RIG_READS(WwanRigRadioStatus, radio)
@@ -590,7 +591,7 @@ extern "C"
     void __cdecl WwanRigDropConnection()
     {
         {
-            std::lock_guard<std::mutex> lock(g_lock);
+            std::lock_guard<rig::CSlimLock> lock(g_lock);
             g_card.dataStatus = CONNECTION_DOWN;
         }
         QueueEvent(EVENT_DATA_CONNECTION, CONNECTION_DOWN);
@@ -598,13 +599,13 @@ extern "C"
     WWAN_RIG_READS(WwanRigDataConnectionStatus, dataStatus)
     void __cdecl WwanRigLastConnect(char* text, DWORD size)
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         if (text && size)
             lstrcpynA(text, g_card.lastConnect.c_str(), static_cast<int>(size));
     }
     void __cdecl WwanRigSetCounters(ULONGLONG received, ULONGLONG sent, DWORD speed)
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         g_card.received = received;
         g_card.sent = sent;
         g_card.speed = speed;
@@ -613,7 +614,7 @@ extern "C"
     DWORD __cdecl WwanRigSent(DWORD index, BYTE* record56, BYTE* userData, DWORD userDataSize,
                               DWORD* userDataBytes)
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         if (index < g_card.sentMessages.size())
         {
             const SENT& sent = g_card.sentMessages[index];
@@ -631,7 +632,7 @@ extern "C"
                                 const BYTE* userData, DWORD userDataBytes, DWORD deliveries)
     {
         {
-            std::lock_guard<std::mutex> lock(g_lock);
+            std::lock_guard<rig::CSlimLock> lock(g_lock);
             INCOMING message;
             message.record.scheme = scheme;
             message.record.originBytes = static_cast<BYTE>(std::min<DWORD>(originBytes, 12));
@@ -649,12 +650,12 @@ extern "C"
     }
     DWORD __cdecl WwanRigSubscribedCount()
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         return static_cast<DWORD>(g_card.subscribed.size());
     }
     BOOL __cdecl WwanRigInitialized()
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<rig::CSlimLock> lock(g_lock);
         return g_card.initialized ? TRUE : FALSE;
     }
 }

@@ -6,6 +6,7 @@
 // for each other in the opposite order.
 #pragma once
 
+#include "stand_in/slim_lock.h"
 #include "sim_modem/sim_modem.h"
 
 #include <functional>
@@ -23,7 +24,7 @@ public:
 
     template <class F> auto WithDialect(F f)
     {
-        std::lock_guard<std::mutex> guard(m_dialectLock);
+        std::lock_guard<rig::CSlimLock> guard(m_dialectLock);
         return f(m_dialect);
     }
     STATE Dialect()
@@ -37,13 +38,13 @@ protected:
         AddCommand(name,
                    [this, handler](const CAtCommand& command, CAtReply& reply)
                    {
-                       std::lock_guard<std::mutex> guard(m_dialectLock);
+                       std::lock_guard<rig::CSlimLock> guard(m_dialectLock);
                        handler(command, reply, m_dialect);
                    });
     }
 
 private:
-    std::mutex m_dialectLock;
+    rig::CSlimLock m_dialectLock;
     STATE m_dialect;
 };
 
