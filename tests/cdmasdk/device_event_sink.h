@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <vector>
 
 constexpr DWORD kEventWaitMs = 20000;
@@ -42,6 +43,16 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return static_cast<int>(std::count_if(m_events.begin(), m_events.end(),
                                               [&](const EVENT& e) { return Is(e, id, first, second); }));
+    }
+    // The events so far, "id(first,second)" each, for a failure's message.
+    std::string Events()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::string text;
+        for (const EVENT& e : m_events)
+            text += std::to_string(e.dwId) + "(" + std::to_string(e.dwFirst) + "," +
+                    std::to_string(e.dwSecond) + ") ";
+        return text;
     }
     void Clear()
     {

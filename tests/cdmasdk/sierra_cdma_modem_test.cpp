@@ -32,6 +32,13 @@ public:
     using GprsDevice::GetFwVersionValue;
     using GprsDevice::GetImeiValue;
     bool InCall() const { return m_bInRasConnect != 0; }
+    LONG HandleEvent(UINT id, LONG_PTR param) override
+    {
+        const LONG result = CdmaModemSierra::HandleEvent(id, param);
+        if (id == sierra_sdk::SWI_NOTIFY_CallDisconnected)
+            ::SetEvent(CallEndHandled());
+        return result;
+    }
 };
 
 class SierraCdmaModem : public CSierraDriverFixture<TestableSierra>
@@ -44,6 +51,7 @@ protected:
         static const HMODULE hPsa = ::LoadLibraryA("SwiPsa.dll");
         ASSERT_TRUE(hSdk && hPsa);
         CARD(SwiCdmaRigReset)();
+        ::ResetEvent(CallEndHandled());
         BuildDriver(1);
     }
 };
@@ -126,6 +134,30 @@ TEST_F(SierraCdmaModem, ACallWithoutAnAddressEndsWith718AndACancelWith631)
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
     ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+    EXPECT_EQ(m_sink.Count(33), 1);
+}
+
+// The card confirms the hang-up of a timed-out call only once the caller has dialled again: that end
+// is the earlier call's, and the new attempt goes on until it is cancelled.
+TEST_F(SierraCdmaModem, TheLateEndOfAnEarlierCallLeavesTheNextAttemptAlone)
+{
+    SetNegotiateTime(1);
+    ASSERT_TRUE(Open());
+    m_driver->UseProfile("#777");
+    CARD(SwiCdmaRigHoldDelivery)(TRUE);
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
+
+    m_sink.Clear();
+    SetNegotiateTime(30);
+    CARD(SwiCdmaRigSetResult)("SwiSetCallOriginateCmd", 0); // accepted, and the card stays silent
+    ASSERT_TRUE(m_driver->Connect(m_hWnd));
+    CARD(SwiCdmaRigHoldDelivery)(FALSE);
+    ASSERT_TRUE(WaitCallEndHandled());
+    EXPECT_TRUE(m_driver->InCall()) << "the attempt still runs";
+    EXPECT_EQ(m_sink.Count(33), 0) << "no end reported for it: " << m_sink.Events();
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 631)) << m_sink.Events();
     EXPECT_EQ(m_sink.Count(33), 1);
 }
 

@@ -17,6 +17,19 @@ template <typename FN> FN RigControl(const char* module, const char* name)
         reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA(module), name)));
 }
 
+// Set each time the driver under test has handled a call-end notification of the card (its test's
+// HandleEvent sets it). Never closed: the notification thread may still hand over a record while a
+// driver goes.
+inline HANDLE CallEndHandled()
+{
+    static const HANDLE hEvent = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    return hEvent;
+}
+inline bool WaitCallEndHandled()
+{
+    return ::WaitForSingleObject(CallEndHandled(), kEventWaitMs) == WAIT_OBJECT_0;
+}
+
 // The control entries of the stand-in library that a driver's test loads.
 struct SIERRA_RIG
 {

@@ -55,16 +55,6 @@ public:
                                  [&] { return m_sentCounts.size() >= count; });
         return m_sentCounts;
     }
-    static bool WaitCallEndHandled()
-    {
-        return ::WaitForSingleObject(CallEndHandled(), kEventWaitMs) == WAIT_OBJECT_0;
-    }
-    // Never closed: the notification thread may still hand over a record while the object goes.
-    static HANDLE CallEndHandled()
-    {
-        static const HANDLE hEvent = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        return hEvent;
-    }
     bool InCall() const { return m_bInRasConnect != 0; }
     bool IotaRunning() const { return m_bIotaActive; }
     DWORD RegStatus() const { return m_dwRegStatus; }
@@ -92,7 +82,7 @@ protected:
         static const HMODULE hLibrary = ::LoadLibraryA("swi_evdomx.dll");
         ASSERT_NE(hLibrary, nullptr);
         CARD(SwiCdmaRigReset)();
-        ::ResetEvent(TestableEvdo::CallEndHandled());
+        ::ResetEvent(CallEndHandled());
         SetNegotiateTime(1);
         BuildDriver(5);
     }
@@ -229,7 +219,7 @@ TEST_F(SierraEvdoModem, ACallWithoutAnAddressEndsWith718AndACancelWith631)
     EXPECT_TRUE(m_driver->InCall());
     ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
     EXPECT_FALSE(m_driver->InCall());
-    ASSERT_TRUE(m_driver->WaitCallEndHandled()) << "the card confirms the driver's hang-up";
+    ASSERT_TRUE(WaitCallEndHandled()) << "the card confirms the driver's hang-up";
 
     StartASilentCall();
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiGetCallConnectionState"), 2u);
@@ -247,7 +237,7 @@ TEST_F(SierraEvdoModem, TheLateEndOfAnEarlierCallLeavesTheNextAttemptAlone)
 
     StartASilentCall();
     CARD(SwiCdmaRigHoldDelivery)(FALSE);
-    ASSERT_TRUE(m_driver->WaitCallEndHandled());
+    ASSERT_TRUE(WaitCallEndHandled());
     EXPECT_TRUE(m_driver->InCall()) << "the attempt still runs";
     EXPECT_EQ(m_sink.Count(33), 0) << "no end reported for it";
     ExpectACancelEndsWith631Once();
@@ -259,7 +249,7 @@ TEST_F(SierraEvdoModem, TheLateEndOfAnEarlierCallLeavesTheNextAttemptAlone)
 TEST_F(SierraEvdoModem, ATimedOutCallWhoseHangUpTheCardConfirmsAtOnceEndsWith718Alone)
 {
     OpenWithProfiles();
-    CARD(SwiCdmaRigConfirmHangUpFirst)(TestableEvdo::CallEndHandled());
+    CARD(SwiCdmaRigConfirmHangUpFirst)(CallEndHandled());
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 718)) << "the adapter never got an address";
     EXPECT_EQ(m_sink.Count(33), 1) << "the confirmation of the hang-up is no end of its own";
@@ -268,7 +258,7 @@ TEST_F(SierraEvdoModem, ATimedOutCallWhoseHangUpTheCardConfirmsAtOnceEndsWith718
 TEST_F(SierraEvdoModem, ACallEndedAtOnceForTheNextOneIsNotReportedAsFailed)
 {
     OpenWithProfiles();
-    CARD(SwiCdmaRigConfirmHangUpFirst)(TestableEvdo::CallEndHandled());
+    CARD(SwiCdmaRigConfirmHangUpFirst)(CallEndHandled());
     StartASilentCall();
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u) << "the silent call is hung up";

@@ -116,6 +116,8 @@ protected:
     bool RunConnection();
     // Stops a thread left from the last call and readies the wait of the next; false when aborted.
     bool PrepareConnectionThread();
+    // Ends the card's data call; the card's confirmation of it is then owed.
+    DWORD HangUpCall();
     // Provisioning: whether count new messages hold a trigger; the session's start and end.
     bool IsIotaRequest(DWORD count);
     bool StartIota();

@@ -92,16 +92,7 @@ bool CdmaModemSierra::Connect(HWND hWnd)
 
 bool CdmaModemSierra::PrepareConnectionThread()
 {
-    if (m_pConnectionThread)
-    {
-        if (StopConnectionThread(
-                *m_pConnectionThread, m_hSemaphore, [this] { CancelConnect(); },
-                "CdmaModemSierra: WARNING, a connect thread may already be running, attempting to kill it!\n",
-                "CdmaModemSierra: ERROR!!!, a connect failed to shutdown, something may crash (Terminating "
-                "thread)\n") == CONNECTION_THREAD_TERMINATED)
-            m_bConnectionThreadActive = false;
-        m_pConnectionThread.reset();
-    }
+    StopLastConnectionThread();
     if (IsAborted())
     {
         CDiagnostic::Log(LOG_CATEGORY,
@@ -159,11 +150,12 @@ bool CdmaModemSierra::RunConnection()
         else if (wait.End == CONNECTION_WAIT_TIMED_OUT)
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connection attempt timed out (IP).");
-            if (s_pSierraCdmaApi)
-                s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd();
+            HangUpCall();
             // The call is over before the manager hears so, so that it never sees a call that is not there.
             m_bInRasConnect = 0;
             PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
+            // Told: a cancel that reaches the thread on its way out tells no other end.
+            m_bDisconnectReported = true;
         }
     }
     if (!bResult && !m_bIotaActive && m_bCancelConnect)
@@ -211,6 +203,13 @@ void CdmaModemSierra::OnCallDisconnected(const DWORD* words)
     const DWORD reason = words[2];
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Call Disconnected (reason=%d, state=%d)",
                       static_cast<int>(reason), static_cast<int>(state));
+    // The card confirms a hang-up made before the last Connect late: the manager heard that call's end
+    // already, and the new attempt goes on and reports its own.
+    if (TakeOwedHangUp() && HungUpBeforeThisAttempt())
+    {
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: the end of a call hung up before");
+        return;
+    }
     if (m_bIotaActive)
         TerminateIota();
     const DWORD error = CallEndError(reason, m_bCancelConnect);
@@ -222,6 +221,13 @@ void CdmaModemSierra::OnCallDisconnected(const DWORD* words)
         CancelConnect();
         ReleaseConnectionWait();
     }
+}
+
+DWORD CdmaModemSierra::HangUpCall()
+{
+    if (!s_pSierraCdmaApi)
+        return static_cast<DWORD>(-1);
+    return HangUp([] { return s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd(); });
 }
 
 bool CdmaModemSierra::DialStatus(UINT rasState, long rasError)
@@ -259,7 +265,7 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
     if (!m_bEvdoWrapper && s_pSierraCdmaApi && m_bInRasConnect)
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Disconnecting.");
-        if (s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd() == SWI_CDMA_RCODE_OK || !m_bConnected)
+        if (HangUpCall() == SWI_CDMA_RCODE_OK || !m_bConnected)
         {
             m_bInRasConnect = 0;
             m_bIotaActive = false;

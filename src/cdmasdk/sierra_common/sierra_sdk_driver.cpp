@@ -117,6 +117,7 @@ void CSierraSdkDriver::OnCallUp()
 
 bool CSierraSdkDriver::BeginConnect()
 {
+    ++m_nAttempt;
     m_dwBytesSent = 0;
     m_dwBytesReceived = 0;
     m_dwBps = 0;
@@ -174,6 +175,42 @@ bool CSierraSdkDriver::StopConnectionForDisconnect()
     }
     m_pConnectionThread.reset();
     return bResult;
+}
+
+void CSierraSdkDriver::StopLastConnectionThread()
+{
+    if (!m_pConnectionThread)
+        return;
+    CString warning;
+    warning.Format("%s: WARNING, a connect thread may already be running, attempting to kill it!\n",
+                   m_pszDriver);
+    CString error;
+    error.Format("%s: ERROR!!!, a connect failed to shutdown, something may crash (Terminating thread)\n",
+                 m_pszDriver);
+    if (StopConnectionThread(
+            *m_pConnectionThread, m_ClassObjects.hSemaphore, [this] { CancelConnect(); }, warning, error) ==
+        CONNECTION_THREAD_TERMINATED)
+        m_bConnectionThreadActive = false;
+    m_pConnectionThread.reset();
+}
+
+DWORD CSierraSdkDriver::HangUp(const std::function<DWORD()>& hangUp, bool bEarlierCall)
+{
+    m_nHangUpAttempt = m_nAttempt.load() - (bEarlierCall ? 1 : 0);
+    ++m_nUnheardHangUps;
+    const DWORD code = hangUp();
+    if (!Ok(code))
+        TakeOwedHangUp();
+    return code;
+}
+
+bool CSierraSdkDriver::TakeOwedHangUp()
+{
+    int owed = m_nUnheardHangUps.load();
+    while (owed > 0 && !m_nUnheardHangUps.compare_exchange_weak(owed, owed - 1))
+    {
+    }
+    return owed > 0;
 }
 
 // --- the notification thread ------------------------------------------------------------------------------

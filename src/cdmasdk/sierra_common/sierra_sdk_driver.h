@@ -24,6 +24,7 @@
 #include "support/sondrel/diagnostic.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -115,7 +116,9 @@ protected:
     // The card reports the call up: the waiting connection thread is woken, or, without one (a call that
     // the card set up on its own), the call is connected and reported.
     void OnCallUp();
-    // Connect's first steps: the call's counters cleared; false, logged, without an active profile.
+    // Connect's first steps: a new attempt counted, so that the late confirmation of a hang-up made
+    // before it is told apart from this attempt's own end; the call's counters cleared; false, logged,
+    // without an active profile.
     bool BeginConnect();
     // Disconnect's last steps: the call's addresses and connected flag cleared; bResult.
     bool EndDisconnect(bool bResult);
@@ -123,6 +126,20 @@ protected:
     // woken and waited for (terminated when it does not end). True when no call was left to end: the
     // thread ended, or there was none and no call is being made.
     bool StopConnectionForDisconnect();
+    // Connect's stop of the connection thread of the last attempt, before the new attempt sets its
+    // flags: one that still runs is cancelled, woken and waited for (terminated, logged, when it does not
+    // end). A thread that has told its end already tells no other.
+    void StopLastConnectionThread();
+    // Asks the card to end the call with hangUp (the library's disconnect command; 0 is success). The
+    // hang-up is owed its confirmation before it is asked for, as the library may hand the card's
+    // confirmation over before the command returns; a failed command owes none. bEarlierCall: the call
+    // is one left from before this Connect, whose end belongs to no attempt the manager waits on.
+    DWORD HangUp(const std::function<DWORD()>& hangUp, bool bEarlierCall = false);
+    // Takes one owed confirmation; false when none was owed.
+    bool TakeOwedHangUp();
+    // Whether the last hang-up was made before the last Connect began: the manager has heard that call's
+    // end and is in a new attempt, which its confirmation must leave alone.
+    bool HungUpBeforeThisAttempt() const { return m_nHangUpAttempt != m_nAttempt; }
 
     // Identity, NAM and registration reads of both libraries.
     template <typename API> bool ReadEsn(API* api);
@@ -169,6 +186,9 @@ protected:
     bool m_bRssiNotified = false;
     std::unique_ptr<CWinThread> m_pConnectionThread;
     bool m_bConnectionThreadActive = false;
+    std::atomic<int> m_nUnheardHangUps{0}; // hang-ups of the driver's own that the card has yet to confirm
+    std::atomic<unsigned> m_nAttempt{0};
+    std::atomic<unsigned> m_nHangUpAttempt{0}; // the attempt in which the last hang-up was made
     CHandle m_hCancelEvent;       // manual reset; set with m_bCancelConnect, so that the waits end at once
     CHandle m_hNotificationEvent; // manual reset; the queue's event while this instance is registered
     std::unique_ptr<CWinThread> m_pNotificationThread;

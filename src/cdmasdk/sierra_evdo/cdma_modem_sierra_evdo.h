@@ -125,10 +125,9 @@ protected:
     bool StartConnectionThread();
     void RunRecoveryLoop();
     UINT RunConnection();
-    // Ends the card's data call; the card's call-end notification for it is then owed.
-    DWORD HangUpCall();
-    // Takes one owed call-end, when there is one; true when there was.
-    bool TakeOwedHangUp();
+    // Ends the card's data call (with bEarlierCall, one left from before this Connect); the card's call-end
+    // notification for it is then owed.
+    DWORD HangUpCall(bool bEarlierCall = false);
 
     // The AT port: opened for the monitor, or handed back; each under s_PortLock.
     bool OpenMonitorPortLocked();
@@ -157,9 +156,6 @@ public:
 protected:
     // --- own fields ----------------------------------------------------------------------------------------
     bool m_bIotaSupported = false;
-    // Calls that the driver ended and whose call-end notification has not been handled yet: such an
-    // end is not that of a later attempt. Written by the call's threads and the notification thread.
-    std::atomic<int> m_nUnheardHangUps{0};
     bool m_bNdisMode = false;
     DWORD m_dwDeviceModel = 0;
     bool m_bMonitorPortOpen = false;

@@ -57,32 +57,20 @@ bool CdmaModemSierraEvdo::SetNDisMode(bool on)
            mode.dwActive == kNdisActive;
 }
 
-DWORD CdmaModemSierraEvdo::HangUpCall()
+DWORD CdmaModemSierraEvdo::HangUpCall(bool bEarlierCall)
 {
     if (!s_pSierraEvdoApi)
         return static_cast<DWORD>(-1);
-    // Owed before it is asked for: the library's thread may hand over the card's confirmation before the
-    // command returns, and an end that was not owed yet would end the attempt as a failure of the card's.
-    ++m_nUnheardHangUps;
-    const DWORD code = s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd();
-    if (code != SWI_EVDO_RCODE_OK)
-        TakeOwedHangUp();
-    return code;
-}
-
-bool CdmaModemSierraEvdo::TakeOwedHangUp()
-{
-    int owed = m_nUnheardHangUps.load();
-    while (owed > 0 && !m_nUnheardHangUps.compare_exchange_weak(owed, owed - 1))
-    {
-    }
-    return owed > 0;
+    return HangUp([] { return s_pSierraEvdoApi->m_SwiSetCallDisconnectCmd(); }, bEarlierCall);
 }
 
 bool CdmaModemSierraEvdo::Connect(HWND hWnd)
 {
     if (!BeginConnect())
         return false;
+    // The last attempt's thread may still be on its way out after telling its end; it ends before this
+    // attempt's flags are set, so that it cannot clear them.
+    StopLastConnectionThread();
     m_bInRasConnect = 1;
     HandBackMonitorPort();
     m_bNdisMode = SetNDisMode(true);
@@ -120,7 +108,7 @@ bool CdmaModemSierraEvdo::Connect(HWND hWnd)
     {
         // A call that is still up is ended first, so that the new one can be made.
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting.");
-        HangUpCall();
+        HangUpCall(true);
     }
     // The card reports the call's progress as soon as it accepts it, so the thread's wait is made ready
     // first; a stale release of the last call is taken away there.
@@ -149,18 +137,7 @@ bool CdmaModemSierraEvdo::Connect(HWND hWnd)
 
 bool CdmaModemSierraEvdo::StartConnectionThread()
 {
-    if (m_pConnectionThread)
-    {
-        if (StopConnectionThread(
-                *m_pConnectionThread, m_hSemaphore, [this] { CancelConnect(); },
-                "CdmaModemSierraEvdo: WARNING, a connect thread may already be running, attempting to kill "
-                "it!\n",
-                "CdmaModemSierraEvdo: ERROR!!!, a connect failed to shutdown, something may crash "
-                "(Terminating "
-                "thread)\n") == CONNECTION_THREAD_TERMINATED)
-            m_bConnectionThreadActive = false;
-        m_pConnectionThread.reset();
-    }
+    StopLastConnectionThread();
     if (IsAborted())
     {
         // Nothing was started, so the attempt is over.
@@ -256,6 +233,8 @@ UINT CdmaModemSierraEvdo::RunConnection()
                 // there.
                 m_bInRasConnect = 0;
                 PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);
+                // Told: a cancel that reaches the thread on its way out tells no other end.
+                m_bDisconnectReported = true;
             }
         }
         if (result == 0 && m_bCancelConnect)
@@ -300,16 +279,14 @@ void CdmaModemSierraEvdo::OnCallDisconnected(const DWORD* copy)
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Call Disconnected (reason=%d, state=%d)",
                       static_cast<int>(reason), static_cast<int>(state));
     // The card confirms a hang-up of the driver's own, which may come before the command that asked for it
-    // has returned, or after the next attempt has begun: such an end leaves a running attempt alone (the
-    // attempt reports its own end, 718 or 631); otherwise it ends the call without a failure of the card's.
+    // has returned, or after the next Connect has begun: such an end leaves a running or new attempt
+    // alone (the attempt reports its own end, 718 or 631); otherwise it ends the call without a failure of
+    // the card's.
     const bool bOwnHangUp = TakeOwedHangUp();
-    if (bOwnHangUp)
+    if (bOwnHangUp && (m_bConnectionThreadActive || HungUpBeforeThisAttempt()))
     {
-        if (m_bConnectionThreadActive)
-        {
-            CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: the end of a call hung up before");
-            return;
-        }
+        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: the end of a call hung up before");
+        return;
     }
     // The attempt's end is marked as told before it is told: the manager may answer it with a Disconnect
     // at once, whose cancel would otherwise have the thread tell it again.
