@@ -3,8 +3,6 @@
 // event reaches during Open, on the caller's thread.
 #include "core/fsm_implementation.h"
 
-#include "detection/device_record.h"
-
 #include "support/sondrel/diagnostic.h"
 
 #include <utility>
@@ -282,13 +280,9 @@ void CGprsFsmImplementation::acOut_Card()
 {
     m_nSimCheckFailures = 0;
     ResetPerCardState();
-    {
-        // The record's strings live in a pool of its own, which goes with it; the caller's getters read
-        // the record under the device lock.
-        CSingleLock lock(&m_DeviceLock, TRUE);
-        FreeDevicePool(m_CurDevInfo);
-        m_CurDevInfo = WAN_DEVICE_INFO_STRUCT{};
-    }
+    // Empty, not merely zeroed: a zeroed record would count as a device in use that the next search
+    // with a selection drops again.
+    ClearCurDevInfo();
     m_bCardActive = false;
     ::SetEvent(m_hFindDevices);
     m_CardPhonebook.Erase();

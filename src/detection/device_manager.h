@@ -22,8 +22,6 @@
 
 #include "detection/device_record.h"
 
-#include <support/pellum/critical_section_lock.h>
-
 #include <platform/handles.h>
 
 #include <wan/wan_detection.h>
@@ -138,7 +136,6 @@ private:
     WAN_DEVICE_INFO_STRUCT* m_pProbeDevInfo = nullptr;
     CBaseDevice* m_pProbeDevice = nullptr;
 
-    CCriticalSectionLock m_PellumLock;
     DWORD m_dwBufferHint;
     GUID m_ModemClassGuid{};
     GUID m_PortsClassGuid{};

@@ -7,6 +7,7 @@
 
 #include "core/power_api.h"
 #include "support/quillet/feature_manager.h"
+#include "support/sondrel/diagnostic.h"
 
 #include "rig/window_messages.h"
 #include "support/pellum/os_version.h"
@@ -20,6 +21,9 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -161,6 +165,56 @@ TEST_F(CardPresence, UnpluggingTheCardDropsItAndPluggingItInAgainRecovers)
     EXPECT_EQ(SendPort(DBT_DEVICEARRIVAL, "COM22"), 0);
     ASSERT_TRUE(caller.WaitFor("CardDetected:GPRS"));
     EXPECT_EQ(Journal().openedPorts, (std::vector<std::string>{"COM22", "COM22"}));
+}
+
+// The manager's own lines, as the log file would get them.
+class CManagerLog : public ILogSink
+{
+public:
+    CManagerLog() { CDiagnostic::AddSink(this); }
+    ~CManagerLog() { CDiagnostic::RemoveSink(this); }
+    void OnLogLine(const char* category, const char* text, const char*) override
+    {
+        if (std::strcmp(category, "WAN FSM") != 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lines.emplace_back(text);
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
+
+// A pulled card leaves no record behind: the search that finds it again has no device to drop.
+TEST_F(CardPresence, APulledSelectedCardLeavesNothingForTheNextSearchToDrop)
+{
+    StoreModemPort("COM24");
+    PlugCard(L"COM24");
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardDetected:GPRS"));
+
+    CManagerLog log;
+    m_devices.back()->Unplug();
+    EXPECT_EQ(SendPort(DBT_DEVICEREMOVECOMPLETE, "COM24"), TRUE);
+    ASSERT_TRUE(WaitUntil([] { return Journal().deleted == 1; }));
+    caller.Clear();
+    PlugCard(L"COM24");
+    EXPECT_EQ(SendPort(DBT_DEVICEARRIVAL, "COM24"), 0);
+    ASSERT_TRUE(caller.WaitFor("CardDetected:GPRS"));
+
+    for (const std::string& line : log.Lines())
+    {
+        if (line.rfind("GetDeviceInterfaceType: removed", 0) == 0)
+        {
+            EXPECT_NE(line.find("[COM24]"), std::string::npos) << line;
+        }
+    }
 }
 
 // COM2 is not COM23: a port whose name merely begins with the card's does not take the card away.
