@@ -29,15 +29,7 @@ bool CdmaModemGeneric::ReopenAtPortAfterCall(int attempts, DWORD pauseMs, long b
 {
     // The hang-up marks the port open, but RAS had it: it is shut until opened again.
     m_bPortOpen = 0;
-    const CString port = GetComPortValue();
-    for (int attempt = 0; attempt < attempts; ++attempt)
-    {
-        if (!SafeSleep(pauseMs))
-            return false;
-        if (CdmaModemGeneric::OpenDevice(port, baud))
-            return true;
-    }
-    return false;
+    return ReopenAtPort(attempts, pauseMs, baud);
 }
 
 bool CdmaModemGeneric::WakeFromDataMode(long timeoutMs)

@@ -445,6 +445,23 @@ TEST_F(SierraModem, ReadsAndWritesItsSimPhonebook)
     EXPECT_EQ(ContactAt(3), "");
 }
 
+TEST_F(SierraModem, AnEntryThatCannotBeReadFailsTheListingButNotTheEntriesAfterIt)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(29)) << "the phonebook is ready";
+    SWI(SwiRigFailOnce)("SwiGetPhonebookEntry", 1, 5);
+
+    CPhonebook book;
+    EXPECT_FALSE(m_driver->GetPhonebookEntries(WAN_DEV_MEM_SM, book));
+    ASSERT_EQ(book.GetCount(), 2) << "Bert, after the read that failed, is listed";
+    CPhonebookNumberArray numbers;
+    PHONEBOOK_ENTRY bert = {};
+    bert.pNumbers = &numbers;
+    ASSERT_TRUE(book.GetEntry(1, &bert));
+    EXPECT_STREQ(bert.szName, L"Bert");
+}
+
 TEST_F(SierraModem, APhonebookWriteThatDoesNotReachTheCardIsAFailure)
 {
     m_driver = Make();

@@ -266,33 +266,33 @@ bool CdmaModemNwtEvdo::QueryRevisionNumber()
     return true;
 }
 
+CString CdmaModemNwtEvdo::ReadNam(NAM_READ read, const char* entry, int size)
+{
+    char buffer[MSID_BUFFER_SIZE] = {};
+    size = std::min(size, MSID_BUFFER_SIZE);
+    const int status = (m_pLoader->*read)(buffer, size);
+    if (status != 0)
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemNwtEvdo: %s failed (%d)", entry, status);
+        // What a failed read left in the buffer is no value.
+        return CString();
+    }
+    return NamText(buffer, size_t(size));
+}
+
 CString CdmaModemNwtEvdo::GetPhoneNum()
 {
     if (m_pLoader == nullptr)
         return CString();
-    char buffer[PHONE_BUFFER_SIZE] = {};
-    const int status = m_pLoader->nam_directory_number_read(buffer, PHONE_BUFFER_SIZE);
-    if (status != 0)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemNwtEvdo: nam_directory_number_read failed (%d)", status);
-        // What a failed read left in the buffer is no number.
-        return CString();
-    }
-    return NamText(buffer, sizeof buffer);
+    return ReadNam(&CNwtEvdoLoader::nam_directory_number_read, "nam_directory_number_read",
+                   PHONE_BUFFER_SIZE);
 }
 
 CString CdmaModemNwtEvdo::GetMSID()
 {
     if (m_pLoader == nullptr || !m_bSecondaryPortOpen)
         return CString();
-    char buffer[MSID_BUFFER_SIZE] = {};
-    const int status = m_pLoader->nam_min1_min2_read(buffer, MSID_BUFFER_SIZE);
-    if (status != 0)
-    {
-        CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemNwtEvdo: nam_min1_min2_read failed (%d)", status);
-        return CString();
-    }
-    return NamText(buffer, sizeof buffer);
+    return ReadNam(&CNwtEvdoLoader::nam_min1_min2_read, "nam_min1_min2_read", MSID_BUFFER_SIZE);
 }
 
 bool CdmaModemNwtEvdo::QuerySubNumber()

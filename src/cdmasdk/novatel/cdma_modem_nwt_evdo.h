@@ -67,6 +67,10 @@ protected:
     void ReportIotaAtOpen();
     // Closes the library's second port when it is open.
     void CloseSecondaryPort();
+    // A NAM value read through the library into a buffer of size bytes (at most 128), cut to ten
+    // characters; empty, with the entry's failure logged, when the read fails.
+    using NAM_READ = int (CNwtEvdoLoader::*)(char* buffer, int size);
+    CString ReadNam(NAM_READ read, const char* entry, int size);
     // The NAM write of SetPhoneNum and SetMSID, then the checksum commit; needs the unlocked card.
     using NAM_WRITE = int (CNwtEvdoLoader::*)(const char* digits, int length);
     bool WriteNam(NAM_WRITE write, const char* entry, const char* digits, const char* what);

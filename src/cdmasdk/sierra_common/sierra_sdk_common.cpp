@@ -2,6 +2,7 @@
 #include "cdmasdk/sierra_common/sierra_sdk_common.h"
 
 #include "cdma/cdma_internal.h"
+#include "device/sdk/adapter_profile.h"
 #include "support/sondrel/diagnostic.h"
 
 #include <cerrno>
@@ -88,8 +89,7 @@ struct PPP_ROW
 constexpr PPP_ROW kPppProgress[] = {
     {kPppPortOpened, kRasPortOpened}, {kPppAuthenticated, kRasAuthenticated}, {kPppLogon, kRasLogonNetwork}};
 
-constexpr DWORD kLibraryProfileProps = 1;
-constexpr DWORD kLibraryConnType = 1; // Mobile IP
+constexpr DWORD kLibrarySecurity = 5; // PAP and CHAP
 
 } // namespace
 
@@ -280,15 +280,7 @@ bool CopyLibraryProfile(const std::vector<CUsrConnProfile>& profiles, int number
             return fail("GetUsrConnProfile failed, invalid profile num");
     }
     out = profiles[static_cast<size_t>(number)];
-    out.m_strEntryName.Empty();
-    out.m_dwProps = kLibraryProfileProps;
-    out.m_dwConnType = kLibraryConnType;
-    out.m_bRasEntryValid = false;
-    // The four fields that a RAS profile takes from the device's defaults.
-    out.m_dwSupportedDataCompression = 1;
-    out.m_dwSupportedHeaderCompression = 1;
-    out.m_dwSupportedPdpTypes = 22;
-    out.m_dwSupportedSecurity = 5;
+    OfferAdapterProfileOptions(out, kLibrarySecurity);
     return true;
 }
 

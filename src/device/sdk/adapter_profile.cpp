@@ -2,6 +2,13 @@
 
 #include "support/sondrel/diagnostic.h"
 
+namespace
+{
+constexpr DWORD kAdapterProfileProps = 1;
+constexpr DWORD kAdapterConnType = 1;
+constexpr DWORD kAdapterPdpTypes = WAN_PROFILE_PDP_IP | WAN_PROFILE_PDP_IPV6 | WAN_PROFILE_PDP_PPP;
+} // namespace
+
 bool AcceptAdapterProfile(const CUsrConnProfile* profile, const char* driverName, const char* logCategory)
 {
     if (!profile)
@@ -30,4 +37,16 @@ bool AcceptAdapterProfile(const CUsrConnProfile* profile, const char* driverName
         return false;
     }
     return true;
+}
+
+void OfferAdapterProfileOptions(CUsrConnProfile& profile, DWORD supportedSecurity)
+{
+    profile.m_strEntryName.Empty();
+    profile.m_dwProps = kAdapterProfileProps;
+    profile.m_dwConnType = kAdapterConnType;
+    profile.m_bRasEntryValid = false;
+    profile.m_dwSupportedDataCompression = 1;
+    profile.m_dwSupportedHeaderCompression = 1;
+    profile.m_dwSupportedPdpTypes = kAdapterPdpTypes;
+    profile.m_dwSupportedSecurity = supportedSecurity;
 }

@@ -31,10 +31,7 @@ constexpr int kRasConnectDevice = 2;
 constexpr DWORD kRasErrorPortNotAvailable = 651;
 constexpr DWORD kIpAddressChars = 32;
 
-constexpr DWORD kProfileProperties = 1;
-constexpr DWORD kProfileConnType = 1;
-constexpr DWORD kSupportedPdpTypes = 22; // IP, IPv6 and PPP
-constexpr DWORD kSecurity3G = 5;         // PAP and CHAP
+constexpr DWORD kSecurity3G = 5; // PAP and CHAP
 constexpr DWORD kSecurityChapBit = 4;
 constexpr DWORD kAuthenticationPap = 1;
 constexpr DWORD kAuthenticationChap = 2;
@@ -164,14 +161,7 @@ bool GprsModemSierra::GetUSrConnProfile(int, CUsrConnProfile& profile)
         profile.m_dwPdpType = 0;
         profile.m_dwSecurity = 0;
     }
-    profile.m_strEntryName.Empty();
-    profile.m_dwProps = kProfileProperties;
-    profile.m_dwConnType = kProfileConnType;
-    profile.m_bRasEntryValid = false;
-    profile.m_dwSupportedDataCompression = 1;
-    profile.m_dwSupportedHeaderCompression = 1;
-    profile.m_dwSupportedPdpTypes = kSupportedPdpTypes;
-    profile.m_dwSupportedSecurity = Is3GCard() ? kSecurity3G : 0;
+    OfferAdapterProfileOptions(profile, Is3GCard() ? kSecurity3G : 0);
     profile.m_bValid = true;
     return true;
 }

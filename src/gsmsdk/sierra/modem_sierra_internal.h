@@ -54,7 +54,8 @@ enum AIRCARD_TYPE : DWORD
 // The UMTS models: TCP tuning, their own notification list and service selection.
 inline bool IsUmtsAirCard(DWORD type)
 {
-    for (DWORD umts : {9u, 10u, 11u, 12u, 18u, 19u})
+    for (DWORD umts :
+         {AIRCARD_UNKNOWN_9, AIRCARD_860, AIRCARD_MC8755, AIRCARD_MC8765, AIRCARD_AC875, AIRCARD_MC8775})
     {
         if (type == umts)
             return true;

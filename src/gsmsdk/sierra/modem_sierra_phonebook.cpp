@@ -10,7 +10,8 @@ namespace
 
 constexpr DWORD kPhonebookTimeoutMs = 6000;
 constexpr DWORD kLoggedFailures = 5;
-constexpr DWORD kMaxNameChars = 31;
+constexpr DWORD kMaxNameChars = 31;     // on the card
+constexpr DWORD kMaxReadNameChars = 40; // as the caller is given it
 constexpr DWORD kMaxNumberChars = 40;
 constexpr DWORD kMaxStoredDigits = 39;
 constexpr DWORD kInternational = 145;
@@ -147,6 +148,9 @@ bool GprsModemSierra::GetPhonebookEntries(DWORD storage, CPhonebook& phonebook)
     record.ePhonebookType = type;
     record.bFirst = 1;
     bool bMore = true;
+    // A failed read is passed over, and the walk goes on as the last good record said (with none yet, it
+    // stops); a card that keeps failing is given up on once as many reads failed as entries are expected.
+    int failuresLeft = expected;
     while (expected > 0 && bMore)
     {
         const SWI_RCODE code = m_pSierraGsmApi->m_SwiGetPhonebookEntry(&record, kPhonebookTimeoutMs);
@@ -157,9 +161,7 @@ bool GprsModemSierra::GetPhonebookEntries(DWORD storage, CPhonebook& phonebook)
                 CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: SwiGetPhonebookEntry: ERROR (%08x)\n",
                                   static_cast<unsigned>(code));
             result = false;
-            // The walk goes on as the last good record said; with none yet, it stops.
-            bMore = record.bMore != 0;
-            --expected;
+            bMore = record.bMore != 0 && --failuresLeft > 0;
             continue;
         }
         bMore = record.bMore != 0;
@@ -172,7 +174,7 @@ bool GprsModemSierra::GetPhonebookEntries(DWORD storage, CPhonebook& phonebook)
         entry.dwNumCount = 1;
         const int nameBytes = static_cast<int>(strnlen(record.szName, sizeof(record.szName)));
         ::MultiByteToWideChar(CP_ACP, 0, record.szName, nameBytes, entry.szName,
-                              static_cast<int>(kMaxNumberChars));
+                              static_cast<int>(kMaxReadNameChars));
         PHONEBOOK_NUMBER number = {};
         number.dwTag = static_cast<DWORD>(entry.nIndex);
         number.dwKind = PHONEBOOK_NUMBER_MOBILE;

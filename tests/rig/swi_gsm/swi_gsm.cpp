@@ -126,9 +126,12 @@ struct STATE
     DWORD dwSelectedMnc = 0;
     bool bSilentSelection = false; // a selection is taken but never confirmed
     DWORD dwFault = SWI_RIG_FAULT_NONE;
-    DWORD dwNonsense = 0;  // nonsense answers given, for the next one's code
-    std::string strStall;  // the entry whose next call is stalled; empty: none
-    bool bStalled = false; // a call is stalled now
+    DWORD dwNonsense = 0;    // nonsense answers given, for the next one's code
+    std::string strStall;    // the entry whose next call is stalled; empty: none
+    bool bStalled = false;   // a call is stalled now
+    std::string strFailOnce; // the entry that fails once, after dwFailOnceAfter more calls; empty: none
+    DWORD dwFailOnceAfter = 0;
+    DWORD dwFailOnceCode = 0;
 };
 
 STATE& State()
@@ -157,7 +160,7 @@ struct BUILDER
 
 // A call: counted, held while it is the stalled one, and answered as the card's fault makes it (a gone
 // card fails it, a silent one lets it time out, a garbled one answers a code that means nothing), else
-// with the scripted result when there is one.
+// with a result scripted for this call alone or for every call, when there is one.
 bool Scripted(const char* entry, DWORD& code)
 {
     STATE& s = State();
@@ -191,6 +194,12 @@ bool Scripted(const char* entry, DWORD& code)
         break;
     case SWI_RIG_FAULT_GARBLED:
         code = 0x7F00 + s.dwNonsense++ % 0x80;
+        return true;
+    }
+    if (s.strFailOnce == entry && s.dwFailOnceAfter-- == 0)
+    {
+        s.strFailOnce.clear();
+        code = s.dwFailOnceCode;
         return true;
     }
     const DWORD* scripted = s.Recorder.Scripted(entry);
@@ -343,6 +352,7 @@ extern "C"
         s.dwNonsense = 0;
         s.strStall.clear();
         s.bStalled = false;
+        s.strFailOnce.clear();
         s.Changed.notify_all();
     }
 
@@ -378,6 +388,15 @@ extern "C"
         s.strStall.clear();
         s.bStalled = false;
         s.Changed.notify_all();
+    }
+
+    void __cdecl SwiRigFailOnce(const char* entry, DWORD after, DWORD code)
+    {
+        STATE& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.strFailOnce = entry;
+        s.dwFailOnceAfter = after;
+        s.dwFailOnceCode = code;
     }
 
     void __cdecl SwiRigNotifyNonsense(DWORD count)

@@ -71,6 +71,8 @@ extern "C"
     void __cdecl SwiRigStallNextCall(const char* entry);
     BOOL __cdecl SwiRigWaitStalled(DWORD timeoutMs);
     void __cdecl SwiRigReleaseStalled();
+    // The named entry answers code once, at its call after the next `after` calls, which go as usual.
+    void __cdecl SwiRigFailOnce(const char* entry, DWORD after, DWORD code);
     // Sends count nonsense notifications: ids known and unknown, bodies of noise, lengths that lie.
     void __cdecl SwiRigNotifyNonsense(DWORD count);
 
