@@ -393,7 +393,7 @@ extern "C"
     void __cdecl SwiRigFailOnce(const char* entry, DWORD after, DWORD code)
     {
         STATE& s = State();
-        std::lock_guard<std::mutex> lock(s.Lock);
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.strFailOnce = entry;
         s.dwFailOnceAfter = after;
         s.dwFailOnceCode = code;
