@@ -7,7 +7,8 @@
 
 // What the variants share: the positional reading of both answers, and the two queries. They differ
 // in the queries' time-out, the signal query's failure text and whether an unknown signal is kept.
-class WAN_API CdmaPositionalModem : public CdmaModemGeneric
+// None of these is exported: the device table makes them, and no caller names them.
+class CdmaPositionalModem : public CdmaModemGeneric
 {
 public:
     bool QueryRegStatus() override;
@@ -29,7 +30,7 @@ private:
     const POSITIONAL_VARIANT m_Variant;
 };
 
-class WAN_API CdmaModemType20 : public CdmaPositionalModem
+class CdmaModemType20 : public CdmaPositionalModem
 {
 public:
     CdmaModemType20(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -38,7 +39,7 @@ protected:
     ~CdmaModemType20() override = default;
 };
 
-class WAN_API CdmaModemType62 : public CdmaPositionalModem
+class CdmaModemType62 : public CdmaPositionalModem
 {
 public:
     CdmaModemType62(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
@@ -47,7 +48,7 @@ protected:
     ~CdmaModemType62() override = default;
 };
 
-class WAN_API CdmaModemType63 : public CdmaModemType62
+class CdmaModemType63 : public CdmaModemType62
 {
 public:
     CdmaModemType63(HWND hWnd, const DEVICE_FEATURE_STRUCT* features) : CdmaModemType62(hWnd, features) {}

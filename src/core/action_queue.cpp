@@ -93,14 +93,6 @@ bool CGprsFsmImplementation::PostAction(UINT id, void* p1, UINT p2, CWanCallback
     return !refused;
 }
 
-void CGprsFsmImplementation::PostFrontAction(UINT id)
-{
-    CSingleLock lock(&m_QueueLock, TRUE);
-    if (!IsQueued(id) && !m_bClosing)
-        m_ActionQueue.push_front(std::make_unique<CGprsActionList>(id, nullptr, 0, nullptr, nullptr, 1));
-    ::SetEvent(m_hActionEvent);
-}
-
 ACTION_RECORD CGprsFsmImplementation::RemoveAction(UINT id)
 {
     CSingleLock lock(&m_QueueLock, TRUE);

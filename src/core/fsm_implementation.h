@@ -432,9 +432,6 @@ private:
     // --- action_queue.cpp ---------------------------------------------------------------------------
     // Empties the queue as the processor would release its records, without their callbacks.
     void EmptyActionQueue();
-    // Puts a new record of this front id at the head of the queue, unless one is queued or the
-    // manager is closing; the processor is woken in every case.
-    void PostFrontAction(UINT id);
     bool IsQueued(UINT id) const;
 
     // --- sync_request.cpp --------------------------------------------------------------------------
@@ -773,7 +770,9 @@ private:
     DWORD m_dwRoamingStatus = 0;
     bool m_bServiceChanged = false;
     DWORD m_dwReportedServiceType = 0;
-    PENDING_OPERATOR_SELECTION m_PendingOperator{};
+    // Until the caller chooses an operator, the selection asked for is automatic with no access
+    // technology: drivers hand the technology on to their library as it is.
+    PENDING_OPERATOR_SELECTION m_PendingOperator{false, 0, OP_INFO_ACT_NONE};
     bool m_bDevInfoReported = false;
     bool m_bIotaMode = false;
     int m_nLastRssi = 0;

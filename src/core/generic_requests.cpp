@@ -85,9 +85,10 @@ void CGprsFsmImplementation::ExecuteGenericQuery()
 
 void CGprsFsmImplementation::GenericQueryFailure() {}
 
+// A carrier search overtakes the polls and is not queued twice (see the queue's rules).
 void CGprsFsmImplementation::RestartCarrierSearch()
 {
-    PostFrontAction(ACTION_SEARCH_CARRIER);
+    PostAction(ACTION_SEARCH_CARRIER);
 }
 
 void CGprsFsmImplementation::GenericSyncPhonebook()

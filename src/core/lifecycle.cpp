@@ -64,6 +64,10 @@ CGprsFsmImplementation::CGprsFsmImplementation(CWanUiInterface* ui, int value)
     m_dwReportedPowerLevel = 0;
     m_bRetryPowerQuery = false;
     PreInit(ui, value);
+    // This form starts with a profile name, the empty one, so that the maker's user interface is
+    // asked for the profile from the first connection on.
+    m_bProfileName = true;
+    m_szProfileName[0] = '\0';
     m_strSmsEmailRelay.Empty();
 }
 

@@ -227,13 +227,14 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCUSD(const char* text, AT_RESPONSE_
         else
             CDiagnostic::Log(LOG_CATEGORY, "Unexpected CUSD response, missing DCS");
     }
-    std::unique_ptr<USSD_EVENT_RECORD> record(new (std::nothrow)
-                                                  USSD_EVENT_RECORD{ACTION_USSD_MESSAGE, nullptr});
+    std::unique_ptr<DEVICE_EVENT_RECORD> record(new (std::nothrow)
+                                                    DEVICE_EVENT_RECORD{ACTION_USSD_MESSAGE, nullptr});
     if (record && GprsDevice::m_pDeviceNotify)
     {
-        // From here on the connection manager owns the record, the message and its text.
+        // From here on the connection manager owns the record, the message and its text, and frees all
+        // three after handing the message to the caller.
         message->pText = copy.release();
-        record->pMessage = message.release();
+        record->pPayload = message.release();
         GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_USSD_MESSAGE, record.release());
     }
     s_cusdErrors.Reset();

@@ -70,6 +70,12 @@ struct CFsmTestAccess
     static void SetServiceIndication(C& manager) { manager.SetServiceIndication(); }
     static void QueryGpsData(C& manager) { manager.QueryGpsData(); }
     static void EnterCard(C& manager) { manager.acIn_Card(); }
+    static void SelectOperator(C& manager, GENERIC_SELECT_OPERATOR_REQUEST& block)
+    {
+        manager.m_pGenericParam = &block;
+        manager.GenericSelectOperator();
+        manager.m_pGenericParam = nullptr;
+    }
     static void ProcessPpp(C& manager, DWORD state, DWORD error)
     {
         {
@@ -98,6 +104,7 @@ struct CARD_SCRIPT
     CString triplet;
     bool batteryAnswers = true;
     int batteryQueries = 0;
+    std::vector<std::pair<int, OP_INFO_ACT_ENUM>> selections;
 };
 
 class ScriptedCard : public GprsDevice
@@ -150,6 +157,11 @@ public:
         triplet->dwStatus = CWanUiInterface::TRIPLET_RESPONSE_OK;
         triplet->pszSres = _strdup("SRES");
         triplet->pszKc = _strdup("KC");
+        return true;
+    }
+    bool SelectOperator(int operatorId, OP_INFO_ACT_ENUM act) override
+    {
+        m_script.selections.emplace_back(operatorId, act);
         return true;
     }
     using GprsDevice::GetConnectionStatus;
@@ -556,6 +568,22 @@ TEST_F(Status, DiagnosticsShowUnknownCellsAndAreasAsEmpty)
     EXPECT_EQ(Manager().GetWanDeviceData().m_nBatteryLevel, -1);
 }
 
+TEST_F(Status, TheFirstCardIsAskedForAutomaticSelectionAndTheNextForTheCallersChoice)
+{
+    InsertCard();
+    Register(REG_HOME, REG_HOME);
+    Register(REG_HOME, REG_HOME);
+    using SELECTION = std::pair<int, OP_INFO_ACT_ENUM>;
+    EXPECT_EQ(script.selections, (std::vector<SELECTION>{{0, OP_INFO_ACT_NONE}})) << "once, then not again";
+
+    GENERIC_SELECT_OPERATOR_REQUEST choice{26202, OP_INFO_ACT_UTRAN};
+    CFsmTestAccess::SelectOperator(Manager(), choice);
+    script.selections.clear();
+    CFsmTestAccess::EnterCard(Manager());
+    Register(REG_HOME, REG_HOME);
+    EXPECT_EQ(script.selections, (std::vector<SELECTION>{{26202, OP_INFO_ACT_UTRAN}}));
+}
+
 TEST_F(Status, ACardThatStoppedAnsweringIsAskedAgainOnceAnotherCardIsIn)
 {
     InsertCard();
@@ -625,6 +653,14 @@ TEST_F(Status, ConnectAlwaysAnswersTrue)
 
 // --- profiles
 // -------------------------------------------------------------------------------------------------
+
+TEST_F(Status, OnlyTheTwoArgumentManagerStartsWithTheEmptyProfileName)
+{
+    EXPECT_EQ(CFsmTestAccess::ProfileName(Manager()), nullptr);
+    m_pManager.reset();
+    m_pManager = std::make_unique<CGprsFsmImplementation>(&caller, 0);
+    EXPECT_STREQ(CFsmTestAccess::ProfileName(Manager()), "");
+}
 
 TEST_F(Status, ProfileNamesPostASearchOnlyWhenTheyChange)
 {

@@ -5,7 +5,8 @@
 
 #include "gsm/gprs_modem_generic.h"
 
-class WAN_API GprsModemHtc : public GprsModemGeneric
+// Not exported: the device table makes it, and no caller names it.
+class GprsModemHtc : public GprsModemGeneric
 {
 public:
     GprsModemHtc(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);

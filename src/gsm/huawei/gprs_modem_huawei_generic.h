@@ -12,7 +12,8 @@
 
 #include "gsm/gprs_modem_generic.h"
 
-class WAN_API GprsModemHuaweiGeneric : public GprsModemGeneric
+// Not exported: the device table makes it, and no caller names it.
+class GprsModemHuaweiGeneric : public GprsModemGeneric
 {
 public:
     GprsModemHuaweiGeneric(HWND hWnd, const DEVICE_FEATURE_STRUCT* features);
