@@ -104,6 +104,19 @@ TEST_F(GsmModemTest, AMalformedAnswerIsLoggedThreeTimesInARowAtMost)
     EXPECT_EQ(count(), 4);
 }
 
+TEST_F(GsmModemTest, WithoutOwnNumberTheSubscriberNumberIsReadFromTheOwnNumberStorageEvenWithoutAName)
+{
+    m_card.WithState(
+        [](rig::CSimCardState& s) {
+            s.phonebook.storages["ON"].entries[1] = {"+491719876543", 145, u""};
+        });
+    ASSERT_TRUE(Open());
+    m_card.Answer("AT+CNUM", "ERROR");
+    EXPECT_TRUE(m_device->QuerySubNumber());
+    EXPECT_TRUE(m_card.WasReceived("AT+CPBS=\"ON\""));
+    EXPECT_STREQ(m_device->GetSubNumberValue(), "+491719876543");
+}
+
 TEST_F(GsmModemTest, WithoutOwnNumberOrONStorageTheSubscriberNumberIsNotAskedForInThePhonebook)
 {
     m_card.WithState([](rig::CSimCardState& s) { s.phonebook.storages.erase("ON"); });
