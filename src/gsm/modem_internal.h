@@ -43,14 +43,6 @@ constexpr DWORD RAS_DISCONNECTED_STATE = 8193;
 // until the run is done.
 constexpr DWORD DATA_LOCK_MS = 2000;
 
-// The data of ACTION_USSD_MESSAGE. The connection manager owns it, the message and the message's text
-// once the event is reported, and frees all three after handing the message to the caller.
-struct USSD_EVENT_RECORD
-{
-    DWORD dwEventId; // ACTION_USSD_MESSAGE
-    USSD_MESG_STRUCT* pMessage;
-};
-
 // Access-technology selections (SERVICE_FEATURES_ENUM values) of the vendor drivers, and the mask of
 // all the cards accept.
 enum SERVICE_SELECTION : DWORD

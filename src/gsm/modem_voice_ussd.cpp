@@ -184,13 +184,13 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCUSD(const char* text, AT_RESPONSE_
         else
             CDiagnostic::Log(LOG_CATEGORY, "Unexpected CUSD response, missing DCS");
     }
-    std::unique_ptr<USSD_EVENT_RECORD> record(new (std::nothrow)
-                                                  USSD_EVENT_RECORD{ACTION_USSD_MESSAGE, nullptr});
+    // The record the connection manager frees with the message and its text, which it owns from here on.
+    std::unique_ptr<DEVICE_EVENT_RECORD> record(new (std::nothrow)
+                                                    DEVICE_EVENT_RECORD{ACTION_USSD_MESSAGE, nullptr});
     if (record && GprsDevice::m_pDeviceNotify)
     {
-        // From here on the connection manager owns the record, the message and its text.
         message->pText = copy.release();
-        record->pMessage = message.release();
+        record->pPayload = message.release();
         GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_USSD_MESSAGE, record.release());
     }
     s_cusdErrors.Reset();

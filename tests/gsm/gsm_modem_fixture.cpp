@@ -25,8 +25,8 @@ void CEventSink::NotifyDeviceEvent(DWORD eventId, void* data)
     if (data && eventId == VelnorFsmGprs::ACTION_USSD_MESSAGE)
     {
         // The connection manager owns the record, the message and its text from here on.
-        std::unique_ptr<gsm::USSD_EVENT_RECORD> record(static_cast<gsm::USSD_EVENT_RECORD*>(data));
-        std::unique_ptr<USSD_MESG_STRUCT> message(record->pMessage);
+        std::unique_ptr<DEVICE_EVENT_RECORD> record(static_cast<DEVICE_EVENT_RECORD*>(data));
+        std::unique_ptr<USSD_MESG_STRUCT> message(static_cast<USSD_MESG_STRUCT*>(record->pPayload));
         std::unique_ptr<BYTE[]> text(message->pText);
         event.ussd = *message;
         if (text)
