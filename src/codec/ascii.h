@@ -13,6 +13,11 @@ constexpr bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+constexpr bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 constexpr bool IsLineEnd(char c)
 {
     return c == '\r' || c == '\n';

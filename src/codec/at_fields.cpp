@@ -188,28 +188,42 @@ std::vector<std::string_view> SplitAtLines(std::string_view text)
     return lines;
 }
 
-std::optional<uint32_t> BitsFromAtRanges(const AtField& field, unsigned maxBit)
+uint32_t ScanAtValueList(std::string_view text, unsigned maxBit, bool& malformed)
 {
+    // Values past the highest bit only need to stay past it.
+    constexpr unsigned kValueCap = 1000;
     maxBit = std::min(maxBit, kMaxBit);
-    std::vector<AtField> single;
-    const std::vector<AtField>* items = &field.m_items;
-    if (!field.m_bList)
-    {
-        single.push_back(field);
-        items = &single;
-    }
     uint32_t bits = 0;
-    for (const AtField& item : *items)
+    int depth = 0;
+    bool range = false;
+    unsigned previous = 0;
+    malformed = false;
+    for (size_t i = 0; i < text.size();)
     {
-        std::string_view text = TrimBlanks(item.m_text);
-        size_t dash = text.find(kRange);
-        auto first = ParseDecimalNumber(TrimBlanks(text.substr(0, dash)));
-        auto last =
-            dash == std::string_view::npos ? first : ParseDecimalNumber(TrimBlanks(text.substr(dash + 1)));
-        if (item.m_bList || !first || !last)
-            return std::nullopt;
-        for (uint32_t bit = *first; bit <= std::min<uint32_t>(*last, maxBit); ++bit)
-            bits |= 1u << bit;
+        const char c = text[i];
+        if (IsDigit(c))
+        {
+            unsigned value = 0;
+            for (; i < text.size() && IsDigit(text[i]); ++i)
+                value = std::min(value * 10 + unsigned(text[i] - '0'), kValueCap);
+            for (unsigned bit = range ? previous : value; bit <= value && bit <= maxBit; ++bit)
+                bits |= 1u << bit;
+            previous = value;
+            range = false;
+            continue;
+        }
+        if (c == kOpen)
+            ++depth;
+        else if (c == kClose)
+        {
+            if (--depth <= 0)
+                break;
+        }
+        else if (c == kRange)
+            range = true;
+        else if (c != ' ' && c != kComma)
+            malformed = true;
+        ++i;
     }
     return bits;
 }

@@ -43,8 +43,9 @@ std::optional<std::string_view> FindAtResponse(std::string_view text, std::strin
 // The lines of an answer that are not empty, without their line ends.
 std::vector<std::string_view> SplitAtLines(std::string_view text);
 
-// The bits that a list of numbers and ranges sets ("(0-2,4)" sets bits 0, 1, 2 and 4). Numbers above
-// maxBit set nothing. An item that is neither a number nor a range gives nothing at all.
-std::optional<uint32_t> BitsFromAtRanges(const AtField& field, unsigned maxBit);
+// The bits that the first list of numbers and ranges in text sets, "(0-2,4)" setting bits 0, 1, 2 and 4;
+// the scan ends where the list closes. Numbers above maxBit set nothing. Blanks and commas separate; any
+// other character sets malformed, and the numbers around it still count: the card does offer them.
+uint32_t ScanAtValueList(std::string_view text, unsigned maxBit, bool& malformed);
 
 } // namespace wan::codec

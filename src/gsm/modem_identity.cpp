@@ -28,10 +28,10 @@ constexpr int ICCID_DEFAULT_BYTES = 10;
 constexpr int FILE_SIZE_OFFSET = 4;
 constexpr int FILE_SIZE_DIGITS = 4;
 
-// The one LG model that answers its model number to +CGMM and its name only to ATI.
+// The one LG model that answers its model number to +CGMM and its name only to ATI. Its messages are
+// listed all at once and never from the combined storage MT.
 constexpr char LG_MANUFACTURER[] = "LG ELECTRONICS";
 constexpr char LG_MODEL[] = "226";
-constexpr DWORD CARD_TYPE_LG = 0x4;
 
 // The IMSI's first six digits give the home network; these country codes use three-digit network
 // codes, every other one two digits (the sixth digit is then dropped).
@@ -139,7 +139,7 @@ bool GprsModemGeneric::QueryManufacturersIdentity()
     if (GetModemIdentifyValue().CompareNoCase(LG_MODEL) == 0 &&
         manufacturer.CompareNoCase(LG_MANUFACTURER) == 0)
     {
-        m_dwCardType |= CARD_TYPE_LG;
+        m_dwCardType |= CARD_TYPE_NO_MT_LISTING;
         m_Features.SmsListAll = 1;
     }
     if (manufacturer.MakeUpper().Find("ERICSSON") >= 0 && !m_bKeepPdpContextId)
@@ -156,7 +156,7 @@ bool GprsModemGeneric::QueryModemIdentity()
         GetManufacturerValue().CompareNoCase(LG_MANUFACTURER) != 0)
         return true;
     // This LG card gives its number to +CGMM and its name in the revision line of ATI.
-    m_dwCardType |= CARD_TYPE_LG;
+    m_dwCardType |= CARD_TYPE_NO_MT_LISTING;
     m_Features.SmsListAll = 1;
     return SendWithParser("ATI\r", IDENTITY_TIMEOUT_MS, ParseATITrampoline, m_codeCGMM | AT_RESPONSE_OK) ||
            SendWithParser("ATI\r", IDENTITY_TIMEOUT_MS, ParseATITrampoline, m_codeCGMM | AT_RESPONSE_OK);

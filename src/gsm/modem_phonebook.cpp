@@ -495,8 +495,9 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCPBR(const char* text, AT_RESPONSE_
                         entry.szName[length - 2] = L'\0';
                     }
                 }
-                // A location without a name is no entry the caller can show.
-                if (!entry.szName[0])
+                // A location without a name is no entry the caller can show; an own number, though, is
+                // mostly stored without one, and is read for its number alone.
+                if (!entry.szName[0] && m_dwPhonebookStorage != WAN_DEV_MEM_ON)
                     continue;
                 CPhonebookNumberArray list;
                 list.Add(number);

@@ -33,6 +33,8 @@ constexpr long MODE_TIMEOUT_MS = 2000;
 constexpr long CPMS_TIMEOUT_MS = 2000;
 constexpr DWORD INDICATION_LOCK_MS = 2000;
 constexpr DWORD SMS_STATUS_VERSION = 2;
+// The +CNMI modes fit the 16 bits of the mode mask.
+constexpr unsigned CNMI_HIGHEST_MODE = 15;
 
 CAtFormatErrorCounter s_cpmsErrors;
 CAtFormatErrorCounter s_cnmiErrors;
@@ -238,27 +240,26 @@ bool GprsModemGeneric::SelectSmsMemories(WAN_DEV_MEM_ENUM read, WAN_DEV_MEM_ENUM
 
 AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCNMI(const char* text, AT_RESPONSE_ENUM response)
 {
-    return ParseAtFinalOk(response,
-                          [&]
-                          {
-                              // +CNMI: (0-2),(0-3),(0,2),(0,1),(0,1): the first list gives the modes.
-                              if (std::strncmp(text, "+CNMI: (", std::strlen("+CNMI: (")) != 0)
-                              {
-                                  s_cnmiErrors.Reset();
-                                  return AT_PARSER_DONE;
-                              }
-                              const auto fields = ReadResponseFields(text, "+CNMI");
-                              const auto modes = fields && !fields->empty() && (*fields)[0].m_bList
-                                                     ? wan::codec::BitsFromAtRanges((*fields)[0], 15)
-                                                     : std::nullopt;
-                              if (!modes)
-                                  return s_cnmiErrors.Fail(
-                                      LOG_CATEGORY,
-                                      "GprsModemGeneric: Unexpected format in +CNMI processing: %s", text);
-                              m_wCnmiModes = WORD(*modes);
-                              s_cnmiErrors.Reset();
-                              return AT_PARSER_DONE;
-                          });
+    return ParseAtFinalOk(
+        response,
+        [&]
+        {
+            // +CNMI: (0-2),(0-3),(0,2),(0,1),(0,1): the first list gives the modes.
+            if (std::strncmp(text, "+CNMI: (", std::strlen("+CNMI: (")) != 0)
+            {
+                s_cnmiErrors.Reset();
+                return AT_PARSER_DONE;
+            }
+            // The modes the card does offer count even when the list is spoilt.
+            bool malformed = false;
+            m_wCnmiModes = WORD(wan::codec::ScanAtValueList(FirstLine(text).substr(std::strlen("+CNMI:")),
+                                                            CNMI_HIGHEST_MODE, malformed));
+            if (malformed)
+                return s_cnmiErrors.Fail(LOG_CATEGORY,
+                                         "GprsModemGeneric: Unexpected format in +CNMI processing: %s", text);
+            s_cnmiErrors.Reset();
+            return AT_PARSER_DONE;
+        });
 }
 
 // The card's unsolicited report of a message it stored: +CMTI: "SM",3. It arrives on its own, also in

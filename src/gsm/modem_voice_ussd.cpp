@@ -2,7 +2,6 @@
 // (+CFUN: the levels the card offers, the current level, on and low power).
 #include "gsm/modem_internal.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,48 +30,6 @@ constexpr int VOICE_LINES = 2;
 
 CAtFormatErrorCounter s_cusdErrors;
 CAtFormatErrorCounter s_cfunErrors;
-
-// The <fun> values of a +CFUN test answer, "(0,1,4),(0-1)": the first group only, ranges included.
-// A character that has no place in a list spoils the answer, but the values around it still count:
-// the card does offer them.
-DWORD ScanFunctionList(std::string_view list, bool& malformed)
-{
-    // Values past the mask only need to stay past it.
-    constexpr int VALUE_CAP = 1000;
-    DWORD mask = 0;
-    int depth = 0;
-    bool range = false;
-    int previous = 0;
-    malformed = false;
-    for (size_t i = 0; i < list.size();)
-    {
-        const char c = list[i];
-        if (c == '(')
-            ++depth;
-        else if (c == ')')
-        {
-            if (--depth <= 0)
-                break;
-        }
-        else if (c == '-')
-            range = true;
-        else if (c >= '0' && c <= '9')
-        {
-            int value = 0;
-            for (; i < list.size() && list[i] >= '0' && list[i] <= '9'; ++i)
-                value = std::min(value * 10 + (list[i] - '0'), VALUE_CAP);
-            for (int bit = range ? previous : value; bit <= value && bit <= CFUN_HIGHEST_VALUE; ++bit)
-                mask |= DWORD(1) << bit;
-            previous = value;
-            range = false;
-            continue;
-        }
-        else if (c != ' ' && c != ',')
-            malformed = true;
-        ++i;
-    }
-    return mask;
-}
 
 } // namespace
 
@@ -328,8 +285,8 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCFUN(const char* text, AT_RESPONSE_
                               {
                                   // +CFUN: (<fun> list),(<rst> list): only the first group counts.
                                   bool malformed = false;
-                                  SetInternalSupportedPowerLevels(
-                                      ScanFunctionList(FirstLine(std::strchr(text, ':') + 1), malformed));
+                                  SetInternalSupportedPowerLevels(wan::codec::ScanAtValueList(
+                                      FirstLine(std::strchr(text, ':') + 1), CFUN_HIGHEST_VALUE, malformed));
                                   if (malformed)
                                       return s_cfunErrors.Fail(LOG_CATEGORY, UNEXPECTED, text);
                                   s_cfunErrors.Reset();

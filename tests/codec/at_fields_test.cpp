@@ -35,7 +35,9 @@ TEST(AtFields, OperatorScanWithListsEmptyFieldsAndRanges)
     EXPECT_EQ(fields[0].m_items[3].Number(), 26201);
     EXPECT_EQ(fields[1].m_items[1].m_text, "Other (x)");
     EXPECT_TRUE(fields[2].IsEmpty());
-    EXPECT_EQ(BitsFromAtRanges(fields[3], 31), 0x1Fu);
+    bool malformed = true;
+    EXPECT_EQ(ScanAtValueList(fields[3].m_text, 31, malformed), 0x1Fu);
+    EXPECT_FALSE(malformed);
     EXPECT_EQ(fields[4].m_text, "0-2");
 }
 
@@ -109,17 +111,28 @@ TEST(AtFields, BitsFromRanges)
     struct Case
     {
         std::string_view body;
-        std::optional<uint32_t> bits;
+        uint32_t bits;
+        bool malformed;
     };
     const Case cases[] = {
-        {"(0-2)", 0x7},  {"(1,3)", 0xA}, {"(0,1,4)", 0x13},     {"(0-1,4)", 0x13},
-        {"(0-6)", 0x1F}, {"(7)", 0},     {"(a)", std::nullopt}, {"2", 0x4},
+        {"(0-2)", 0x7, false},
+        {"(1,3)", 0xA, false},
+        {"(0,1,4)", 0x13, false},
+        {"(0-1,4)", 0x13, false},
+        {"(0-6)", 0x1F, false},
+        {"(7)", 0, false},
+        {"(a)", 0, true},
+        {"2", 0x4, false},
+        {"(0,a,2)", 0x5, true},
+        {"(1 - 3)", 0xE, false},
+        // Only the first list counts; the scan ends where it closes.
+        {" (1),(0-4)", 0x2, false},
     };
     for (const auto& c : cases)
     {
-        auto fields = Read(c.body);
-        ASSERT_EQ(fields.size(), 1u);
-        EXPECT_EQ(BitsFromAtRanges(fields[0], 4), c.bits) << c.body;
+        bool malformed = !c.malformed;
+        EXPECT_EQ(ScanAtValueList(c.body, 4, malformed), c.bits) << c.body;
+        EXPECT_EQ(malformed, c.malformed) << c.body;
     }
 }
 

@@ -78,6 +78,7 @@ public:
     using GprsModemGeneric::m_bSecondaryPortOpen;
     using GprsModemGeneric::m_bUssdEnabled;
     using GprsModemGeneric::m_dwAccessValue;
+    using GprsModemGeneric::m_dwCardType;
     using GprsModemGeneric::m_dwGprsRegStatus;
     using GprsModemGeneric::m_dwPdpContextId;
     using GprsModemGeneric::m_dwRegStatus;
@@ -89,6 +90,7 @@ public:
     using GprsModemGeneric::m_dwSupportedSecurity;
     using GprsModemGeneric::m_eOpenError;
     using GprsModemGeneric::m_ePowerLevel;
+    using GprsModemGeneric::m_Features;
     using GprsModemGeneric::m_nCellId;
     using GprsModemGeneric::m_nCmeError;
     using GprsModemGeneric::m_nLac;
@@ -96,6 +98,7 @@ public:
     using GprsModemGeneric::m_pActiveProfile;
     using GprsModemGeneric::m_strCmeError;
     using GprsModemGeneric::m_strRawResponse;
+    using GprsModemGeneric::m_wCnmiModes;
     using GprsModemGeneric::SetDeviceNameValue;
     using GprsModemGeneric::SetDriverKeyValue;
     using GprsModemGeneric::SetPowerLevelValue;

@@ -28,6 +28,28 @@ TEST_F(GsmModemTest, TheIdentityRoundReadsEveryValueAndAnnouncesTheSimOnce)
     EXPECT_EQ(m_sink.Count(VelnorFsmGprs::ACTION_PHONEBOOK_READY), 1);
 }
 
+TEST_F(GsmModemTest, TheLgCardThatGivesItsNumberAsModelIsNamedByItsRevisionLine)
+{
+    ASSERT_TRUE(Open());
+    m_card.Answer("AT+CGMI", "+CGMI: \"LG Electronics\"\nOK");
+    m_card.Answer("AT+CGMM", "226\nOK");
+    m_card.Answer("ATI", "LG Electronics\nRevision: LX260-V10c\nOK");
+    ASSERT_TRUE(m_device->QueryCardInfo(true));
+    EXPECT_TRUE(m_card.WasReceived("ATI"));
+    EXPECT_STREQ(m_device->GetModemIdentifyValue(), "LX260");
+    EXPECT_TRUE(m_device->m_dwCardType & gsm::CARD_TYPE_NO_MT_LISTING);
+    EXPECT_TRUE(m_device->m_Features.SmsListAll);
+
+    // Any other model of the maker is asked nothing more.
+    m_card.ClearReceived();
+    m_card.Answer("AT+CGMM", "KU250\nOK");
+    m_device->m_dwCardType = 0;
+    ASSERT_TRUE(m_device->QueryModemIdentity());
+    EXPECT_STREQ(m_device->GetModemIdentifyValue(), "KU250");
+    EXPECT_FALSE(m_card.WasReceived("ATI"));
+    EXPECT_EQ(m_device->m_dwCardType, 0u);
+}
+
 TEST_F(GsmModemTest, AShortIccidFileWithFillerEndsAtTheFiller)
 {
     m_card.WithState([](rig::CSimCardState& s) { s.sim.iccidFile = "981032547698F5"; });
@@ -80,6 +102,19 @@ TEST_F(GsmModemTest, AMalformedAnswerIsLoggedThreeTimesInARowAtMost)
     EXPECT_EQ(m_device->ParseCBC("+CBC: 0,75\rOK\r", AT_RESPONSE_OK), AT_PARSER_DONE);
     EXPECT_EQ(m_device->ParseCBC("+CBC: \rOK\r", AT_RESPONSE_OK), AT_PARSER_ERROR);
     EXPECT_EQ(count(), 4);
+}
+
+TEST_F(GsmModemTest, WithoutOwnNumberTheSubscriberNumberIsReadFromTheOwnNumberStorageEvenWithoutAName)
+{
+    m_card.WithState(
+        [](rig::CSimCardState& s) {
+            s.phonebook.storages["ON"].entries[1] = {"+491719876543", 145, u""};
+        });
+    ASSERT_TRUE(Open());
+    m_card.Answer("AT+CNUM", "ERROR");
+    EXPECT_TRUE(m_device->QuerySubNumber());
+    EXPECT_TRUE(m_card.WasReceived("AT+CPBS=\"ON\""));
+    EXPECT_STREQ(m_device->GetSubNumberValue(), "+491719876543");
 }
 
 TEST_F(GsmModemTest, WithoutOwnNumberOrONStorageTheSubscriberNumberIsNotAskedForInThePhonebook)

@@ -418,6 +418,32 @@ TEST_F(SmsTest, StorageAnswersSetTheMasksTheSelectionsAndTheCounts)
     EXPECT_EQ(m_device->ParseCPMS("+CPMS: 30,20\rOK\r", AT_RESPONSE_OK), AT_PARSER_ERROR);
 }
 
+TEST_F(SmsTest, TheFirstListOfACnmiTestAnswerGivesTheModes)
+{
+    struct CASE
+    {
+        const char* answer;
+        WORD modes;
+        AT_PARSER_RESULT_ENUM result;
+    } cases[] = {
+        {"+CNMI: (0-2),(0-3),(0,2),(0,1),(0,1)\rOK\r", 0x7, AT_PARSER_DONE},
+        {"+CNMI: (1,3),(0-3)\rOK\r", 0xA, AT_PARSER_DONE},
+        // A stray character spoils the answer, but the modes around it are still offered.
+        {"+CNMI: (1,x,3),(0-3)\rOK\r", 0xA, AT_PARSER_ERROR},
+    };
+    Create();
+    for (const CASE& c : cases)
+    {
+        m_device->m_wCnmiModes = 0;
+        EXPECT_EQ(m_device->ParseCNMI(c.answer, AT_RESPONSE_OK), c.result) << c.answer;
+        EXPECT_EQ(m_device->m_wCnmiModes, c.modes) << c.answer;
+    }
+    // Only the test answer is read.
+    m_device->m_wCnmiModes = 0x5;
+    EXPECT_EQ(m_device->ParseCNMI("+CNMI: 2,1,0,0,0\rOK\r", AT_RESPONSE_OK), AT_PARSER_DONE);
+    EXPECT_EQ(m_device->m_wCnmiModes, 0x5);
+}
+
 TEST_F(SmsTest, SplitRequestsListReadAndThenUnreadMessages)
 {
     m_features.SplitSmsRequests = 1;

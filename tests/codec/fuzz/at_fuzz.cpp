@@ -28,8 +28,9 @@ void CheckFields(const std::vector<AtField>& fields, std::string_view body, unsi
         FUZZ_CHECK(field.m_bList || field.m_items.empty());
         (void)field.Number();
         (void)field.HexNumber();
-        if (auto bits = BitsFromAtRanges(field, maxBit))
-            FUZZ_CHECK(maxBit >= 31 || (*bits >> (maxBit + 1)) == 0);
+        bool malformed = false;
+        const uint32_t bits = ScanAtValueList(field.m_text, maxBit, malformed);
+        FUZZ_CHECK(maxBit >= 31 || (bits >> (maxBit + 1)) == 0);
         CheckFields(field.m_items, body, maxBit);
     }
 }
