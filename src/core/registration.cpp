@@ -525,8 +525,10 @@ CString CGprsFsmImplementation::GetCarrierName()
             return carrier.strCarrier;
     }
 
+    // Without the feature library, or with the key empty, the network's own name is shown.
     CFeatureManager* features = CFeatureManager::GetInstance();
-    const int format = features ? features->GetAsInt("WWAN:CarrierNameFormat") : CARRIER_NAME_NETWORK;
+    const int format =
+        features ? features->GetAsInt("WWAN:CarrierNameFormat", CARRIER_NAME_NETWORK) : CARRIER_NAME_NETWORK;
     switch (format)
     {
     case CARRIER_NAME_ENTRY:

@@ -381,6 +381,33 @@ TEST_F(Status, OperatorNameEntriesNameTheCarrierAndJudgeRoaming)
     EXPECT_STREQ(Manager().GetCarrierName(), "Net");
 }
 
+TEST_F(Status, TheCarrierNameTakesTheFormatOfTheFeatureKey)
+{
+    CExeDirFile eons("EONS.xml", R"(<eons><eonsentry><mcc>310</mcc><mnc>260</mnc><lacupper>65534</lacupper>
+<name>Partner</name><roamingstatustext>[R]</roamingstatustext></eonsentry></eons>)");
+    CFsmTestAccess::LoadOperatorNames(Manager());
+    InsertCard();
+    CFsmTestAccess::SetPendingSelection(Manager(), false);
+    script.carrier = {"Net", "310260", 100, 1};
+    struct CASE
+    {
+        const char* key;
+        const char* name;
+    };
+    const CASE cases[] = {
+        {"CarrierNameFormat = 0\r\n", "Partner"},    {"CarrierNameFormat = 1\r\n", "[R]Net"},
+        {"CarrierNameFormat = 2\r\n", "[R]Partner"}, {"CarrierNameFormat = 9\r\n", "Net"},
+        {"CarrierNameFormat =\r\n", "Net"},          {"", "Net"}, // a feature file without the key
+    };
+    for (const CASE& c : cases)
+    {
+        CExeDirFile features("Features.ini", std::string("[WWAN]\r\n") + c.key);
+        CFeatureManager::Reload();
+        EXPECT_STREQ(Manager().GetCarrierName(), c.name) << c.key;
+    }
+    CFeatureManager::Reload();
+}
+
 // --- dial progress -----------------------------------------------------------------------------------------
 
 TEST_F(Status, DialProgressReachesTheCallerByStateAndError)
