@@ -778,14 +778,13 @@ private:
     bool m_bIotaMode = false;
     int m_nLastRssi = 0;
     int m_nLastRssiPercent = 0;
-    int m_nBatteryLevel = -1;
     // Registration and signal polls.
     DWORD m_dwCircuitErrors = 0;
     DWORD m_dwPacketErrors = 0;
     CString m_strLastOperatorId;
     CString m_strImsi;
     bool m_bRoamingRefused = false;
-    int m_nLastBatteryLevel = -1;
+    int m_nLastBatteryLevel = -1; // the level last reported with UpdateBattery
     int m_nIccIdRetries = 0;
     int m_nPlmnLockRetries = 0;
     int m_nBatteryRetries = 0;

@@ -373,13 +373,17 @@ void CGprsFsmImplementation::SetSignalLevel()
             {
                 DEV_STATUS_STRUCT status{};
                 m_pDevice->GetDevStatus(&status);
-                m_nBatteryLevel = static_cast<int>(status.dwBatteryLevel);
-                m_nBatteryRetries = 0;
-                if (m_nBatteryLevel != m_nLastBatteryLevel)
+                const int level = static_cast<int>(status.dwBatteryLevel);
                 {
-                    m_nLastBatteryLevel = m_nBatteryLevel;
+                    CSingleLock lock(&m_csDeviceData, TRUE);
+                    m_DeviceData.m_nBatteryLevel = level;
+                }
+                m_nBatteryRetries = 0;
+                if (level != m_nLastBatteryLevel)
+                {
+                    m_nLastBatteryLevel = level;
                     if (ui)
-                        ui->UpdateBattery(m_nBatteryLevel);
+                        ui->UpdateBattery(level);
                 }
             }
         }

@@ -109,7 +109,12 @@ void CGprsFsmImplementation::acIn_NoCard()
         m_nLastRssi = kNoSignalDbm;
         ui->UpdateRssi(kNoSignalDbm, 0);
     }
-    m_nBatteryLevel = kUnknownBattery;
+    // The caller is told the level is unknown, so the next card's level is news to it, whatever it is.
+    {
+        CSingleLock lock(&m_csDeviceData, TRUE);
+        m_DeviceData.m_nBatteryLevel = kUnknownBattery;
+    }
+    m_nLastBatteryLevel = kUnknownBattery;
     if (CWanUiInterface* ui = Ui())
         ui->UpdateBattery(kUnknownBattery);
     DeleteDevice();

@@ -70,6 +70,8 @@ struct CFsmTestAccess
     static void SetServiceIndication(C& manager) { manager.SetServiceIndication(); }
     static void QueryGpsData(C& manager) { manager.QueryGpsData(); }
     static void EnterCard(C& manager) { manager.acIn_Card(); }
+    static void EnterNoCard(C& manager) { manager.acIn_NoCard(); }
+    static void SetSignalLevel(C& manager) { manager.SetSignalLevel(); }
     static void ProcessPpp(C& manager, DWORD state, DWORD error)
     {
         {
@@ -98,6 +100,7 @@ struct CARD_SCRIPT
     CString triplet;
     bool batteryAnswers = true;
     int batteryQueries = 0;
+    DWORD batteryLevel = 0;
 };
 
 class ScriptedCard : public GprsDevice
@@ -138,6 +141,12 @@ public:
     {
         ++m_script.batteryQueries;
         return m_script.batteryAnswers;
+    }
+    bool GetDevStatus(DEV_STATUS_STRUCT* status) override
+    {
+        *status = DEV_STATUS_STRUCT{};
+        status->dwBatteryLevel = m_script.batteryLevel;
+        return true;
     }
     bool SetUsrConnProfile(CUsrConnProfile* profile) override
     {
@@ -182,6 +191,8 @@ public:
         ppp.push_back({static_cast<DWORD>(state), error});
     }
     void NetworkAvailable(bool roamingNow, DWORD) override { available.push_back(roamingNow); }
+    void UpdateBattery(int level) override { battery.push_back(level); }
+    std::vector<int> battery;
     std::vector<std::pair<DWORD, DWORD>> ppp;
     std::vector<bool> available;
 };
@@ -406,6 +417,28 @@ TEST_F(Status, TheCarrierNameTakesTheFormatOfTheFeatureKey)
         EXPECT_STREQ(Manager().GetCarrierName(), c.name) << c.key;
     }
     CFeatureManager::Reload();
+}
+
+// --- battery
+// -------------------------------------------------------------------------------------------------
+
+// The signal poll keeps the caller's record current; a card that goes away is reported as an unknown
+// level, so the next card's level is reported even when it equals the last card's.
+TEST_F(Status, TheBatteryLevelIsReportedAndRecordedForEveryCard)
+{
+    InsertCard();
+    script.batteryLevel = 70;
+    CFsmTestAccess::SetSignalLevel(Manager());
+    EXPECT_EQ(caller.battery, std::vector<int>{70});
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nBatteryLevel, 70);
+    CFsmTestAccess::SetSignalLevel(Manager());
+    EXPECT_EQ(caller.battery, std::vector<int>{70}) << "an unchanged level is not reported again";
+
+    CFsmTestAccess::EnterNoCard(Manager());
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nBatteryLevel, -1);
+    InsertCard();
+    CFsmTestAccess::SetSignalLevel(Manager());
+    EXPECT_EQ(caller.battery, (std::vector<int>{70, -1, 70}));
 }
 
 // --- dial progress -----------------------------------------------------------------------------------------
