@@ -650,6 +650,8 @@ private:
     void ReportDialEndsOfDisconnect();
     // caller_requests.cpp: logs the operation's name and sends its text.
     bool SendTextRequest(E_GENERIC_ACTIONS request, const char* name, const char* text);
+    // Sends a number to the device; without a device records error 6 and answers false.
+    bool SendDeviceNumberRequest(E_GENERIC_ACTIONS request, int value);
     // registration.cpp
     bool IsRoamingRefusedOrSelectionPending() const;
     // diagnostics.cpp: fills the cached record's identity; callers hold m_csDeviceData.

@@ -710,6 +710,13 @@ TEST_F(Status, ProfilesWithoutADeviceRecordErrorSix)
     EXPECT_EQ(Manager().GetLastWanError(), CWanImplementation::WAN_ERR_NO_DEVICE);
     EXPECT_FALSE(Manager().SetUsrConnProfile(profile));
     EXPECT_EQ(Manager().GetActiveProfile(), -1);
+    for (bool (CGprsFsmImplementation::*set)(int) :
+         {&CGprsFsmImplementation::SetActiveProfile, &CGprsFsmImplementation::SetActiveNam})
+    {
+        Manager().SetWanError(CWanImplementation::WAN_ERR_NONE, "");
+        EXPECT_FALSE((Manager().*set)(1));
+        EXPECT_EQ(Manager().GetLastWanError(), CWanImplementation::WAN_ERR_NO_DEVICE);
+    }
     EXPECT_FALSE(Manager().SetAdvancedConnectionOptions(nullptr));
     CFsmTestAccess::ObsoleteGetProfile(Manager());
     CString text;
