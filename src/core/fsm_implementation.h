@@ -784,7 +784,6 @@ private:
     DWORD m_dwCircuitErrors = 0;
     DWORD m_dwPacketErrors = 0;
     CString m_strLastOperatorId;
-    CString m_strImsi;
     bool m_bRoamingRefused = false;
     int m_nLastBatteryLevel = -1; // the level last reported with UpdateBattery
     int m_nIccIdRetries = 0;

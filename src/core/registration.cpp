@@ -111,7 +111,7 @@ void CGprsFsmImplementation::QueryRegistrationStatus()
                 m_DeviceData.SetIccId(access.strIccId.GetString());
                 m_DeviceData.SetHomeOprId(access.dwHomeNetwork);
                 m_DeviceData.SetHomeOprName(access.strAccessText.GetString());
-                m_strImsi = access.strImsi;
+                m_DeviceData.m_strImsi = access.strImsi; // so that the record reported next carries it
             }
             if (CWanUiInterface* ui = Ui())
                 ui->DeviceInfoReady(&m_DeviceData);

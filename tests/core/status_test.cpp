@@ -101,6 +101,8 @@ struct CARD_SCRIPT
     bool batteryAnswers = true;
     int batteryQueries = 0;
     DWORD batteryLevel = 0;
+    bool devInfoValid = true;
+    CString imsiWhenAsked; // the IMSI the card gives once asked for it
 };
 
 class ScriptedCard : public GprsDevice
@@ -109,7 +111,12 @@ public:
     explicit ScriptedCard(CARD_SCRIPT& script) : GprsDevice(nullptr, nullptr), m_script(script) {}
 
     bool IsDeviceReady() override { return true; }
-    bool IsDevInfoValid() override { return true; }
+    bool IsDevInfoValid() override { return m_script.devInfoValid; }
+    bool QueryIMSI() override
+    {
+        m_script.access.strImsi = m_script.imsiWhenAsked;
+        return true;
+    }
     bool IsInRasConnect() override { return m_script.rasConnect; }
     DWORD GetSimStatus() override { return m_script.simStatus; }
     bool QueryRegStatus() override { return true; }
@@ -193,6 +200,11 @@ public:
     void NetworkAvailable(bool roamingNow, DWORD) override { available.push_back(roamingNow); }
     void UpdateBattery(int level) override { battery.push_back(level); }
     std::vector<int> battery;
+    void DeviceInfoReady(const CWanDeviceData* data) override
+    {
+        reportedImsi.push_back(data ? data->m_strImsi.GetString() : "(none)");
+    }
+    std::vector<std::string> reportedImsi;
     std::vector<std::pair<DWORD, DWORD>> ppp;
     std::vector<bool> available;
 };
@@ -286,6 +298,17 @@ TEST_F(Status, RegistrationAnswersGiveRegistrationAndRoaming)
             EXPECT_TRUE(log.HasLine("WAN FSM", "No GPRS detected. Registrations status == 0"));
         }
     }
+}
+
+// The registration poll completes the record once the card gives its IMSI, and reports it with it.
+TEST_F(Status, TheRecordReportedWhenTheImsiArrivesCarriesIt)
+{
+    script.devInfoValid = false;
+    script.imsiWhenAsked = "262019876543210";
+    InsertCard();
+    Register(REG_HOME, REG_HOME);
+    EXPECT_EQ(caller.reportedImsi, std::vector<std::string>{"262019876543210"});
+    EXPECT_STREQ(Manager().GetIMSI(), "262019876543210");
 }
 
 TEST_F(Status, AFourthFailedRegistrationProbesTheCardAndAMuteCardIsRemoved)
