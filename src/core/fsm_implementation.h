@@ -551,6 +551,8 @@ private:
     void EmptyDeletedSmsList();
     // registration.cpp: the count of card-information updates.
     void ResetCardInfoCount();
+    // The card status word, also in the caller's device record at once. Callers hold no device lock.
+    void SetCardStatus(CARD_STATUS status);
     // device_search.cpp: the choice of the device to use, on the selected port (any port when the
     // selection is empty); the type, WAN_DEV_NONE when there is none. m_CurDevInfo holds the choice.
     WAN_DEV_INTERFACE_ENUM GetDeviceInterfaceType(const CString& selection, int unused);

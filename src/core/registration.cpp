@@ -469,6 +469,13 @@ void CGprsFsmImplementation::ResetCardInfoCount()
     m_nCardInfoCount = 0;
 }
 
+void CGprsFsmImplementation::SetCardStatus(CARD_STATUS status)
+{
+    m_dwCardStatus = status;
+    CSingleLock lock(&m_csDeviceData, TRUE);
+    m_DeviceData.m_nCardStatus = static_cast<int>(status);
+}
+
 void CGprsFsmImplementation::te_PerformInternalCardTask()
 {
     if (m_pDevice)

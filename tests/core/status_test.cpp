@@ -464,6 +464,16 @@ TEST_F(Status, TheBatteryLevelIsReportedAndRecordedForEveryCard)
     EXPECT_EQ(caller.battery, (std::vector<int>{70, -1, 70}));
 }
 
+// The caller's record shows the card status as soon as a state sets it, not only at the next poll.
+TEST_F(Status, TheRecordShowsTheCardStatusAtOnce)
+{
+    InsertCard();
+    Manager().NoSimDetected();
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nCardStatus, CARD_STATUS_NO_SIM);
+    CFsmTestAccess::EnterNoCard(Manager());
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nCardStatus, CARD_STATUS_NO_CARD);
+}
+
 // --- dial progress -----------------------------------------------------------------------------------------
 
 TEST_F(Status, DialProgressReachesTheCallerByStateAndError)
