@@ -2,6 +2,8 @@
 
 #include "support/sondrel/diagnostic.h"
 
+#include <iterator>
+
 namespace
 {
 constexpr char kCategory[] = "WAN FSM";
@@ -39,8 +41,9 @@ void LogUsrConnProfile(const CUsrConnProfile& p)
                       WAN_IP_BYTES(e.ipaddr), WAN_IP_BYTES(e.ipaddrDns), WAN_IP_BYTES(e.ipaddrDnsAlt),
                       WAN_IP_BYTES(e.ipaddrWins), WAN_IP_BYTES(e.ipaddrWinsAlt));
     CDiagnostic::Logf(kCategory, "Idle to: %d", static_cast<int>(e.dwIdleDisconnectSeconds));
-    CDiagnostic::Logf(kCategory, "Enc type: %u, Auth key: %u, Custom: %S",
+    // The caller fills the entry: its library name is read no further than its field, terminated or not.
+    CDiagnostic::Logf(kCategory, "Enc type: %u, Auth key: %u, Custom: %.*S",
                       static_cast<unsigned>(e.dwEncryptionType), static_cast<unsigned>(e.dwCustomAuthKey),
-                      e.szCustomDialDll);
+                      static_cast<int>(std::size(e.szCustomDialDll)), e.szCustomDialDll);
     CDiagnostic::Logf(kCategory, "Win Size: %u", static_cast<unsigned>(e.dwTcpWindowSize));
 }

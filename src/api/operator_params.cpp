@@ -58,7 +58,7 @@ CNwkOprConnPar::CNwkOprConnPar()
 {
 }
 
-// The fault of dropping the file name on copy is mended: a copy reads the same file as its source.
+// A copy reads the same file as its source, so that it can look another operator up.
 CNwkOprConnPar::CNwkOprConnPar(const CNwkOprConnPar& other) : CBaseXML(other)
 {
     CopyFields(other);

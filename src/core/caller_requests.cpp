@@ -215,13 +215,18 @@ DWORD CGprsFsmImplementation::GetSupportedServiceTypes()
 bool CGprsFsmImplementation::SetActiveNam(int nam)
 {
     CDiagnostic::Logf(WAN_FSM_LOG, "SetActiveNam %d", nam);
+    return SendDeviceNumberRequest(GENERIC_SET_ACTIVE_NAM, nam);
+}
+
+bool CGprsFsmImplementation::SendDeviceNumberRequest(E_GENERIC_ACTIONS request, int value)
+{
     if (!HasDevice())
     {
         SetNoDeviceError();
         return false;
     }
-    GENERIC_NUMBER_REQUEST block{nam};
-    return SendTypedRequest(GENERIC_SET_ACTIVE_NAM, block, REQUEST_INPUTS_ONLY);
+    GENERIC_NUMBER_REQUEST block{value};
+    return SendTypedRequest(request, block, REQUEST_INPUTS_ONLY);
 }
 
 bool CGprsFsmImplementation::InitiateIOTA()

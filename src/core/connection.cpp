@@ -305,7 +305,7 @@ void CGprsFsmImplementation::acIn_Connected()
     const bool smsWanted = m_bPollSms || (m_pDevice && m_bSmsSendReceivePending) || m_bSmsReadAllPending;
     if (m_pDevice && m_pDevice->IsSmsOkDuringRasConn() && m_dwSmsPollPeriod != 0 && smsWanted)
         SetTimer(ACTION_CHECK_SMS, m_dwSmsPollPeriod);
-    m_dwCardStatus = CARD_STATUS_CONNECTED;
+    SetCardStatus(CARD_STATUS_CONNECTED);
 }
 
 void CGprsFsmImplementation::AddRateSample(const DEV_CONN_STATUS_STRUCT& status)

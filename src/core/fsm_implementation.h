@@ -548,6 +548,8 @@ private:
     void EmptyDeletedSmsList();
     // registration.cpp: the count of card-information updates.
     void ResetCardInfoCount();
+    // The card status word, also in the caller's device record at once. Callers hold no device lock.
+    void SetCardStatus(CARD_STATUS status);
     // device_search.cpp: the choice of the device to use, on the selected port (any port when the
     // selection is empty); the type, WAN_DEV_NONE when there is none. m_CurDevInfo holds the choice.
     WAN_DEV_INTERFACE_ENUM GetDeviceInterfaceType(const CString& selection, int unused);
@@ -647,6 +649,8 @@ private:
     void ReportDialEndsOfDisconnect();
     // caller_requests.cpp: logs the operation's name and sends its text.
     bool SendTextRequest(E_GENERIC_ACTIONS request, const char* name, const char* text);
+    // Sends a number to the device; without a device records error 6 and answers false.
+    bool SendDeviceNumberRequest(E_GENERIC_ACTIONS request, int value);
     // registration.cpp
     bool IsRoamingRefusedOrSelectionPending() const;
     // diagnostics.cpp: fills the cached record's identity; callers hold m_csDeviceData.
@@ -777,14 +781,12 @@ private:
     bool m_bIotaMode = false;
     int m_nLastRssi = 0;
     int m_nLastRssiPercent = 0;
-    int m_nBatteryLevel = -1;
     // Registration and signal polls.
     DWORD m_dwCircuitErrors = 0;
     DWORD m_dwPacketErrors = 0;
     CString m_strLastOperatorId;
-    CString m_strImsi;
     bool m_bRoamingRefused = false;
-    int m_nLastBatteryLevel = -1;
+    int m_nLastBatteryLevel = -1; // the level last reported with UpdateBattery
     int m_nIccIdRetries = 0;
     int m_nPlmnLockRetries = 0;
     int m_nBatteryRetries = 0;

@@ -115,13 +115,7 @@ void CGprsFsmImplementation::GetUsrConnProfile()
 bool CGprsFsmImplementation::SetActiveProfile(int profile)
 {
     CDiagnostic::Logf(WAN_FSM_LOG, "SetActiveProfile %d", profile);
-    if (!HasDevice())
-    {
-        SetNoDeviceError();
-        return false;
-    }
-    GENERIC_NUMBER_REQUEST block{profile};
-    return SendTypedRequest(GENERIC_SET_ACTIVE_PROFILE, block, REQUEST_INPUTS_ONLY);
+    return SendDeviceNumberRequest(GENERIC_SET_ACTIVE_PROFILE, profile);
 }
 
 int CGprsFsmImplementation::GetNumProfiles()

@@ -111,7 +111,7 @@ void CGprsFsmImplementation::QueryRegistrationStatus()
                 m_DeviceData.SetIccId(access.strIccId.GetString());
                 m_DeviceData.SetHomeOprId(access.dwHomeNetwork);
                 m_DeviceData.SetHomeOprName(access.strAccessText.GetString());
-                m_strImsi = access.strImsi;
+                m_DeviceData.m_strImsi = access.strImsi; // so that the record reported next carries it
             }
             if (CWanUiInterface* ui = Ui())
                 ui->DeviceInfoReady(&m_DeviceData);
@@ -373,13 +373,17 @@ void CGprsFsmImplementation::SetSignalLevel()
             {
                 DEV_STATUS_STRUCT status{};
                 m_pDevice->GetDevStatus(&status);
-                m_nBatteryLevel = static_cast<int>(status.dwBatteryLevel);
-                m_nBatteryRetries = 0;
-                if (m_nBatteryLevel != m_nLastBatteryLevel)
+                const int level = static_cast<int>(status.dwBatteryLevel);
                 {
-                    m_nLastBatteryLevel = m_nBatteryLevel;
+                    CSingleLock lock(&m_csDeviceData, TRUE);
+                    m_DeviceData.m_nBatteryLevel = level;
+                }
+                m_nBatteryRetries = 0;
+                if (level != m_nLastBatteryLevel)
+                {
+                    m_nLastBatteryLevel = level;
                     if (ui)
-                        ui->UpdateBattery(m_nBatteryLevel);
+                        ui->UpdateBattery(level);
                 }
             }
         }
@@ -465,6 +469,13 @@ void CGprsFsmImplementation::ResetCardInfoCount()
     m_nCardInfoCount = 0;
 }
 
+void CGprsFsmImplementation::SetCardStatus(CARD_STATUS status)
+{
+    m_dwCardStatus = status;
+    CSingleLock lock(&m_csDeviceData, TRUE);
+    m_DeviceData.m_nCardStatus = static_cast<int>(status);
+}
+
 void CGprsFsmImplementation::te_PerformInternalCardTask()
 {
     if (m_pDevice)
@@ -525,8 +536,10 @@ CString CGprsFsmImplementation::GetCarrierName()
             return carrier.strCarrier;
     }
 
+    // Without the feature library, or with the key empty, the network's own name is shown.
     CFeatureManager* features = CFeatureManager::GetInstance();
-    const int format = features ? features->GetAsInt("WWAN:CarrierNameFormat") : CARRIER_NAME_NETWORK;
+    const int format =
+        features ? features->GetAsInt("WWAN:CarrierNameFormat", CARRIER_NAME_NETWORK) : CARRIER_NAME_NETWORK;
     switch (format)
     {
     case CARRIER_NAME_ENTRY:

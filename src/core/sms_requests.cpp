@@ -229,7 +229,7 @@ void CGprsFsmImplementation::NoSimDetected()
 {
     if (CWanUiInterface* ui = Ui())
         ui->NoSimDetected();
-    m_dwCardStatus = CARD_STATUS_NO_SIM;
+    SetCardStatus(CARD_STATUS_NO_SIM);
 }
 
 } // namespace VelnorFsmGprs

@@ -107,7 +107,12 @@ void CGprsFsmImplementation::acIn_NoCard()
         m_nLastRssi = kNoSignalDbm;
         ui->UpdateRssi(kNoSignalDbm, 0);
     }
-    m_nBatteryLevel = kUnknownBattery;
+    // The caller is told the level is unknown, so the next card's level is news to it, whatever it is.
+    {
+        CSingleLock lock(&m_csDeviceData, TRUE);
+        m_DeviceData.m_nBatteryLevel = kUnknownBattery;
+    }
+    m_nLastBatteryLevel = kUnknownBattery;
     if (CWanUiInterface* ui = Ui())
         ui->UpdateBattery(kUnknownBattery);
     DeleteDevice();
@@ -117,7 +122,7 @@ void CGprsFsmImplementation::acIn_NoCard()
         ui->CardNotDetected();
     ClearDeviceSelection();
     SetTimer(ACTION_CHECK_MODEM_INSERTED, kModemInsertedPollMs);
-    m_dwCardStatus = CARD_STATUS_NO_CARD;
+    SetCardStatus(CARD_STATUS_NO_CARD);
 }
 
 void CGprsFsmImplementation::acOut_NoCard()
@@ -324,7 +329,7 @@ void CGprsFsmImplementation::acIn_CardLocked()
     m_bRetryPowerQuery = true;
     if (CWanUiInterface* ui = Ui())
         ui->CardLocked();
-    m_dwCardStatus = CARD_STATUS_CARD_LOCKED;
+    SetCardStatus(CARD_STATUS_CARD_LOCKED);
 }
 
 void CGprsFsmImplementation::acOut_CardLocked()
@@ -348,7 +353,7 @@ void CGprsFsmImplementation::acIn_NoSim()
     CDiagnostic::Log(WAN_FSM_LOG, "acIn_NoSim");
     if (CWanUiInterface* ui = Ui())
         ui->NoSimDetected();
-    m_dwCardStatus = CARD_STATUS_NO_SIM;
+    SetCardStatus(CARD_STATUS_NO_SIM);
 }
 
 // --- PowerOnAndCardUnlocked, CheckRegStatus --------------------------------------------------------------
@@ -402,7 +407,7 @@ void CGprsFsmImplementation::acIn_SearchingForCarrier()
         if (CWanUiInterface* ui = Ui())
             ui->SearchingForCarrier(status.bPinState != 0);
     }
-    m_dwCardStatus = GetCarrierName().IsEmpty() ? CARD_STATUS_SEARCHING : CARD_STATUS_SEARCHING_NAMED;
+    SetCardStatus(GetCarrierName().IsEmpty() ? CARD_STATUS_SEARCHING : CARD_STATUS_SEARCHING_NAMED);
     QueryRssi();
     StartSignalTimer();
     StartGpsPoll();
@@ -415,7 +420,7 @@ void CGprsFsmImplementation::acIn_AvailableNetwork()
     StartSignalTimer();
     EmptyPppQueue();
     CDiagnostic::Log(WAN_FSM_LOG, "acIn_AvailableNetwork");
-    m_dwCardStatus = CARD_STATUS_NETWORK_AVAILABLE;
+    SetCardStatus(CARD_STATUS_NETWORK_AVAILABLE);
     QueryRegistrationStatus();
     m_bServiceChanged = true;
     SetServiceIndication();

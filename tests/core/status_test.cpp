@@ -76,6 +76,8 @@ struct CFsmTestAccess
         manager.GenericSelectOperator();
         manager.m_pGenericParam = nullptr;
     }
+    static void EnterNoCard(C& manager) { manager.acIn_NoCard(); }
+    static void SetSignalLevel(C& manager) { manager.SetSignalLevel(); }
     static void ProcessPpp(C& manager, DWORD state, DWORD error)
     {
         {
@@ -105,6 +107,9 @@ struct CARD_SCRIPT
     bool batteryAnswers = true;
     int batteryQueries = 0;
     std::vector<std::pair<int, OP_INFO_ACT_ENUM>> selections;
+    DWORD batteryLevel = 0;
+    bool devInfoValid = true;
+    CString imsiWhenAsked; // the IMSI the card gives once asked for it
 };
 
 class ScriptedCard : public GprsDevice
@@ -113,7 +118,12 @@ public:
     explicit ScriptedCard(CARD_SCRIPT& script) : GprsDevice(nullptr, nullptr), m_script(script) {}
 
     bool IsDeviceReady() override { return true; }
-    bool IsDevInfoValid() override { return true; }
+    bool IsDevInfoValid() override { return m_script.devInfoValid; }
+    bool QueryIMSI() override
+    {
+        m_script.access.strImsi = m_script.imsiWhenAsked;
+        return true;
+    }
     bool IsInRasConnect() override { return m_script.rasConnect; }
     DWORD GetSimStatus() override { return m_script.simStatus; }
     bool QueryRegStatus() override { return true; }
@@ -145,6 +155,12 @@ public:
     {
         ++m_script.batteryQueries;
         return m_script.batteryAnswers;
+    }
+    bool GetDevStatus(DEV_STATUS_STRUCT* status) override
+    {
+        *status = DEV_STATUS_STRUCT{};
+        status->dwBatteryLevel = m_script.batteryLevel;
+        return true;
     }
     bool SetUsrConnProfile(CUsrConnProfile* profile) override
     {
@@ -194,6 +210,13 @@ public:
         ppp.push_back({static_cast<DWORD>(state), error});
     }
     void NetworkAvailable(bool roamingNow, DWORD) override { available.push_back(roamingNow); }
+    void UpdateBattery(int level) override { battery.push_back(level); }
+    std::vector<int> battery;
+    void DeviceInfoReady(const CWanDeviceData* data) override
+    {
+        reportedImsi.push_back(data ? data->m_strImsi.GetString() : "(none)");
+    }
+    std::vector<std::string> reportedImsi;
     std::vector<std::pair<DWORD, DWORD>> ppp;
     std::vector<bool> available;
 };
@@ -287,6 +310,17 @@ TEST_F(Status, RegistrationAnswersGiveRegistrationAndRoaming)
             EXPECT_TRUE(log.HasLine("WAN FSM", "No GPRS detected. Registrations status == 0"));
         }
     }
+}
+
+// The registration poll completes the record once the card gives its IMSI, and reports it with it.
+TEST_F(Status, TheRecordReportedWhenTheImsiArrivesCarriesIt)
+{
+    script.devInfoValid = false;
+    script.imsiWhenAsked = "262019876543210";
+    InsertCard();
+    Register(REG_HOME, REG_HOME);
+    EXPECT_EQ(caller.reportedImsi, std::vector<std::string>{"262019876543210"});
+    EXPECT_STREQ(Manager().GetIMSI(), "262019876543210");
 }
 
 TEST_F(Status, AFourthFailedRegistrationProbesTheCardAndAMuteCardIsRemoved)
@@ -391,6 +425,65 @@ TEST_F(Status, OperatorNameEntriesNameTheCarrierAndJudgeRoaming)
     Register(REG_ROAMING, REG_ROAMING);
     EXPECT_EQ(CFsmTestAccess::RoamingStatus(Manager()), 2u) << "without the feature the network decides";
     EXPECT_STREQ(Manager().GetCarrierName(), "Net");
+}
+
+TEST_F(Status, TheCarrierNameTakesTheFormatOfTheFeatureKey)
+{
+    CExeDirFile eons("EONS.xml", R"(<eons><eonsentry><mcc>310</mcc><mnc>260</mnc><lacupper>65534</lacupper>
+<name>Partner</name><roamingstatustext>[R]</roamingstatustext></eonsentry></eons>)");
+    CFsmTestAccess::LoadOperatorNames(Manager());
+    InsertCard();
+    CFsmTestAccess::SetPendingSelection(Manager(), false);
+    script.carrier = {"Net", "310260", 100, 1};
+    struct CASE
+    {
+        const char* key;
+        const char* name;
+    };
+    const CASE cases[] = {
+        {"CarrierNameFormat = 0\r\n", "Partner"},    {"CarrierNameFormat = 1\r\n", "[R]Net"},
+        {"CarrierNameFormat = 2\r\n", "[R]Partner"}, {"CarrierNameFormat = 9\r\n", "Net"},
+        {"CarrierNameFormat =\r\n", "Net"},          {"", "Net"}, // a feature file without the key
+    };
+    for (const CASE& c : cases)
+    {
+        CExeDirFile features("Features.ini", std::string("[WWAN]\r\n") + c.key);
+        CFeatureManager::Reload();
+        EXPECT_STREQ(Manager().GetCarrierName(), c.name) << c.key;
+    }
+    CFeatureManager::Reload();
+}
+
+// --- battery
+// -------------------------------------------------------------------------------------------------
+
+// The signal poll keeps the caller's record current; a card that goes away is reported as an unknown
+// level, so the next card's level is reported even when it equals the last card's.
+TEST_F(Status, TheBatteryLevelIsReportedAndRecordedForEveryCard)
+{
+    InsertCard();
+    script.batteryLevel = 70;
+    CFsmTestAccess::SetSignalLevel(Manager());
+    EXPECT_EQ(caller.battery, std::vector<int>{70});
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nBatteryLevel, 70);
+    CFsmTestAccess::SetSignalLevel(Manager());
+    EXPECT_EQ(caller.battery, std::vector<int>{70}) << "an unchanged level is not reported again";
+
+    CFsmTestAccess::EnterNoCard(Manager());
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nBatteryLevel, -1);
+    InsertCard();
+    CFsmTestAccess::SetSignalLevel(Manager());
+    EXPECT_EQ(caller.battery, (std::vector<int>{70, -1, 70}));
+}
+
+// The caller's record shows the card status as soon as a state sets it, not only at the next poll.
+TEST_F(Status, TheRecordShowsTheCardStatusAtOnce)
+{
+    InsertCard();
+    Manager().NoSimDetected();
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nCardStatus, CARD_STATUS_NO_SIM);
+    CFsmTestAccess::EnterNoCard(Manager());
+    EXPECT_EQ(Manager().GetWanDeviceData().m_nCardStatus, CARD_STATUS_NO_CARD);
 }
 
 // --- dial progress -----------------------------------------------------------------------------------------
@@ -686,6 +779,13 @@ TEST_F(Status, ProfilesWithoutADeviceRecordErrorSix)
     EXPECT_EQ(Manager().GetLastWanError(), CWanImplementation::WAN_ERR_NO_DEVICE);
     EXPECT_FALSE(Manager().SetUsrConnProfile(profile));
     EXPECT_EQ(Manager().GetActiveProfile(), -1);
+    for (bool (CGprsFsmImplementation::*set)(int) :
+         {&CGprsFsmImplementation::SetActiveProfile, &CGprsFsmImplementation::SetActiveNam})
+    {
+        Manager().SetWanError(CWanImplementation::WAN_ERR_NONE, "");
+        EXPECT_FALSE((Manager().*set)(1));
+        EXPECT_EQ(Manager().GetLastWanError(), CWanImplementation::WAN_ERR_NO_DEVICE);
+    }
     EXPECT_FALSE(Manager().SetAdvancedConnectionOptions(nullptr));
     CFsmTestAccess::ObsoleteGetProfile(Manager());
     CString text;
