@@ -6,6 +6,7 @@
 // probing thread. The device manager's callback lock guards the members.
 #pragma once
 
+#include "device/action_ids.h"
 #include "device/device_types.h"
 
 #include <wan/wan_detection.h>
@@ -14,7 +15,7 @@ class CBaseDevice;
 class CDeviceManager;
 
 // The device event by which a handheld being opened asks for its password.
-constexpr DWORD DEVICE_EVENT_SPECIAL_PASSWORD = 34;
+constexpr DWORD DEVICE_EVENT_SPECIAL_PASSWORD = VelnorFsmGprs::DEVICE_EVENT_PASSWORD_REQUIRED;
 
 class CProbeNotify : public CDeviceNotify
 {
