@@ -174,9 +174,7 @@ void CdmaModemGeneric::StoreServiceType(DWORD serviceType)
 
 void CdmaModemGeneric::SendIotaStatus(DWORD status)
 {
-    DEVICE_EVENT_PAIR request = {GENERIC_IOTA_STATUS, status};
-    if (GprsDevice::m_pDeviceNotify)
-        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_GENERIC_REQUEST, &request);
+    NotifyEventPair(ACTION_GENERIC_REQUEST, GENERIC_IOTA_STATUS, status);
 }
 
 bool CdmaModemGeneric::OpenDevice(const char* port, long baud)

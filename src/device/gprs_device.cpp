@@ -188,11 +188,15 @@ bool GprsDevice::OpenDevice(const char*, long)
 
 void GprsDevice::PostRasDialEvent(int eventId, int rasState, DWORD rasError)
 {
+    NotifyEventPair(static_cast<DWORD>(eventId), static_cast<DWORD>(rasState), rasError);
+}
+
+void GprsDevice::NotifyEventPair(DWORD eventId, DWORD first, DWORD second)
+{
     if (!m_pDeviceNotify)
         return;
-    // The sink copies the pair at once, so it may live on this stack.
-    DEVICE_EVENT_PAIR pair{static_cast<DWORD>(rasState), rasError};
-    m_pDeviceNotify->NotifyDeviceEvent(static_cast<DWORD>(eventId), &pair);
+    DEVICE_EVENT_PAIR pair{first, second};
+    m_pDeviceNotify->NotifyDeviceEvent(eventId, &pair);
 }
 
 void GprsDevice::NotifyEvent(DWORD eventId)

@@ -252,6 +252,9 @@ public:
     void PostRasDialEvent(int eventId, int rasState, DWORD rasError);
     // Reports an event without data to the sink, if any; any thread.
     static void NotifyEvent(DWORD eventId);
+    // Reports an event with the pair {first, second} to the sink, if any; any thread. The sink copies
+    // the pair at once, so it lives on this stack.
+    static void NotifyEventPair(DWORD eventId, DWORD first, DWORD second);
     // "a.b.c.d" (exactly four dotted decimal parts) as one value, a in the most significant byte; else 0.
     static DWORD iConvertIp(CString text);
     // The gateway of the adapter that holds the connection's address, into m_dwGatewayAddress.

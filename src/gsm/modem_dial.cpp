@@ -318,9 +318,7 @@ bool GprsModemGeneric::SetRasDialParams(CString& entryName)
                                                                                   : int(m_dwPdpContextId);
             if (id < 0)
             {
-                DEVICE_EVENT_PAIR request = {GENERIC_NO_PDP_CONTEXT, 0};
-                if (GprsDevice::m_pDeviceNotify)
-                    GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_GENERIC_REQUEST, &request);
+                NotifyEventPair(ACTION_GENERIC_REQUEST, GENERIC_NO_PDP_CONTEXT, 0);
                 CDiagnostic::Log(LOG_CATEGORY,
                                  "GprsModemGeneric: No PDP context could be found that we can use for "
                                  "this connection.");
@@ -436,9 +434,7 @@ bool GprsModemGeneric::DialEntry(HWND hWnd, const CString& entryName)
     const DWORD error = m_RasHelper.Dial(hWnd, nullptr);
     if (error != 0)
     {
-        DEVICE_EVENT_PAIR state = {RAS_DISCONNECTED_STATE, error};
-        if (GprsDevice::m_pDeviceNotify)
-            GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_DISCONNECTED, &state);
+        PostRasDialEvent(ACTION_DISCONNECTED, RAS_DISCONNECTED_STATE, error);
         m_bInRasConnect = 0;
         return false;
     }

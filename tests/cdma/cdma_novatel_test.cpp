@@ -143,8 +143,9 @@ TEST_F(NovatelTest, NamWritesNeedTheServiceProgrammingCodeFirst)
     EXPECT_STREQ(m_device->GetPhoneNum(), "5559876543");
     EXPECT_STREQ(m_device->GetMSID(), "5559870000");
 
+    // The connection manager hands a caller's null code on as an empty text: both commit by a reset.
     m_events.Clear();
-    ASSERT_TRUE(m_device->SetDeviceLock(nullptr));
+    ASSERT_TRUE(m_device->SetDeviceLock(""));
     EXPECT_EQ(EventIds(), (std::vector<DWORD>{ACTION_ATTACH, ACTION_CARD_REMOVED}));
     EXPECT_FALSE(m_nwt.Nam().serviceMode);
 }

@@ -432,7 +432,7 @@ bool CdmaModemNovatel::SetDeviceLock(const char* code)
 {
     if (m_pLoader == nullptr || m_hDiag == 0)
         return false;
-    if (code == nullptr)
+    if (IsProvisioningCommit(code))
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemNovatel: Resetting device");
         // A library without the entry resets nothing, so the card is not reported as gone.

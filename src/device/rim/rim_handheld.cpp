@@ -256,9 +256,7 @@ int CRimHandheld::HandlePasswordRequired(int attemptsLeft, BYTE* digest20, MESSA
         }
         if (asked == MFD_RESULT_NOT_HANDLED)
         {
-            DEVICE_EVENT_PAIR pair = {DEVICE_EVENT_SPECIAL_PASSWORD, 0};
-            if (GprsDevice::m_pDeviceNotify)
-                GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(DEVICE_EVENT_SPECIAL_PASSWORD, &pair);
+            GprsDevice::NotifyEventPair(DEVICE_EVENT_SPECIAL_PASSWORD, DEVICE_EVENT_SPECIAL_PASSWORD, 0);
         }
         if (asked == MFD_RESULT_NOT_HANDLED || asked == MFD_RESULT_WAIT)
         {

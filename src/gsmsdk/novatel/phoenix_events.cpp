@@ -145,9 +145,7 @@ void GprsModemNwtPhoenix::OnEventNetwork(long value)
 
 void GprsModemNwtPhoenix::ReportActivation(DWORD code)
 {
-    DEVICE_EVENT_PAIR request = {GENERIC_IOTA_STATUS, code};
-    if (GprsDevice::m_pDeviceNotify)
-        GprsDevice::m_pDeviceNotify->NotifyDeviceEvent(ACTION_GENERIC_REQUEST, &request);
+    NotifyEventPair(ACTION_GENERIC_REQUEST, GENERIC_IOTA_STATUS, code);
 }
 
 void GprsModemNwtPhoenix::OnEventActivationStatus(long value)

@@ -1,6 +1,7 @@
 // What a caller of a CDMA AT card relies on beyond the call itself: the SID of "+CSS: 1,CA,4139" as
 // its carrier, a Mobile IP profile written field by field, a dial that Remote Access refuses, and the
-// Novatel card's NAM, which takes writes only after the service programming code.
+// Novatel card's NAM, which takes writes only after the service programming code and keeps them
+// when the caller commits them.
 #include "card_story.h"
 
 #include "nwt_stand_in_control.h"
@@ -116,6 +117,12 @@ TEST_F(CdmaStory, TheNovatelNamTakesWritesOnlyAfterTheServiceProgrammingCode)
     ASSERT_TRUE(wan->SetMSID("5559870000"));
     EXPECT_EQ(nwt->Nam().number, "5559876543");
     EXPECT_EQ(nwt->Nam().msid, "5559870000");
+
+    // The caller's null code commits the writes: the card leaves service mode by a reset.
+    const int resets = nwt->Calls("Diag_Control");
+    ASSERT_TRUE(wan->SetDeviceLock(nullptr));
+    EXPECT_EQ(nwt->Calls("Diag_Control"), resets + 1);
+    EXPECT_FALSE(nwt->Nam().serviceMode);
 }
 
 } // namespace
