@@ -41,7 +41,7 @@ constexpr DWORD kShutdownWaitSliceMs = 250;
 // removal can use.
 bool DeviceNodeBroadcastsUsed()
 {
-    return OpSysVersion == OS_VERSION_WIN9X || OpSysVersion == OS_VERSION_WINME;
+    return IsWin9xFamily();
 }
 
 DWORD BroadcastType(LPARAM data)

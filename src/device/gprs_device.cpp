@@ -18,12 +18,6 @@ constexpr INT_PTR kSmsMapBlockSize = 10;
 // Fixed fields of the SMS parameter block that the caller reads back unchanged.
 constexpr DWORD kSmsParamsFixed5 = 5;
 constexpr DWORD kSmsParamsFixed2 = 2;
-
-// The Windows 9x family shares a kernel handle between the owner and the device instead of duplicating it.
-bool SharesHandles()
-{
-    return OpSysVersion == OS_VERSION_WIN9X || OpSysVersion == OS_VERSION_WINME;
-}
 } // namespace
 
 CDeviceNotify* GprsDevice::m_pDeviceNotify = nullptr;
@@ -105,7 +99,9 @@ void GprsDevice::AttachAbortEvent(HANDLE ownerEvent)
         m_hAbortEvent = m_hOwnAbortEvent;
         return;
     }
-    if (SharesHandles())
+    // The Windows 9x family shares a kernel handle between the owner and the device instead of duplicating
+    // it.
+    if (IsWin9xFamily())
     {
         m_hAbortEvent = ownerEvent;
         return;

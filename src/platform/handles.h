@@ -97,6 +97,27 @@ using CRegKeyHandle = CUniqueHandle<WAN_REGKEY_HANDLE_TRAITS>;
 using CModule = CUniqueHandle<WAN_MODULE_HANDLE_TRAITS>;
 using CDevInfoSet = CUniqueHandle<WAN_DEVINFO_HANDLE_TRAITS>;
 
+// A handle of this process to the object behind handle, with the same access; empty when there is none
+// or it cannot be made. The copy keeps the object alive after its first owner has closed it.
+inline CHandle DuplicateForProcess(HANDLE handle)
+{
+    CHandle copy;
+    if (WAN_KERNEL_HANDLE_TRAITS::IsHeld(handle))
+        ::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), copy.Receive(), 0, FALSE,
+                          DUPLICATE_SAME_ACCESS);
+    return copy;
+}
+
+// The abort event of a holder: a duplicate of its owner's event, so that the owner's setting reaches it,
+// or, when the owner has none or it cannot be duplicated, a manual-reset event of the holder's own.
+inline CHandle DuplicateOrCreateEvent(HANDLE ownerEvent)
+{
+    CHandle event = DuplicateForProcess(ownerEvent);
+    if (!event.IsValid())
+        event.Attach(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    return event;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 // Something a CSingleLock can hold.

@@ -45,12 +45,7 @@ CDynamicDevice::CDynamicDevice(const DEVICE_FEATURE_STRUCT* features)
     m_Features.DeviceDLL = m_strDeviceDLL.c_str();
 
     // A duplicate of the owner's event, so that setting either sets both.
-    HANDLE hAbort = nullptr;
-    if (!m_Features.hAbortEvent ||
-        !::DuplicateHandle(::GetCurrentProcess(), m_Features.hAbortEvent, ::GetCurrentProcess(), &hAbort, 0,
-                           FALSE, DUPLICATE_SAME_ACCESS))
-        hAbort = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_hAbortEvent.Attach(hAbort);
+    m_hAbortEvent = DuplicateOrCreateEvent(m_Features.hAbortEvent);
     m_Features.hAbortEvent = m_hAbortEvent;
     m_hWaitHandles[0] = m_hAbortEvent;
     m_hWaitHandles[m_dwMutexIndex] = m_hMutex;

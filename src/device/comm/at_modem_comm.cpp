@@ -20,11 +20,7 @@ CAtModemComm::CAtModemComm(HANDLE hAbortEvent, CRITICAL_SECTION* pDeviceLock) : 
 {
     if (!m_LockDataMutex.IsValid())
         CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Failed to create LockData mutex!!!");
-    if (hAbortEvent)
-        ::DuplicateHandle(::GetCurrentProcess(), hAbortEvent, ::GetCurrentProcess(), m_hAbortEvent.Receive(),
-                          0, FALSE, DUPLICATE_SAME_ACCESS);
-    if (!m_hAbortEvent.IsValid())
-        m_hAbortEvent.Attach(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    m_hAbortEvent = DuplicateOrCreateEvent(hAbortEvent);
 
     LoadTimeouts();
 

@@ -1,5 +1,7 @@
 #include "device/comm/device_comm.h"
 
+#include <dbt.h>
+
 #include <algorithm>
 
 namespace
@@ -145,4 +147,13 @@ CString CDeviceComm::SystemErrorText(DWORD error)
     CString result(text, static_cast<int>(length));
     result.TrimRight("\r\n");
     return result;
+}
+
+HDEVNOTIFY CDeviceComm::RegisterHandleNotification(HWND hWnd, HANDLE handle)
+{
+    DEV_BROADCAST_HANDLE filter = {};
+    filter.dbch_size = sizeof filter;
+    filter.dbch_devicetype = DBT_DEVTYP_HANDLE;
+    filter.dbch_handle = handle;
+    return ::RegisterDeviceNotificationA(hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }

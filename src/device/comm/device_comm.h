@@ -68,6 +68,9 @@ protected:
     DWORD TakeTransmit(BYTE* buffer, DWORD maxLength);
     // The system's wording of a Win32 error, without its line end, for the ports' failure lines.
     static CString SystemErrorText(DWORD error);
+    // Asks for WM_DEVICECHANGE to the window about the device behind handle; null when refused (the
+    // system's error tells why). The Windows 9x family has no such notification: callers ask first.
+    static HDEVNOTIFY RegisterHandleNotification(HWND hWnd, HANDLE handle);
 
     DWORD m_dwLastError = 0;
     BYTE m_bPolled = FALSE;

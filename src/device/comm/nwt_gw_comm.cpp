@@ -35,20 +35,6 @@ READ_COMPLETE_CALLBACK& ReadCompleteCallback()
     return s_callback;
 }
 
-bool HasNoHandleNotification()
-{
-    return OpSysVersion == OS_VERSION_WIN9X || OpSysVersion == OS_VERSION_WINME;
-}
-
-HDEVNOTIFY RegisterHandleNotification(HWND hWnd, HANDLE handle)
-{
-    DEV_BROADCAST_HANDLE filter = {};
-    filter.dbch_size = sizeof filter;
-    filter.dbch_devicetype = DBT_DEVTYP_HANDLE;
-    filter.dbch_handle = handle;
-    return ::RegisterDeviceNotificationA(hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-}
-
 void Unregister(HDEVNOTIFY& notify)
 {
     if (notify)
@@ -66,22 +52,11 @@ bool IsHeld(HANDLE handle)
     return handle != INVALID_HANDLE_VALUE && handle != nullptr;
 }
 
-CHandle Duplicate(HANDLE handle)
-{
-    CHandle copy;
-    ::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), copy.Receive(), 0, FALSE,
-                      DUPLICATE_SAME_ACCESS);
-    return copy;
-}
-
 } // namespace
 
-CNwtGwComm::CNwtGwComm(HANDLE hAbortEvent) : CDeviceComm(hAbortEvent)
+CNwtGwComm::CNwtGwComm(HANDLE hAbortEvent)
+    : CDeviceComm(hAbortEvent), m_hAbortEvent(DuplicateOrCreateEvent(hAbortEvent))
 {
-    if (hAbortEvent)
-        m_hAbortEvent = Duplicate(hAbortEvent);
-    if (!m_hAbortEvent.IsValid())
-        m_hAbortEvent.Attach(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!HasEvents())
         CDiagnostic::Log(COMM_LOG_CATEGORY, "CNwtGwComm: Failed to create an event!!!");
 }
@@ -294,7 +269,7 @@ BOOL WINAPI CNwtGwComm::IsReadComplete(const char* text)
 
 bool CNwtGwComm::RegisterDeviceNotification(HWND hWnd)
 {
-    if (HasNoHandleNotification() || !IsHeld(m_hPrimaryPort) || !IsHeld(m_hSecondaryPort))
+    if (IsWin9xFamily() || !IsHeld(m_hPrimaryPort) || !IsHeld(m_hSecondaryPort))
         return false;
     UnregisterDeviceNotifications();
     m_hPrimaryNotify = RegisterHandleNotification(hWnd, m_hPrimaryPort);
@@ -347,8 +322,8 @@ void CNwtGwComm::IoThread()
     if (!gateway)
         return;
     CNwtGatewayLoader::AddRef();
-    const CHandle hStop = Duplicate(m_StopEvent);
-    const CHandle hTxRequest = Duplicate(m_TxRequestEvent);
+    const CHandle hStop = DuplicateForProcess(m_StopEvent);
+    const CHandle hTxRequest = DuplicateForProcess(m_TxRequestEvent);
     std::unique_ptr<BYTE[]> readBuffer(new (std::nothrow) BYTE[READ_BUFFER_SIZE]);
     std::unique_ptr<BYTE[]> writeBuffer(new (std::nothrow) BYTE[WRITE_BUFFER_SIZE]);
     if (!readBuffer || !writeBuffer || !hStop.IsValid() || !hTxRequest.IsValid())

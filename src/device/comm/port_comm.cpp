@@ -22,24 +22,15 @@ bool UsesDeviceNamespace(const char* name)
     return OpSysVersion >= OS_VERSION_NT && OpSysVersion <= 9 && name[0] != '\\';
 }
 
-bool HasNoHandleNotification()
-{
-    return OpSysVersion == OS_VERSION_WIN9X || OpSysVersion == OS_VERSION_WINME;
-}
-
 const char* ModeName(bool bPolled)
 {
     return bPolled ? "Polled" : "Async";
 }
 } // namespace
 
-CPortComm::CPortComm(HANDLE hAbortEvent) : CDeviceComm(hAbortEvent)
+CPortComm::CPortComm(HANDLE hAbortEvent)
+    : CDeviceComm(hAbortEvent), m_hAbortEvent(DuplicateOrCreateEvent(hAbortEvent))
 {
-    if (hAbortEvent)
-        ::DuplicateHandle(::GetCurrentProcess(), hAbortEvent, ::GetCurrentProcess(), m_hAbortEvent.Receive(),
-                          0, FALSE, DUPLICATE_SAME_ACCESS);
-    if (!m_hAbortEvent.IsValid())
-        m_hAbortEvent.Attach(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!HasEvents())
         CDiagnostic::Log(COMM_LOG_CATEGORY, "CPortComm: Failed to create an event!!!");
 }
@@ -225,15 +216,10 @@ bool CPortComm::DeviceIoControl(DWORD code, LPVOID inBuffer, DWORD inSize, LPVOI
 
 bool CPortComm::RegisterDeviceNotification(HWND hWnd)
 {
-    if (HasNoHandleNotification())
+    if (IsWin9xFamily())
         return false;
     UnregisterDeviceNotification();
-
-    DEV_BROADCAST_HANDLE filter = {};
-    filter.dbch_size = sizeof filter;
-    filter.dbch_devicetype = DBT_DEVTYP_HANDLE;
-    filter.dbch_handle = m_hPort;
-    m_hDevNotify = ::RegisterDeviceNotificationA(hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    m_hDevNotify = RegisterHandleNotification(hWnd, m_hPort);
     if (m_hDevNotify == nullptr)
     {
         CDiagnostic::Logf(COMM_LOG_CATEGORY, "CPortComm: RegisterDeviceNotification failed: %u.\n",

@@ -19,6 +19,13 @@ enum OS_VERSION_CODE : int
 
 extern int OpSysVersion;
 
+// The Windows 9x family: a kernel handle is shared between threads instead of being duplicated, and a
+// handle has no device notification of its own.
+inline bool IsWin9xFamily()
+{
+    return OpSysVersion == OS_VERSION_WIN9X || OpSysVersion == OS_VERSION_WINME;
+}
+
 // The running system's code, or the posed one.
 int GetOSVersion();
 

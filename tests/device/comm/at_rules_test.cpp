@@ -165,6 +165,19 @@ TEST_F(CTransportTest, Ucs2ModeEncodesCommandsAndDecodesAnswersForParsers)
     EXPECT_FALSE(bWideOutsideParser);
 }
 
+TEST_F(CTransportTest, TheOwnersAbortEndsASendUnlessTheSendKeepsItOut)
+{
+    CHandle owner(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    MakeTransport(owner);
+    Open(AnswerAlways({{"\r\nOK\r\n"}}), false);
+    ASSERT_TRUE(::SetEvent(owner));
+
+    // The owner's event reaches the transport and its port: the send gives up, whether the write or
+    // the wait for the answer sees it first.
+    EXPECT_NE(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS, true), AT_SEND_OK);
+}
+
 TEST(ParserTable, ARegisteredPrefixIsReplacedAndItsCodeCanBeKept)
 {
     CLogCapture log;

@@ -98,9 +98,9 @@ protected:
     AT_RESPONSE_ENUM m_listCode = AT_RESPONSE_LINE;
     AT_RESPONSE_ENUM m_csqCode = AT_RESPONSE_LINE;
 
-    void MakeTransport()
+    void MakeTransport(HANDLE hOwnersAbortEvent = nullptr)
     {
-        m_comm = std::make_unique<CAtModemComm>(nullptr, nullptr);
+        m_comm = std::make_unique<CAtModemComm>(hOwnersAbortEvent, nullptr);
         m_comm->SetLineCompleteFn(CAtModemComm::IsLineComplete, &m_lineEnds);
         m_comm->RegisterParser("+CMGL", CRecordingDevice::ParseListTrampoline, &m_device, &m_listCode);
         m_comm->RegisterParser("+CSQ", CRecordingDevice::ParseCSQTrampoline, &m_device, &m_csqCode);
