@@ -9,7 +9,9 @@
 // then m_TimerLock.
 // - m_QueueLock (re-entrant) guards m_ActionQueue, m_pCurrentAction and the restart of a timer;
 // - m_DeviceLock guards m_pDevice against its deletion while caller-thread getters use it;
-// - m_TimerLock guards m_Timers; m_PppLock the PPP message queue; m_MonitorLock the monitor queue.
+// - m_TimerLock guards m_Timers; m_PppLock the PPP message queue; m_MonitorLock the monitor queue;
+//   m_ProfileLock the profile a caller handed over until the processor takes it (nothing is taken
+//   under it).
 //
 // The members are spread over files by capability: lifecycle.cpp, action_queue.cpp,
 // sync_request.cpp, event_processor.cpp, timers.cpp, hidden_window.cpp, device_events.cpp,
@@ -664,7 +666,9 @@ private:
     // Hands the active profile to the device just before a dial.
     bool SetUsrConnProfile();
     // The operator-name table's bearer service type for the network the device is on.
-    void ApplyEonsBearerServiceType(const DEV_CARRIER_INFO_STRUCT& carrier);
+    void ApplyEonsBearerServiceType(CUsrConnProfile& profile, const DEV_CARRIER_INFO_STRUCT& carrier);
+    // On the event processor: a profile that a caller handed over whole becomes the active one.
+    void TakeHandedProfile();
     // Obsolete: a caller gets error 1.
     void GetUsrConnProfile();
 
@@ -815,9 +819,14 @@ private:
     DWORD m_dwLastTransmitRate = 0;
     DWORD m_dwLastReceiveRate = 0;
 
-    // Connection profiles.
+    // Connection profiles. The active profile is the event processor's alone: the device reads it
+    // through the pointer it was handed, on the processor and its dial. A profile that a caller hands
+    // over whole waits in m_HandedProfile, under m_ProfileLock, until the processor takes it.
     static constexpr size_t kProfileNameBytes = 256;
     CUsrConnProfile m_ActiveProfile;
+    CCriticalSection m_ProfileLock;
+    CUsrConnProfile m_HandedProfile;
+    bool m_bProfileHanded = false;
     bool m_bProfileName = false;
     char m_szProfileName[kProfileNameBytes] = {};
     char m_szPrevProfileName[kProfileNameBytes] = {};

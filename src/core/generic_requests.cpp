@@ -111,7 +111,9 @@ void CGprsFsmImplementation::GenericSetActiveProfile()
 void CGprsFsmImplementation::GenericSetUsrConnProfile()
 {
     // The device keeps the profile it is handed until it is handed the next, while the request's
-    // block ends with the request: it gets the manager's active profile, of which the block is a copy.
+    // block ends with the request: it gets the manager's active profile, which the caller's profile
+    // (the block is a copy) becomes here, on the event processor.
+    TakeHandedProfile();
     m_bGenericResult = m_pDevice->SetUsrConnProfile(&m_ActiveProfile);
 }
 

@@ -11,12 +11,22 @@
 namespace VelnorFsmGprs
 {
 
-void CGprsFsmImplementation::ApplyEonsBearerServiceType(const DEV_CARRIER_INFO_STRUCT& carrier)
+void CGprsFsmImplementation::ApplyEonsBearerServiceType(CUsrConnProfile& profile,
+                                                        const DEV_CARRIER_INFO_STRUCT& carrier)
 {
     CEonsEntry entry;
     if (m_EonsTable.FindEntry(carrier.strNwkOprId, entry, carrier.dwLac) &&
         !entry.m_strBearerServiceType.IsEmpty())
-        m_ActiveProfile.m_strBearerServiceType = entry.m_strBearerServiceType;
+        profile.m_strBearerServiceType = entry.m_strBearerServiceType;
+}
+
+void CGprsFsmImplementation::TakeHandedProfile()
+{
+    CSingleLock lock(&m_ProfileLock, TRUE);
+    if (!m_bProfileHanded)
+        return;
+    m_ActiveProfile = m_HandedProfile;
+    m_bProfileHanded = false;
 }
 
 bool CGprsFsmImplementation::SetUsrConnProfile(CUsrConnProfile& profile)
@@ -32,13 +42,20 @@ bool CGprsFsmImplementation::SetUsrConnProfile(CUsrConnProfile& profile)
         }
         LogUsrConnProfile(profile);
         // A profile handed over whole replaces a named one.
-        m_ActiveProfile = profile;
         m_bProfileName = false;
         std::memset(m_szProfileName, 0, sizeof(m_szProfileName));
         m_pDevice->GetCarrierInfo(&carrier);
     }
-    ApplyEonsBearerServiceType(carrier);
-    const bool result = SendTypedRequest(GENERIC_SET_USR_CONN_PROFILE, m_ActiveProfile, REQUEST_INPUTS_ONLY);
+    // The active profile may be in use on the event processor (a poll, a dial), so the caller's copy
+    // waits there: the request, or the next connect, makes it the active one.
+    CUsrConnProfile handed = profile;
+    ApplyEonsBearerServiceType(handed, carrier);
+    {
+        CSingleLock lock(&m_ProfileLock, TRUE);
+        m_HandedProfile = handed;
+        m_bProfileHanded = true;
+    }
+    const bool result = SendTypedRequest(GENERIC_SET_USR_CONN_PROFILE, handed, REQUEST_INPUTS_ONLY);
 
     // The next signal poll reports the network again, as the profile may change the service.
     m_bServiceChanged = true;
@@ -77,12 +94,13 @@ bool CGprsFsmImplementation::SetUsrConnProfile()
         SetNoDeviceError();
         return false;
     }
+    TakeHandedProfile();
     DEV_CARRIER_INFO_STRUCT carrier{};
     m_pDevice->GetCarrierInfo(&carrier);
     CWanUiInterfaceInternal* internal = UiInternal();
     if (m_bProfileName && internal)
         internal->ReqUsrConnProfile(m_szProfileName, carrier.strNwkOprId, carrier.dwLac, m_ActiveProfile);
-    ApplyEonsBearerServiceType(carrier);
+    ApplyEonsBearerServiceType(m_ActiveProfile, carrier);
     m_pDevice->SetActiveProfile(m_ActiveProfile.m_nProfile);
     return m_pDevice->SetUsrConnProfile(&m_ActiveProfile);
 }

@@ -154,6 +154,8 @@ struct CARD_LOG
     DWORD dwSimStatus = DEV_SIM_READY;
     // The RAS error that a dial ends with, sent to the manager's window as RAS sends it; 0 none.
     DWORD dwDialError = 0;
+    // The profile the card was handed last, which it reads through this pointer.
+    std::atomic<const CUsrConnProfile*> profile{nullptr};
 
     ~CARD_LOG()
     {
@@ -186,6 +188,13 @@ public:
         if (m_log.onSetPinReleased)
             m_log.onSetPinReleased();
         return !released;
+    }
+    bool SetUsrConnProfile(CUsrConnProfile* profile) override
+    {
+        // Kept as a driver keeps it; no phone-book entry is written for the stand-in.
+        m_log.profile = profile;
+        m_pActiveProfile = profile;
+        return true;
     }
     SERVICE_FEATURES_ENUM GetServiceSelection(DWORD*) override
     {
@@ -404,6 +413,42 @@ TEST_F(ConnectionManager, ARequestFromTheCallersThreadWaitsForTheCardsAnswer)
     EXPECT_STREQ(card.pin, "0000");
     EXPECT_EQ(Manager().GetServiceSelection(nullptr), SERVICE_FEATURES_NONE);
     EXPECT_EQ(card.serviceSelectionCalls, 1);
+}
+
+// A profile handed over while the event processor is busy becomes the active one there: the card, which
+// reads the active profile through its pointer on the processor and during its dial, never has it
+// rewritten under it from the caller's thread.
+TEST_F(ConnectionManager, AProfileHandedOverWhileTheProcessorIsBusyTakesEffectThere)
+{
+    Open();
+    InsertCard(FSM_STATE::st_CheckSim);
+    CUsrConnProfile first;
+    first.m_bValid = true;
+    first.m_strApn = "first.example";
+    ASSERT_TRUE(Manager().SetUsrConnProfile(first));
+    ASSERT_NE(card.profile.load(), nullptr);
+    EXPECT_STREQ(card.profile.load()->m_strApn, "first.example");
+
+    const HANDLE hRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    card.hSetPinUntil = hRelease;
+    std::thread busy([&] { Manager().SetPin(CString("1111"), CString()); });
+    while (card.setPinCalls == 0)
+        Sleep(1);
+    CUsrConnProfile second = first;
+    second.m_strApn = "second.example";
+    bool handed = false;
+    std::thread handing([&] { handed = Manager().SetUsrConnProfile(second); });
+    while (CFsmTestAccess::QueuedIds(Manager()).empty())
+        Sleep(1);
+    EXPECT_STREQ(card.profile.load()->m_strApn, "first.example") << "rewritten while the processor was busy";
+
+    SetEvent(hRelease);
+    busy.join();
+    handing.join();
+    card.hSetPinUntil = nullptr;
+    CloseHandle(hRelease);
+    EXPECT_TRUE(handed);
+    EXPECT_STREQ(card.profile.load()->m_strApn, "second.example");
 }
 
 // Close stops the processor first; a request still queued then never runs, and its caller is let go.
