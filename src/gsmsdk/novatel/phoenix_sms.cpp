@@ -20,8 +20,9 @@ constexpr DWORD kHeaderSize = sizeof(WAN_SMS_HEADER_STRUCT);
 constexpr DWORD kKindSending = 2;
 constexpr DWORD kMemSim = 0x1;
 constexpr DWORD kMemDevice = 0x2;
-constexpr DWORD kOptionStore = 0x4;
-constexpr DWORD kOptionStoreSend = 0x20;
+// The header's status bits that ask for the message to be stored: as sent, or as unsent only.
+constexpr DWORD kOptionStore = WAN_SMS_STATUS_SENT;
+constexpr DWORD kOptionStoreSend = WAN_SMS_STATUS_STORE_UNSENT;
 // A refused part is tried this often before the message counts as not sent.
 constexpr int kPartAttempts = 3;
 constexpr int kSmscAttempts = 5;
@@ -30,6 +31,7 @@ constexpr long kServerStorageSim = 3;
 constexpr int kIdsPerStorage = 1000;
 constexpr int kPhonebookSlots = 256;
 constexpr UINT kContactBytes = 64;
+constexpr DWORD kPhonebookNumberLength = 32;
 
 // The server's message states and what they become.
 struct STATUS_ROW
@@ -132,7 +134,7 @@ DWORD GprsModemNwtPhoenix::DoSendSms(const WAN_SMS_HEADER_STRUCT* header)
         return refuse("WR_INVALID_STRUCT", WAN_RESULT_INVALID_VERSION);
     if (header->dwStorage && !(header->dwStorage & (kMemSim | kMemDevice)))
         return refuse("WR_MEM_TYPE_NOT_SUPPORTED", WAN_RESULT_MEMORY_NOT_AVAILABLE);
-    if (header->dwStorage && !(header->dwType & (kOptionStore | kOptionStoreSend)))
+    if (header->dwStorage && !(header->dwStatus & (kOptionStore | kOptionStoreSend)))
         return refuse("WR_INVALID_PARAMETER", WAN_RESULT_INVALID_VALUE);
 
     const WAN_SMS_CODING_ENUM coding = header->dwCoding ? static_cast<WAN_SMS_CODING_ENUM>(header->dwCoding)
@@ -142,7 +144,7 @@ DWORD GprsModemNwtPhoenix::DoSendSms(const WAN_SMS_HEADER_STRUCT* header)
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemNwtPhoenix: Unicode SMS not supported");
         return WAN_RESULT_CODING_NOT_SUPPORTED;
     }
-    if ((header->dwType & (kOptionStore | kOptionStoreSend)) && header->dwStorage)
+    if ((header->dwStatus & (kOptionStore | kOptionStoreSend)) && header->dwStorage)
         return refuse("WR_NOT_SUPPORTED", WAN_RESULT_NOT_SUPPORTED);
     if (GetSmsCenterAddrValue().IsEmpty() && !DoQuerySmsCenterAddr(nullptr))
     {
@@ -529,7 +531,7 @@ bool GprsModemNwtPhoenix::DoGetPhonebookInfo(PHOENIX_ACTION_PARAM* param)
         info.dwHighestIndex = static_cast<DWORD>(a.ToLong());
         info.dwTextFields = 1;
         info.dwTextLength = static_cast<DWORD>(b.ToLong());
-        reinterpret_cast<DWORD*>(&info)[8] = 32;
+        info.dwNumberLength = kPhonebookNumberLength;
         return true;
     }
     catch (const COleException& e)
