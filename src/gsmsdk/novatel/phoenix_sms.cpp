@@ -410,14 +410,19 @@ bool GprsModemNwtPhoenix::QuerySmsMemStatus(WAN_DEV_MEM_ENUM storage)
     return PostWith(PHX_SMS_MEM_STATUS, param);
 }
 
+void GprsModemNwtPhoenix::SetSmsStorages()
+{
+    SetSmsReadMemsValue(kMemSim | kMemDevice);
+    SetSmsWriteMemsValue(kMemDevice);
+    SetSmsReceiveMemsValue(kMemDevice);
+}
+
 bool GprsModemNwtPhoenix::DoQuerySmsMemStatus(PHOENIX_ACTION_PARAM* param)
 {
     const auto* memory = static_cast<const PHOENIX_NUMBER_PARAM*>(param);
     if (!memory)
         return false;
-    SetSmsReadMemValue(static_cast<WAN_DEV_MEM_ENUM>(3));
-    SetSmsWriteMemValue(static_cast<WAN_DEV_MEM_ENUM>(kMemDevice));
-    SetSmsReceiveMemValue(static_cast<WAN_DEV_MEM_ENUM>(kMemDevice));
+    SetSmsStorages();
     const auto clear = [this](WAN_DEV_MEM_ENUM which)
     {
         WAN_SMS_STATUS_STRUCT status = {};
