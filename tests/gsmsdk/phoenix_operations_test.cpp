@@ -15,6 +15,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -444,6 +445,35 @@ TEST_F(PhoenixOperations, AMessageToBeStoredIsRefusedByItsStatusBits)
         EXPECT_EQ(m_driver->SendSms(&header), c.result) << c.name;
     }
     EXPECT_EQ(m_client.Count(37), 0u) << "nothing was sent";
+}
+
+// Deleting a message closes the gap in the server's storage: a second delete names the next message
+// where it now stands, so that it takes that message and no other.
+TEST_F(PhoenixOperations, ADeleteNamesLaterMessagesWhereTheServerMovedThem)
+{
+    m_driver->UseClient(&m_client, kGsm);
+    m_driver->SetSmsReady();
+    std::vector<std::pair<long, long>> deleted; // storage, index
+    m_client.methods[33] = [&](const std::vector<VARIANT*>& args)
+    {
+        deleted.emplace_back(args.at(0)->lVal, args.at(1)->lVal);
+        return 0L;
+    };
+    CSmsMessageArray messages;
+    for (int i = 0; i < 3; ++i)
+    {
+        CGsmSmsMsg message;
+        message.m_dwStorage = WAN_DEV_MEM_ME;
+        message.m_nStorageIndex = i;
+        message.m_nMessageId = 2000 + i; // the card's third storage
+        messages.Add(message);
+    }
+    ASSERT_TRUE(m_driver->SmsDelete(messages, 2000));
+    ASSERT_TRUE(m_driver->SmsDelete(messages, 2001));
+    EXPECT_EQ(deleted, (std::vector<std::pair<long, long>>{{2, 0}, {2, 0}}));
+    ASSERT_EQ(messages.GetSize(), 1);
+    EXPECT_EQ(messages[0].m_nMessageId, 2002);
+    EXPECT_EQ(messages[0].m_nStorageIndex, 0) << "the last message now stands first";
 }
 
 // The search for the connection's adapter is the driver's own: its failures are logged in its words, so

@@ -83,6 +83,16 @@ bool IsSet(HANDLE h)
     return h && ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
 }
 
+// The server's storage of a listed message: the SIM's, or one of the card's three, told by the range of
+// the message's number.
+long ServerStorageOf(const CGsmSmsMsg& message)
+{
+    return message.m_dwStorage == kMemSim              ? kServerStorageSim
+           : message.m_nMessageId < kIdsPerStorage     ? 0
+           : message.m_nMessageId < 2 * kIdsPerStorage ? 1
+                                                       : 2;
+}
+
 template <size_t N> bool CopyBounded(WCHAR (&to)[N], const wchar_t* from)
 {
     const size_t length = wcsnlen(from, N);
@@ -370,16 +380,13 @@ bool GprsModemNwtPhoenix::DoSmsDelete(CSmsMessageArray& messages, int messageId)
         const CGsmSmsMsg& message = messages[i];
         if (message.m_nMessageId != messageId)
             continue;
-        const long storage = message.m_dwStorage == kMemSim              ? kServerStorageSim
-                             : message.m_nMessageId < kIdsPerStorage     ? 0
-                             : message.m_nMessageId < 2 * kIdsPerStorage ? 1
-                                                                         : 2;
+        const long storage = ServerStorageOf(message);
+        const int index = message.m_nStorageIndex;
         long status = -1;
         try
         {
-            status = Client().CallLong(
-                CLIENT_DELETE_MESSAGE,
-                {CComVariant(storage), CComVariant(static_cast<long>(message.m_nStorageIndex))});
+            status = Client().CallLong(CLIENT_DELETE_MESSAGE,
+                                       {CComVariant(storage), CComVariant(static_cast<long>(index))});
         }
         catch (const COleException& e)
         {
@@ -389,6 +396,13 @@ bool GprsModemNwtPhoenix::DoSmsDelete(CSmsMessageArray& messages, int messageId)
         {
             messages.RemoveAt(i);
             result = true;
+            // The server closes the gap: the storage's later messages move down one place, and a later
+            // delete must name them where they now are.
+            for (INT_PTR k = 0; k < messages.GetSize(); ++k)
+            {
+                if (ServerStorageOf(messages[k]) == storage && messages[k].m_nStorageIndex > index)
+                    --messages[k].m_nStorageIndex;
+            }
         }
         else
             CDiagnostic::Logf(LOG_CATEGORY, "GprsModemNwtPhoenix: DeleteMessage Failed with error %d",
