@@ -260,8 +260,10 @@ public:
     // The gateway of the adapter that holds the connection's address, into m_dwGatewayAddress.
     bool GetGatewayIpAddress();
     // The address and gateway of the adapter whose description contains adapterDescription (drivers whose
-    // data path is a network adapter); true only when both are known.
+    // data path is a network adapter); true only when both are known. A driver that logs the search in
+    // its own words names the category and the prefix of its lines.
     bool GetIpAddressNdis(CString adapterDescription);
+    bool GetIpAddressNdis(CString adapterDescription, const char* category, const char* logPrefix);
     // The adapter list of IP Helper, from which pick chooses one adapter (or none); the chosen one's
     // address and gateway through Pellum's IP manager (0 when it has none). The list failures and a
     // missing adapter are logged under category as "<logPrefix> ...".

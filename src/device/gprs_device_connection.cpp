@@ -289,10 +289,15 @@ GprsDevice::ADAPTER_ADDRESS_RESULT GprsDevice::ReadAdapterAddress(const char* ca
 
 bool GprsDevice::GetIpAddressNdis(CString adapterDescription)
 {
+    return GetIpAddressNdis(adapterDescription, kNdisLogCategory, "GprsDevice::GetIpAddress");
+}
+
+bool GprsDevice::GetIpAddressNdis(CString adapterDescription, const char* category, const char* logPrefix)
+{
     DWORD address = 0;
     DWORD gateway = 0;
     const ADAPTER_ADDRESS_RESULT result = ReadAdapterAddress(
-        kNdisLogCategory, "GprsDevice::GetIpAddress",
+        category, logPrefix,
         [&](const IP_ADAPTER_INFO* adapters) -> const IP_ADAPTER_INFO*
         {
             for (const IP_ADAPTER_INFO* adapter = adapters; adapter; adapter = adapter->Next)

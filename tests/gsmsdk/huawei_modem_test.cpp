@@ -208,7 +208,8 @@ TEST_F(HuaweiModem, AMessageArrivesOnceOverTwoPollsAndTextsGoOutAsSeptets)
     EXPECT_EQ(messages[0].m_strOriginAddress, L"+4917012345");
     EXPECT_EQ(messages[0].m_strTimeStamp, L"26/12/29,06:05:09+00");
     EXPECT_EQ(messages[0].m_dwStatus, DWORD(WAN_SMS_STATUS_UNREAD));
-    EXPECT_TRUE(m_driver->SmsDelete(messages, static_cast<int>(id)));
+    EXPECT_EQ(messages[0].m_nStorageIndex, static_cast<int>(id));
+    EXPECT_TRUE(m_driver->SmsDelete(messages, messages[0].m_nMessageId));
     EXPECT_EQ(messages.GetSize(), 0);
     EXPECT_EQ(HOST(HostRigStoredCount)(0), 0u);
 

@@ -3,6 +3,7 @@
 #include "gsmsdk/novatel/gprs_modem_nwt_phoenix.h"
 #include "gsmsdk/novatel/phoenix_internal.h"
 #include "recording_sink.h"
+#include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -102,6 +104,7 @@ public:
         m_nDeviceTechnology = technology;
     }
     DWORD SimStatus() { return GetLocked(m_dwSimStatus); }
+    void SetSmsReady() { SetLocked(m_bSmsReady, BYTE(1)); }
     void SetConnected() { m_bConnected = true; }
     std::vector<DWORD> Counters()
     {
@@ -406,6 +409,90 @@ TEST_F(PhoenixOperations, TheConnectionStatusReportsTheCardsErrorAndCounters)
         EXPECT_EQ(m_sink.Dials(), c.dials) << c.name;
         EXPECT_EQ(m_driver->Counters(), c.counters) << c.name;
     }
+}
+
+struct STORED_SEND_CASE
+{
+    const char* name;
+    DWORD status; // the header's status bits
+    WAN_RESULT_ENUM result;
+};
+
+// A message to be stored is refused before it reaches the card: with the caller's request to store it
+// (its status bits, where every driver reads them) as not supported, without one as an invalid value.
+TEST_F(PhoenixOperations, AMessageToBeStoredIsRefusedByItsStatusBits)
+{
+    const STORED_SEND_CASE cases[] = {
+        {"stored as sent", WAN_SMS_STATUS_SENT, WAN_RESULT_NOT_SUPPORTED},
+        {"stored as unsent", WAN_SMS_STATUS_STORE_UNSENT, WAN_RESULT_NOT_SUPPORTED},
+        {"a storage without a request to store", 0, WAN_RESULT_INVALID_VALUE},
+    };
+    m_driver->UseClient(&m_client, kGsm);
+    m_driver->SetSmsReady();
+    wchar_t number[] = L"+4912345";
+    wchar_t text[] = L"Hi";
+    for (const STORED_SEND_CASE& c : cases)
+    {
+        WAN_SMS_HEADER_STRUCT header = {};
+        header.dwVersion = 2;
+        header.dwSize = sizeof(header);
+        header.dwType = WAN_SMS_TYPE_SMS;
+        header.dwTextSize = sizeof(text);
+        header.dwStatus = c.status;
+        header.dwStorage = WAN_DEV_MEM_SM;
+        header.pSecondAddress = number;
+        header.pText = text;
+        EXPECT_EQ(m_driver->SendSms(&header), c.result) << c.name;
+    }
+    EXPECT_EQ(m_client.Count(37), 0u) << "nothing was sent";
+}
+
+// Deleting a message closes the gap in the server's storage: a second delete names the next message
+// where it now stands, so that it takes that message and no other.
+TEST_F(PhoenixOperations, ADeleteNamesLaterMessagesWhereTheServerMovedThem)
+{
+    m_driver->UseClient(&m_client, kGsm);
+    m_driver->SetSmsReady();
+    std::vector<std::pair<long, long>> deleted; // storage, index
+    m_client.methods[33] = [&](const std::vector<VARIANT*>& args)
+    {
+        deleted.emplace_back(args.at(0)->lVal, args.at(1)->lVal);
+        return 0L;
+    };
+    CSmsMessageArray messages;
+    for (int i = 0; i < 3; ++i)
+    {
+        CGsmSmsMsg message;
+        message.m_dwStorage = WAN_DEV_MEM_ME;
+        message.m_nStorageIndex = i;
+        message.m_nMessageId = 2000 + i; // the card's third storage
+        messages.Add(message);
+    }
+    ASSERT_TRUE(m_driver->SmsDelete(messages, 2000));
+    ASSERT_TRUE(m_driver->SmsDelete(messages, 2001));
+    EXPECT_EQ(deleted, (std::vector<std::pair<long, long>>{{2, 0}, {2, 0}}));
+    ASSERT_EQ(messages.GetSize(), 1);
+    EXPECT_EQ(messages[0].m_nMessageId, 2002);
+    EXPECT_EQ(messages[0].m_nStorageIndex, 0) << "the last message now stands first";
+}
+
+// The search for the connection's adapter is the driver's own: its failures are logged in its words, so
+// that a log of a Phoenix card never reads as another driver's.
+TEST_F(PhoenixOperations, TheAdapterSearchLogsInTheDriversWords)
+{
+    CLogCapture log;
+    // No adapter of a server-dialled connection exists here, so the search ends in one of its failures.
+    EXPECT_FALSE(m_driver->GetIpAddress());
+    bool own = false;
+    bool other = false;
+    for (const CLogCapture::LINE& line : log.GetLines())
+    {
+        own = own || (line.category == "GSM DEVICE" &&
+                      line.text.rfind("GprsModemNwtPhoenix::GetIpAddress ", 0) == 0);
+        other = other || line.text.rfind("GprsDevice::GetIpAddress", 0) == 0;
+    }
+    EXPECT_TRUE(own);
+    EXPECT_FALSE(other);
 }
 
 } // namespace

@@ -84,7 +84,7 @@ public:
     bool QuerySmsCenterAddr() override;
     bool QuerySmsMemStatus(WAN_DEV_MEM_ENUM storage) override;
     E_SMS_STATUS SmsReadMessages(CSmsMessageArray& messages, bool& first, bool& all) override;
-    bool SmsDelete(CSmsMessageArray& messages, int index) override;
+    bool SmsDelete(CSmsMessageArray& messages, int messageId) override;
     bool SmsSend(const wchar_t* number, const wchar_t* text, bool flag) override;
     WAN_RESULT_ENUM SendSms(const WAN_SMS_HEADER_STRUCT* header) override;
     DWORD GetPhonebookMems() override;

@@ -126,7 +126,8 @@ void GprsModemHuawei::StopNotificationThread()
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemHuawei: notification thread could not be ended properly");
         CSingleLock queueLock(&s_EventQueue.GetLock(), TRUE);
         CSingleLock deviceLock(&m_csDevice, TRUE);
-        ::TerminateThread(*m_pNotificationThread, static_cast<DWORD>(-1));
+        // Never midway through a log line: the log's lock would stay taken for good.
+        CDiagnostic::TerminateThreadOutsideLog(*m_pNotificationThread, static_cast<DWORD>(-1));
         m_NotifyDispatch.ReplaceMutex();
     }
     m_pNotificationThread.reset();

@@ -268,19 +268,21 @@ E_SMS_STATUS GprsModemHuawei::SmsReadMessages(CSmsMessageArray& messages, bool&,
     return result;
 }
 
-bool GprsModemHuawei::SmsDelete(CSmsMessageArray& messages, int index)
+bool GprsModemHuawei::SmsDelete(CSmsMessageArray& messages, int messageId)
 {
     if (!GetLocked(m_bSmsReady) || !s_pHuaweiGsmApi)
     {
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemHuawei::SmsDelete SMS not ready");
         return false;
     }
+    // The caller names the message by the number it was handed out with; the library knows it by the id
+    // it was listed under, which is another count (the library numbers its phonebook items with it too).
     for (INT_PTR i = messages.GetUpperBound(); i >= 0; --i)
     {
-        if (messages[i].m_nStorageIndex != index)
+        if (messages[i].m_nMessageId != messageId)
             continue;
         DWORD error = 0;
-        if (!s_pHuaweiGsmApi->m_SMSDeleteMsg(static_cast<DWORD>(index), &error))
+        if (!s_pHuaweiGsmApi->m_SMSDeleteMsg(static_cast<DWORD>(messages[i].m_nStorageIndex), &error))
         {
             DisplayError(error);
             return false;

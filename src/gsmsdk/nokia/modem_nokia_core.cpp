@@ -199,7 +199,8 @@ void GprsModemNokia::StopWorker(std::unique_ptr<CWinThread>& thread, const char*
     {
         CDiagnostic::Log(LOG_CATEGORY, failure);
         CSingleLock deviceLock(&m_csDevice, TRUE);
-        ::TerminateThread(*thread, static_cast<DWORD>(-1));
+        // Never midway through a log line: the log's lock would stay taken for good.
+        CDiagnostic::TerminateThreadOutsideLog(*thread, static_cast<DWORD>(-1));
         if (thread == m_pNotifyThread)
             m_NotifyDispatch.ReplaceMutex();
     }

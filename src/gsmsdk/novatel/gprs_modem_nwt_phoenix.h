@@ -302,6 +302,9 @@ protected:
     bool DoSmsDeleteAction(PHOENIX_ACTION_PARAM* param);
     bool DoSmsDelete(CSmsMessageArray& messages, int messageId);
     bool DoQuerySmsMemStatus(PHOENIX_ACTION_PARAM* param);
+    // The storages the card's messages are read from, written to and received into, which the caller's
+    // SMS requests are checked against.
+    void SetSmsStorages();
     bool DoQuerySmsCenterAddr(PHOENIX_ACTION_PARAM* param);
     bool DoGetPhonebookInfo(PHOENIX_ACTION_PARAM* param);
     bool DoGetPhonebookEntries(PHOENIX_ACTION_PARAM* param);

@@ -366,7 +366,7 @@ bool GprsModemNwtPhoenix::DoQueryConnectionStatus(PHOENIX_ACTION_PARAM*)
 
 bool GprsModemNwtPhoenix::GetIpAddress()
 {
-    return GetIpAddressNdis(kPppAdapter);
+    return GetIpAddressNdis(kPppAdapter, LOG_CATEGORY, "GprsModemNwtPhoenix::GetIpAddress");
 }
 
 // --- profiles -------------------------------------------------------------------------------------------

@@ -109,7 +109,8 @@ void GprsModemNwtPhoenix::PreDelete()
             CDiagnostic::Log(LOG_CATEGORY,
                              "GprsModemNwtPhoenix: Proper thread terminate failed, something may crash!!!");
             CSingleLock deviceLock(&m_csDevice, TRUE);
-            ::TerminateThread(**thread, static_cast<DWORD>(-1));
+            // Never midway through a log line: the log's lock would stay taken for good.
+            CDiagnostic::TerminateThreadOutsideLog(**thread, static_cast<DWORD>(-1));
         }
         thread->reset();
     }

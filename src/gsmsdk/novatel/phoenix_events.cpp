@@ -4,10 +4,6 @@
 
 using namespace phoenix;
 
-namespace
-{
-} // namespace
-
 void GprsModemNwtPhoenix::PostToInstance(DWORD eventId, long value)
 {
     CSingleLock lock(&s_InstanceLock, TRUE);

@@ -332,6 +332,9 @@ void GprsModemNwtPhoenix::LoadSmsCodec()
     const bool complete = m_SmsCodec.ResolveEntries(codec, kEntries).AllRequiredFound();
     m_Codec = complete ? codec : PHOENIX_SMS_CODEC{};
     m_bSmsReady = complete ? 1 : 0;
+    // The caller's first request about a storage may come before any poll of the store.
+    if (complete)
+        SetSmsStorages();
 }
 
 long GprsModemNwtPhoenix::ReadDeviceState()

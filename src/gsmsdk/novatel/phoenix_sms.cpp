@@ -20,8 +20,9 @@ constexpr DWORD kHeaderSize = sizeof(WAN_SMS_HEADER_STRUCT);
 constexpr DWORD kKindSending = 2;
 constexpr DWORD kMemSim = 0x1;
 constexpr DWORD kMemDevice = 0x2;
-constexpr DWORD kOptionStore = 0x4;
-constexpr DWORD kOptionStoreSend = 0x20;
+// The header's status bits that ask for the message to be stored: as sent, or as unsent only.
+constexpr DWORD kOptionStore = WAN_SMS_STATUS_SENT;
+constexpr DWORD kOptionStoreSend = WAN_SMS_STATUS_STORE_UNSENT;
 // A refused part is tried this often before the message counts as not sent.
 constexpr int kPartAttempts = 3;
 constexpr int kSmscAttempts = 5;
@@ -30,6 +31,7 @@ constexpr long kServerStorageSim = 3;
 constexpr int kIdsPerStorage = 1000;
 constexpr int kPhonebookSlots = 256;
 constexpr UINT kContactBytes = 64;
+constexpr DWORD kPhonebookNumberLength = 32;
 
 // The server's message states and what they become.
 struct STATUS_ROW
@@ -79,6 +81,16 @@ constexpr size_t kCapacityOffset = 20;
 bool IsSet(HANDLE h)
 {
     return h && ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+}
+
+// The server's storage of a listed message: the SIM's, or one of the card's three, told by the range of
+// the message's number.
+long ServerStorageOf(const CGsmSmsMsg& message)
+{
+    return message.m_dwStorage == kMemSim              ? kServerStorageSim
+           : message.m_nMessageId < kIdsPerStorage     ? 0
+           : message.m_nMessageId < 2 * kIdsPerStorage ? 1
+                                                       : 2;
 }
 
 template <size_t N> bool CopyBounded(WCHAR (&to)[N], const wchar_t* from)
@@ -132,7 +144,7 @@ DWORD GprsModemNwtPhoenix::DoSendSms(const WAN_SMS_HEADER_STRUCT* header)
         return refuse("WR_INVALID_STRUCT", WAN_RESULT_INVALID_VERSION);
     if (header->dwStorage && !(header->dwStorage & (kMemSim | kMemDevice)))
         return refuse("WR_MEM_TYPE_NOT_SUPPORTED", WAN_RESULT_MEMORY_NOT_AVAILABLE);
-    if (header->dwStorage && !(header->dwType & (kOptionStore | kOptionStoreSend)))
+    if (header->dwStorage && !(header->dwStatus & (kOptionStore | kOptionStoreSend)))
         return refuse("WR_INVALID_PARAMETER", WAN_RESULT_INVALID_VALUE);
 
     const WAN_SMS_CODING_ENUM coding = header->dwCoding ? static_cast<WAN_SMS_CODING_ENUM>(header->dwCoding)
@@ -142,7 +154,7 @@ DWORD GprsModemNwtPhoenix::DoSendSms(const WAN_SMS_HEADER_STRUCT* header)
         CDiagnostic::Log(LOG_CATEGORY, "GprsModemNwtPhoenix: Unicode SMS not supported");
         return WAN_RESULT_CODING_NOT_SUPPORTED;
     }
-    if ((header->dwType & (kOptionStore | kOptionStoreSend)) && header->dwStorage)
+    if ((header->dwStatus & (kOptionStore | kOptionStoreSend)) && header->dwStorage)
         return refuse("WR_NOT_SUPPORTED", WAN_RESULT_NOT_SUPPORTED);
     if (GetSmsCenterAddrValue().IsEmpty() && !DoQuerySmsCenterAddr(nullptr))
     {
@@ -368,16 +380,13 @@ bool GprsModemNwtPhoenix::DoSmsDelete(CSmsMessageArray& messages, int messageId)
         const CGsmSmsMsg& message = messages[i];
         if (message.m_nMessageId != messageId)
             continue;
-        const long storage = message.m_dwStorage == kMemSim              ? kServerStorageSim
-                             : message.m_nMessageId < kIdsPerStorage     ? 0
-                             : message.m_nMessageId < 2 * kIdsPerStorage ? 1
-                                                                         : 2;
+        const long storage = ServerStorageOf(message);
+        const int index = message.m_nStorageIndex;
         long status = -1;
         try
         {
-            status = Client().CallLong(
-                CLIENT_DELETE_MESSAGE,
-                {CComVariant(storage), CComVariant(static_cast<long>(message.m_nStorageIndex))});
+            status = Client().CallLong(CLIENT_DELETE_MESSAGE,
+                                       {CComVariant(storage), CComVariant(static_cast<long>(index))});
         }
         catch (const COleException& e)
         {
@@ -387,6 +396,13 @@ bool GprsModemNwtPhoenix::DoSmsDelete(CSmsMessageArray& messages, int messageId)
         {
             messages.RemoveAt(i);
             result = true;
+            // The server closes the gap: the storage's later messages move down one place, and a later
+            // delete must name them where they now are.
+            for (INT_PTR k = 0; k < messages.GetSize(); ++k)
+            {
+                if (ServerStorageOf(messages[k]) == storage && messages[k].m_nStorageIndex > index)
+                    --messages[k].m_nStorageIndex;
+            }
         }
         else
             CDiagnostic::Logf(LOG_CATEGORY, "GprsModemNwtPhoenix: DeleteMessage Failed with error %d",
@@ -408,14 +424,19 @@ bool GprsModemNwtPhoenix::QuerySmsMemStatus(WAN_DEV_MEM_ENUM storage)
     return PostWith(PHX_SMS_MEM_STATUS, param);
 }
 
+void GprsModemNwtPhoenix::SetSmsStorages()
+{
+    SetSmsReadMemsValue(kMemSim | kMemDevice);
+    SetSmsWriteMemsValue(kMemDevice);
+    SetSmsReceiveMemsValue(kMemDevice);
+}
+
 bool GprsModemNwtPhoenix::DoQuerySmsMemStatus(PHOENIX_ACTION_PARAM* param)
 {
     const auto* memory = static_cast<const PHOENIX_NUMBER_PARAM*>(param);
     if (!memory)
         return false;
-    SetSmsReadMemValue(static_cast<WAN_DEV_MEM_ENUM>(3));
-    SetSmsWriteMemValue(static_cast<WAN_DEV_MEM_ENUM>(kMemDevice));
-    SetSmsReceiveMemValue(static_cast<WAN_DEV_MEM_ENUM>(kMemDevice));
+    SetSmsStorages();
     const auto clear = [this](WAN_DEV_MEM_ENUM which)
     {
         WAN_SMS_STATUS_STRUCT status = {};
@@ -529,7 +550,7 @@ bool GprsModemNwtPhoenix::DoGetPhonebookInfo(PHOENIX_ACTION_PARAM* param)
         info.dwHighestIndex = static_cast<DWORD>(a.ToLong());
         info.dwTextFields = 1;
         info.dwTextLength = static_cast<DWORD>(b.ToLong());
-        reinterpret_cast<DWORD*>(&info)[8] = 32;
+        info.dwNumberLength = kPhonebookNumberLength;
         return true;
     }
     catch (const COleException& e)

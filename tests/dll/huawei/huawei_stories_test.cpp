@@ -92,6 +92,26 @@ TEST_F(HuaweiStory, SendsAMessageAndShowsAReceivedOneOnceOverTwoPolls)
     EXPECT_EQ(ReadCount(), 1u);
 }
 
+TEST_F(HuaweiStory, AMessageTheCallerDeletesLeavesTheCard)
+{
+    OpenUntilRegistered();
+    ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
+    ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
+    // The card numbers its contacts and messages with one count, so the message's own id on the card is
+    // not the number the caller is given for it.
+    CALLER_ENTRY anna(L"Anna", L"+4917012345");
+    ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &anna.header), WAN_RESULT_OK);
+    HOST(HostRigReceive)("+4917012345", "Call me");
+    ASSERT_TRUE(caller.WaitUntil([&] { return Internal()->SmsGetNumberMessages("Inbox") == 1; }))
+        << caller.Story();
+
+    const std::vector<READ_MESSAGE> read = ReadAllSms(*wan);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(wan->DeleteSms(read[0].number), WAN_RESULT_OK);
+    EXPECT_EQ(HOST(HostRigStoredCount)(0), 0u);
+    EXPECT_EQ(HOST(HostRigStoredCount)(kPhonebookStorage), 1u) << "the contact stays";
+}
+
 TEST_F(HuaweiStory, ReadsAndWritesTheCardsPhonebook)
 {
     OpenUntilRegistered();

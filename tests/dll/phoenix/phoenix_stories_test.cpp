@@ -215,6 +215,18 @@ TEST_P(PhoenixStory, ALongMessageGoesInTwoParts)
     EXPECT_EQ(server.Value(L"Sent1"), 147u);
 }
 
+// The caller asks how full the card's message store is: the codec gives the capacity, the server the
+// messages kept.
+TEST_P(PhoenixStory, TheMessageStoreReportsItsCapacity)
+{
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
+    WAN_SMS_STATUS_STRUCT status = {2, sizeof(WAN_SMS_STATUS_STRUCT), WAN_DEV_MEM_ME, 0, 0};
+    ASSERT_EQ(wan->GetSmsStatus(&status), WAN_RESULT_OK);
+    EXPECT_EQ(status.dwCapacity, 30u);
+    EXPECT_EQ(status.dwFree, 30u) << "the card keeps no message";
+}
+
 // New contacts go to free slots: the one in slot 0 stays, and a name outside the ANSI page arrives
 // whole.
 TEST_P(PhoenixStory, NewContactsLeaveTheFirstSlotAlone)
