@@ -111,7 +111,7 @@ void StopNotificationThread(std::unique_ptr<CWinThread>& thread, HANDLE hStop,
         LogFor(pszDriver, "%s: Proper thread terminate failed, something may crash!!!");
         CSingleLock queueLock(&queue.GetLock(), TRUE);
         CSingleLock deviceLock(&propertyLock, TRUE);
-        ::TerminateThread(*thread, static_cast<DWORD>(-1));
+        CDiagnostic::TerminateThreadOutsideLog(*thread, static_cast<DWORD>(-1));
     }
     thread.reset();
 }

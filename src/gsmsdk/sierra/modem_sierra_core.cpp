@@ -152,7 +152,7 @@ GprsModemSierra::~GprsModemSierra()
                              "GprsModemSierra: Proper thread terminate failed, something may crash!!!");
             CSingleLock queueLock(&s_EventQueue.GetLock(), TRUE);
             CSingleLock propertyLock(&m_csDevice, TRUE);
-            ::TerminateThread(*m_pNotificationThread, static_cast<DWORD>(-1));
+            CDiagnostic::TerminateThreadOutsideLog(*m_pNotificationThread, static_cast<DWORD>(-1));
             m_NotifyDispatch.ReplaceMutex();
         }
         m_pNotificationThread.reset();
