@@ -2,12 +2,21 @@
 
 #include <process.h>
 
+#include <atomic>
+
 namespace
 {
 // TerminateThread returns before the thread is gone; this long is enough for Windows to finish it, so
 // that the caller may free what the thread used.
 constexpr DWORD kTerminationWaitMs = 5000;
+
+std::atomic<THREAD_TERMINATOR> g_pfnTerminator{nullptr};
 } // namespace
+
+void SetThreadTerminator(THREAD_TERMINATOR pfnTerminator)
+{
+    g_pfnTerminator = pfnTerminator;
+}
 
 CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) noexcept
     : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam)
@@ -87,7 +96,10 @@ THREAD_STOP_RESULT WaitOrTerminateThread(HANDLE hThread, DWORD dwTimeoutMs, DWOR
         return THREAD_STOP_ENDED;
     if (::WaitForSingleObject(hThread, dwTimeoutMs) != WAIT_TIMEOUT)
         return THREAD_STOP_ENDED;
-    ::TerminateThread(hThread, dwExitCode);
+    if (const THREAD_TERMINATOR pfnTerminator = g_pfnTerminator)
+        pfnTerminator(hThread, dwExitCode);
+    else
+        ::TerminateThread(hThread, dwExitCode);
     ::WaitForSingleObject(hThread, kTerminationWaitMs);
     return THREAD_STOP_TERMINATED;
 }

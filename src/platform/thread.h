@@ -63,6 +63,12 @@ enum THREAD_STOP_RESULT
     THREAD_STOP_TERMINATED, // it did not, and was terminated
 };
 
+// How WaitOrTerminateThread ends a thread that did not end in time; by default TerminateThread. The log
+// installs one that holds its lock meanwhile, so that a thread ended in the middle of a line cannot
+// leave that lock held for good.
+using THREAD_TERMINATOR = void (*)(HANDLE hThread, DWORD dwExitCode);
+void SetThreadTerminator(THREAD_TERMINATOR pfnTerminator);
+
 // Waits up to dwTimeoutMs for the thread to end and terminates it with dwExitCode when it does not.
 // It logs nothing: the caller knows what the thread was and says so.
 THREAD_STOP_RESULT WaitOrTerminateThread(HANDLE hThread, DWORD dwTimeoutMs, DWORD dwExitCode = 1);

@@ -1,4 +1,5 @@
 #include <support/sondrel/log_capture.h>
+#include <platform/thread.h>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +163,56 @@ TEST(Diagnostic, ConcurrentWritersNeverMixLines)
         EXPECT_TRUE(std::regex_match(match[3].str(), text)) << line;
     }
     DeleteFileA(path.c_str());
+}
+
+namespace
+{
+// A sink in which a line stays until the test lets it go, so that its writer is held in the middle of the
+// line, with the log's lock taken.
+class CHeldSink : public ILogSink
+{
+public:
+    CHandle hEntered{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    CHandle hRelease{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    void OnLogLine(const char*, const char*, const char*) override
+    {
+        ::SetEvent(hEntered);
+        ::WaitForSingleObject(hRelease, INFINITE);
+    }
+};
+
+unsigned __stdcall WriteForever(void*)
+{
+    for (;;)
+        CDiagnostic::Log("GSM DEVICE", "a line that may be cut short");
+}
+
+unsigned __stdcall LogOnce(void*)
+{
+    CDiagnostic::Log("GSM DEVICE", "a line after the writer was ended");
+    return 0;
+}
+} // namespace
+
+// A thread that the library ends by force is ended only between two lines: the stop waits while the
+// thread is in the middle of one, so the log's lock is never left held and the log goes on.
+TEST(Diagnostic, AThreadEndedByForceNeverTakesTheLogsLockWithIt)
+{
+    // Never freed: should the lock be left held, the log keeps it for good.
+    CHeldSink* sink = new CHeldSink;
+    CDiagnostic::AddSink(sink);
+    const CHandle writer = BeginThreadEx(&WriteForever, nullptr);
+    ASSERT_TRUE(writer.IsValid());
+    ASSERT_EQ(::WaitForSingleObject(sink->hEntered, 10000), WAIT_OBJECT_0);
+
+    THREAD_STOP_RESULT result = THREAD_STOP_ENDED;
+    std::thread stopper([&] { result = WaitOrTerminateThread(writer, 0); });
+    EXPECT_EQ(::WaitForSingleObject(writer, 200), WAIT_TIMEOUT) << "ended in the middle of its line";
+    ::SetEvent(sink->hRelease);
+    stopper.join();
+    EXPECT_EQ(result, THREAD_STOP_TERMINATED);
+
+    const CHandle after = BeginThreadEx(&LogOnce, nullptr);
+    ASSERT_EQ(::WaitForSingleObject(after, 10000), WAIT_OBJECT_0) << "the log's lock was left held";
+    CDiagnostic::RemoveSink(sink);
 }

@@ -101,6 +101,17 @@ LogState& State()
     return state;
 }
 
+// Every thread the library ends by force is ended while the log's lock is held: one ended in the middle
+// of a line would leave the lock held, and every thread that logs after it would wait without end.
+void TerminateUnderLogLock(HANDLE thread, DWORD exitCode)
+{
+    LogState& state = State();
+    std::lock_guard guard(state.lock);
+    ::TerminateThread(thread, exitCode);
+}
+
+[[maybe_unused]] const bool g_bTerminatorInstalled = (SetThreadTerminator(&TerminateUnderLogLock), true);
+
 void ConfigureFromEnvironment(LogState& state)
 {
     if (state.configured)
@@ -193,7 +204,5 @@ void CDiagnostic::RemoveSink(ILogSink* sink)
 
 void CDiagnostic::TerminateThreadOutsideLog(HANDLE thread, DWORD exitCode)
 {
-    LogState& state = State();
-    std::lock_guard guard(state.lock);
     WaitOrTerminateThread(thread, 0, exitCode);
 }
