@@ -95,6 +95,7 @@ class TestablePhoenix : public GprsModemNwtPhoenix
 public:
     using GprsModemNwtPhoenix::DoChgPin;
     using GprsModemNwtPhoenix::GprsModemNwtPhoenix;
+    using GprsModemNwtPhoenix::MergeReadMessages;
     using GprsModemNwtPhoenix::ReadOperatorList;
 
     void UseClient(IDispatch* client, int technology)
@@ -474,6 +475,40 @@ TEST_F(PhoenixOperations, ADeleteNamesLaterMessagesWhereTheServerMovedThem)
     ASSERT_EQ(messages.GetSize(), 1);
     EXPECT_EQ(messages[0].m_nMessageId, 2002);
     EXPECT_EQ(messages[0].m_nStorageIndex, 0) << "the last message now stands first";
+}
+
+// After a delete the server's later messages move down a place and keep their numbers; a message that
+// arrives next takes the last place, whose number a held message has: it is given the storage's next
+// free number (the parts of one message alike), so that a delete by its number takes it alone.
+TEST_F(PhoenixOperations, AMessageArrivingAfterADeleteGetsANumberOfItsOwn)
+{
+    const auto make = [](int place, int number, const wchar_t* text, int part = 0, int parts = 0)
+    {
+        CGsmSmsMsg message;
+        message.m_dwStorage = WAN_DEV_MEM_ME;
+        message.m_nStorageIndex = place;
+        message.m_nMessageId = number;
+        message.m_strUserData = text;
+        message.m_nPartNumber = part;
+        message.m_nPartCount = parts;
+        return message;
+    };
+    CSmsMessageArray held; // B and C, moved down after A (1000) was deleted
+    held.Add(make(0, 1001, L"B"));
+    held.Add(make(1, 1002, L"C"));
+    CSmsMessageArray found; // as the next read numbers them by place
+    found.Add(make(0, 1000, L"B"));
+    found.Add(make(1, 1001, L"C"));
+    found.Add(make(2, 1002, L"D", 1, 2));
+    found.Add(make(3, 1002, L"D", 2, 2));
+    found.Add(make(4, 1003, L"E"));
+    TestablePhoenix::MergeReadMessages(held, found);
+
+    std::vector<std::pair<std::wstring, int>> numbers;
+    for (INT_PTR i = 0; i < held.GetSize(); ++i)
+        numbers.emplace_back(held[i].m_strUserData.GetString(), held[i].m_nMessageId);
+    EXPECT_EQ(numbers, (std::vector<std::pair<std::wstring, int>>{
+                           {L"B", 1001}, {L"C", 1002}, {L"D", 1003}, {L"D", 1003}, {L"E", 1004}}));
 }
 
 // The search for the connection's adapter is the driver's own: its failures are logged in its words, so

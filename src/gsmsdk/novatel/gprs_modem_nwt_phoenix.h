@@ -299,6 +299,10 @@ protected:
     // The send returns its own result code; the read its status, kept in the record.
     DWORD DoSendSms(const WAN_SMS_HEADER_STRUCT* header);
     E_SMS_STATUS DoSmsReadMessages(CSmsMessageArray& messages);
+    // A read's messages into those held: a message held already keeps its number; a new one whose number
+    // a held message of its storage has gets the storage's next free number, the parts of one message
+    // alike. The server numbers by place, and places move down after a delete.
+    static void MergeReadMessages(CSmsMessageArray& held, const CSmsMessageArray& found);
     bool DoSmsDeleteAction(PHOENIX_ACTION_PARAM* param);
     bool DoSmsDelete(CSmsMessageArray& messages, int messageId);
     bool DoQuerySmsMemStatus(PHOENIX_ACTION_PARAM* param);

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 
 using namespace phoenix;
@@ -339,16 +342,44 @@ E_SMS_STATUS GprsModemNwtPhoenix::DoSmsReadMessages(CSmsMessageArray& messages)
         CDiagnostic::Logf(LOG_CATEGORY, "GprsModemNwtPhoenix: GetMessageCount had exception, scode %d",
                           static_cast<int>(e.m_sc));
     }
+    MergeReadMessages(messages, found);
+    ConcatenateMessages(messages);
+    return static_cast<E_SMS_STATUS>(read);
+}
+
+void GprsModemNwtPhoenix::MergeReadMessages(CSmsMessageArray& held, const CSmsMessageArray& found)
+{
+    const INT_PTR heldBefore = held.GetSize();
+    std::set<int> numbers;
+    for (INT_PTR k = 0; k < heldBefore; ++k)
+        numbers.insert(held[k].m_nMessageId);
+    std::map<int, int> given; // a new message's number at the server -> the number it is given
     for (INT_PTR i = 0; i < found.GetSize(); ++i)
     {
         bool known = false;
-        for (INT_PTR k = 0; k < messages.GetSize() && !known; ++k)
-            known = messages[k] == found[i];
-        if (!known)
-            messages.Add(found[i]);
+        for (INT_PTR k = 0; k < heldBefore && !known; ++k)
+            known = held[k] == found[i];
+        if (known)
+            continue;
+        CGsmSmsMsg message = found[i];
+        const int number = message.m_nMessageId;
+        auto it = given.find(number);
+        if (it == given.end())
+        {
+            int assigned = number;
+            if (numbers.count(assigned))
+            {
+                // Past the highest number of the storage's range that is taken.
+                const int rangeEnd = (number / kIdsPerStorage + 1) * kIdsPerStorage;
+                auto taken = numbers.lower_bound(rangeEnd);
+                assigned = *std::prev(taken) + 1;
+            }
+            it = given.emplace(number, assigned).first;
+            numbers.insert(assigned);
+        }
+        message.m_nMessageId = it->second;
+        held.Add(message);
     }
-    ConcatenateMessages(messages);
-    return static_cast<E_SMS_STATUS>(read);
 }
 
 bool GprsModemNwtPhoenix::SmsDelete(CSmsMessageArray& messages, int index)
