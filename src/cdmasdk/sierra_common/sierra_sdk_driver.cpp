@@ -59,21 +59,9 @@ void CSierraSdkDriver::EndInstance()
 
 void CSierraSdkDriver::StopBeforeDelete()
 {
-    if (m_pConnectionThread)
-    {
-        CString warning;
-        warning.Format("%s::~%s WARNING, a connect thread may already be running, attempting to kill it!\n",
-                       m_pszDriver, m_pszDriver);
-        CString error;
-        error.Format(
-            "%s::~%s ERROR!!!, a connect failed to shutdown, something may crash (Terminating thread)\n",
-            m_pszDriver, m_pszDriver);
-        if (StopConnectionThread(
-                *m_pConnectionThread, m_ClassObjects.hSemaphore, [this] { CancelConnect(); }, warning,
-                error) == CONNECTION_THREAD_TERMINATED)
-            m_bConnectionThreadActive = false;
-        m_pConnectionThread.reset();
-    }
+    CString prefix;
+    prefix.Format("%s::~%s ", m_pszDriver, m_pszDriver);
+    StopConnectionThreadLogged(prefix);
     m_bConnected = false;
     m_ClassObjects.bResetDetected = false;
     if (HasLibrary())
@@ -179,14 +167,19 @@ bool CSierraSdkDriver::StopConnectionForDisconnect()
 
 void CSierraSdkDriver::StopLastConnectionThread()
 {
+    CString prefix;
+    prefix.Format("%s: ", m_pszDriver);
+    StopConnectionThreadLogged(prefix);
+}
+
+void CSierraSdkDriver::StopConnectionThreadLogged(const CString& prefix)
+{
     if (!m_pConnectionThread)
         return;
-    CString warning;
-    warning.Format("%s: WARNING, a connect thread may already be running, attempting to kill it!\n",
-                   m_pszDriver);
-    CString error;
-    error.Format("%s: ERROR!!!, a connect failed to shutdown, something may crash (Terminating thread)\n",
-                 m_pszDriver);
+    const CString warning =
+        prefix + "WARNING, a connect thread may already be running, attempting to kill it!\n";
+    const CString error =
+        prefix + "ERROR!!!, a connect failed to shutdown, something may crash (Terminating thread)\n";
     if (StopConnectionThread(
             *m_pConnectionThread, m_ClassObjects.hSemaphore, [this] { CancelConnect(); }, warning, error) ==
         CONNECTION_THREAD_TERMINATED)

@@ -130,6 +130,9 @@ protected:
     // flags: one that still runs is cancelled, woken and waited for (terminated, logged, when it does not
     // end). A thread that has told its end already tells no other.
     void StopLastConnectionThread();
+    // The stop of both: the thread cancelled, woken and waited for, its warning and error logged behind
+    // prefix.
+    void StopConnectionThreadLogged(const CString& prefix);
     // Asks the card to end the call with hangUp (the library's disconnect command; 0 is success). The
     // hang-up is owed its confirmation before it is asked for, as the library may hand the card's
     // confirmation over before the command returns; a failed command owes none. bEarlierCall: the call
