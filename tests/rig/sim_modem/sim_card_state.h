@@ -114,8 +114,30 @@ struct CIdentity
     std::string serial = "SN0042";
 };
 
+// The ways of answering that 3GPP TS 27.007/27.005 leave to a card, where cards differ. Each is off by
+// default, so that a card answers as the first cards the library met did; a story turns on the ways of
+// the card it tells of.
+struct CAnswerWays
+{
+    // AT+CPIN="<code>" (and a PUK with its new PIN) confirmed with "+CPIN: READY" before OK.
+    bool pinConfirmedWithReady = false;
+    // A listing with nothing to list (+CNUM with no own number, +CGACT? with no context, an empty
+    // +CPBR range) answered with a bare OK rather than an error.
+    bool bareOkWhenEmpty = false;
+    // The next command line that begins with this text (without regard to case) is read and dropped
+    // with no answer, once; empty: none.
+    std::string ignoreOnce;
+    // The +COPS=? list written over several lines, the later ones without the "+COPS: " prefix.
+    bool splitOperatorList = false;
+    // Phonebook numbers kept in international form are listed with type 145 and no "+".
+    bool internationalWithoutPlus = false;
+    // AT+CPBW that writes an entry is refused with this CME error (0: written).
+    int phonebookWriteError = 0;
+};
+
 struct CSimCardState
 {
+    CAnswerWays ways;
     bool echo = true;
     DWORD baudRate = 0; // the only rate the card answers at; 0 any (AT+IPR sets it)
     int radio = 1;      // +CFUN <fun>
