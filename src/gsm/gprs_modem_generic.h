@@ -331,6 +331,10 @@ protected:
     };
     AT_PARSER_RESULT_ENUM ParseCopsAnswer(const char* text, AT_RESPONSE_ENUM response,
                                           const AT_PARSER_VARIANT& variant);
+    // The operator's name and numeric id, one +COPS format a call and the other at once when the
+    // operator changed. With bEveryCommand a refused format switch fails the read, rather than reading
+    // the format the card kept.
+    bool QueryOperatorFormats(long timeoutMs, bool bEveryCommand);
     AT_PARSER_RESULT_ENUM ParseCgdcontAnswer(const char* text, AT_RESPONSE_ENUM response,
                                              const AT_PARSER_VARIANT& variant);
     // A card without SIM commands: its SIM counts as ready with this status word, and the first query

@@ -191,6 +191,11 @@ bool GprsModemGeneric::QueryNetworkInfo()
 
 bool GprsModemGeneric::QueryCarrierInfo()
 {
+    return QueryOperatorFormats(OPERATOR_TIMEOUT_MS, false);
+}
+
+bool GprsModemGeneric::QueryOperatorFormats(long timeoutMs, bool bEveryCommand)
+{
     if (!IsDeviceReady() || !m_pModemComm)
         return false;
     if (!IsRadioOn())
@@ -206,15 +211,15 @@ bool GprsModemGeneric::QueryCarrierInfo()
     {
         m_nCopsFormat = m_nCopsFormat == COPS_FORMAT_LONG ? COPS_FORMAT_NUMERIC : COPS_FORMAT_LONG;
         command.Format("AT+COPS=3,%u\r", unsigned(m_nCopsFormat));
-        return Send(command, OPERATOR_TIMEOUT_MS);
+        return Send(command, timeoutMs);
     };
     // One format a call; the other one at once when the operator changed.
     bool ok = false;
     if (!switchFormat())
-        ok = Query("AT+COPS?\r", "+COPS", OPERATOR_TIMEOUT_MS);
-    else if (Query("AT+COPS?\r", "+COPS", OPERATOR_TIMEOUT_MS))
+        ok = !bEveryCommand && Query("AT+COPS?\r", "+COPS", timeoutMs);
+    else if (Query("AT+COPS?\r", "+COPS", timeoutMs))
         ok = (GetCarrierValue() == carrier && GetNwkOprIdValue() == operatorId) ||
-             (switchFormat() && Query("AT+COPS?\r", "+COPS", OPERATOR_TIMEOUT_MS));
+             (switchFormat() && Query("AT+COPS?\r", "+COPS", timeoutMs));
     if (ok)
         return true;
     if (m_nCopsFormat == COPS_FORMAT_NUMERIC)
@@ -375,6 +380,36 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCOPS(const char* text, AT_RESPONSE_
     return ParseCopsAnswer(text, response, GENERIC);
 }
 
+namespace
+{
+
+// The bodies of the +COPS: lines of a scan answer. Many cards write one network a line and give the
+// prefix to the first only: a line that goes on with an entry or a comma belongs to the list before it.
+std::vector<std::string> ScanLists(std::string_view text)
+{
+    std::vector<std::string> lists;
+    for (std::string_view line : wan::codec::SplitAtLines(text))
+    {
+        if (const auto body = wan::codec::FindAtResponse(line, "+COPS"))
+        {
+            lists.emplace_back(*body);
+            continue;
+        }
+        const size_t start = line.find_first_not_of(' ');
+        if (lists.empty() || start == std::string_view::npos || (line[start] != '(' && line[start] != ','))
+            continue;
+        const std::string_view piece = line.substr(start);
+        std::string& list = lists.back();
+        // Entries are separated by one comma; two would end the list.
+        if (!list.empty() && list.back() != ',' && piece.front() != ',')
+            list += ',';
+        list += piece;
+    }
+    return lists;
+}
+
+} // namespace
+
 AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCopsAnswer(const char* text, AT_RESPONSE_ENUM response,
                                                         const AT_PARSER_VARIANT& variant)
 {
@@ -436,9 +471,9 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCopsAnswer(const char* text, AT_RES
             // Scan result: (<stat>,"<long>","<short>","<numeric>"[,<AcT>]) entries, then ",," and the
             // supported ranges, possibly over several +COPS: lines.
             bool lockFailed = false;
-            for (std::string_view line : wan::codec::SplitAtLines(text))
+            for (const std::string& list : ScanLists(text))
             {
-                const auto fields = ReadResponseFields(line, "+COPS");
+                const auto fields = wan::codec::ReadAtFields(list);
                 if (!fields)
                     continue;
                 for (const AtField& entry : *fields)

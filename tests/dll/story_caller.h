@@ -24,7 +24,8 @@ public:
         std::string blockedPort;
         CWanImplementation::CONNECT_STATS_STRUCT stats{};
         bool roaming = false;
-        std::vector<std::string> ussd; // the network's USSD texts, in order
+        std::vector<std::string> ussd;      // the network's USSD texts, in order
+        std::vector<std::string> operators; // the long names of the last operator scan, in order
     };
 
     static constexpr int HOME_NETWORK = 1;
@@ -91,6 +92,17 @@ public:
         Notice("PortBlocked");
     }
     void PendingDeviceRemove() override { Notice("PendingDeviceRemove"); }
+    void OperatorInfoReady(CArray<OPERATOR_INFO_STRUCT, OPERATOR_INFO_STRUCT>* operators) override
+    {
+        Note(
+            [&](REPORTED& r)
+            {
+                r.operators.clear();
+                for (INT_PTR i = 0; operators && i < operators->GetSize(); ++i)
+                    r.operators.push_back((*operators)[i].strLongName.GetString());
+            });
+        RecordingCaller::OperatorInfoReady(operators);
+    }
     void SmsEvent(DWORD code, void*) override
     {
         Notice(code == SMS_EVENT_STORAGE_READY ? "SmsStorageReady" : "SmsEvent");

@@ -128,6 +128,34 @@ TEST_F(GsmModemTest, TheOperatorScanKeepsNamesWholeAndSkipsShortEntries)
     EXPECT_TRUE(m_log.Contains("GprsModemGeneric: Unexpected format in +COPS processing:"));
 }
 
+TEST_F(GsmModemTest, AnOperatorListSplitOverLinesKeepsEveryNetwork)
+{
+    m_card.WithState(
+        [](rig::CSimCardState& s)
+        {
+            s.ways.splitOperatorList = true;
+            s.network.operators.push_back({3, "Third (Forbidden)", "THIRD", "26203", 2});
+        });
+    ASSERT_TRUE(Open());
+    COperatorInfoArray operators;
+    ASSERT_TRUE(m_device->QueryAvailableOperators(operators));
+    ASSERT_EQ(operators.GetSize(), 3) << "a line without the prefix goes on with the list";
+    EXPECT_STREQ(operators[1].strLongName, "Test, Net (Roam)");
+    EXPECT_EQ(operators[2].dwOperatorId, 26203u);
+    EXPECT_EQ(operators[2].nStatus, 3u);
+
+    // Lines that end without their comma, and ranges on a line of their own, are one list too; a line
+    // of another answer is not.
+    m_card.Answer("AT+COPS=?",
+                  "+COPS: (2,\"A\",\"A\",\"00101\",0)\n(1,\"B\",\"B\",\"00102\",2),\n,(0-4),(0-2)\n"
+                  "+CREG: 1\nOK");
+    ASSERT_TRUE(m_device->QueryAvailableOperators(operators));
+    ASSERT_EQ(operators.GetSize(), 2);
+    EXPECT_EQ(operators[1].dwOperatorId, 102u);
+    EXPECT_EQ(operators[1].AcT, OP_INFO_ACT_UTRAN);
+    EXPECT_FALSE(m_log.Contains("Unexpected format in +COPS processing"));
+}
+
 TEST_F(GsmModemTest, ManualSelectionSendsTheIdWithFiveDigitsAndAutomaticOnlyWhenNeeded)
 {
     m_card.WithState(

@@ -10,6 +10,7 @@
 #include "sim_modem/novatel_modem.h"
 
 #include <memory>
+#include <thread>
 
 using namespace gsmtest;
 
@@ -24,6 +25,7 @@ class CTestNovatel : public GprsModemNovatel
 public:
     using GprsModemNovatel::GetCarrierValue;
     using GprsModemNovatel::GetIccIdValue;
+    using GprsModemNovatel::GetNwkOprIdValue;
     using GprsModemNovatel::GetPowerLevelValue;
     using GprsModemNovatel::GetServiceTypeValue;
     using GprsModemNovatel::GetSupportedPowerLevelValue;
@@ -220,6 +222,31 @@ TEST_F(NovatelTest, AnOperatorWithoutANameShowsTheSimsProviderNameWhole)
     ASSERT_TRUE(m_device->QueryCarrier());
     EXPECT_TRUE(m_card.WasReceived("AT+CSPN?"));
     EXPECT_STREQ(m_device->GetCarrierValue(), "Velnor Mobile");
+}
+
+TEST_F(NovatelTest, TheOperatorIsWaitedForAsLongAsTheGatewayTakesAndEveryCommandMustBeAnswered)
+{
+    // Longer than a card on a serial port is given for an operator read.
+    constexpr DWORD GATEWAY_DELAY_MS = 3500;
+    ASSERT_TRUE(Open());
+    m_card.HoldNextAnswer("AT+COPS?");
+    std::thread release(
+        [&]
+        {
+            if (m_card.WaitHeld(EVENT_TIMEOUT_MS))
+            {
+                ::Sleep(GATEWAY_DELAY_MS);
+                m_card.ReleaseHeld();
+            }
+        });
+    EXPECT_TRUE(m_device->QueryCarrierInfo());
+    release.join();
+    EXPECT_STREQ(m_device->GetNwkOprIdValue(), "26201");
+    EXPECT_STREQ(m_device->GetCarrierValue(), "Velnor Mobile");
+
+    // A card that refuses the format switch is not read in the format it kept.
+    m_card.Answer("AT+COPS=3*", "ERROR");
+    EXPECT_FALSE(m_device->QueryCarrierInfo());
 }
 
 class NovatelDialTest : public NovatelTest

@@ -220,7 +220,8 @@ bool GprsModemNovatel::QueryCarrier()
 
 bool GprsModemNovatel::QueryCarrierInfo()
 {
-    if (!GprsModemGeneric::QueryCarrierInfo())
+    // Through the gateway an operator read can take minutes, and every command must be answered.
+    if (!QueryOperatorFormats(OPERATOR_TIMEOUT_MS, true))
         return false;
     // A card that reports the network only by number has the SIM's provider name to show.
     if (IsRadioOn() && !GetNwkOprIdValue().IsEmpty() && GetCarrierValue().IsEmpty())

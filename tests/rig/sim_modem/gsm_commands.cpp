@@ -323,10 +323,20 @@ void Cops(const CAtCommand& command, CAtReply& reply)
     {
         if (SimRefuses(reply))
             return;
+        // A card that splits the list writes one network a line, the prefix on the first only.
+        const bool split = reply.State().ways.splitOperatorList;
         std::string list = "+COPS: ";
-        for (const COperator& op : network.operators)
+        for (size_t i = 0; i < network.operators.size(); ++i)
+        {
+            const COperator& op = network.operators[i];
+            if (split && i > 0)
+            {
+                reply.Line(list);
+                list.clear();
+            }
             list += Format("(%d,\"%s\",\"%s\",\"%s\",%d),", op.stat, op.longName.c_str(),
                            op.shortName.c_str(), op.numeric.c_str(), op.act);
+        }
         return reply.Line(list + ",(0-4),(0-2)");
     }
     const long mode = command.Number(0, 0);
