@@ -45,6 +45,7 @@ constexpr Rule kRules[] = {
     {AtArgument::Ussd,          1,  kUnlimited, Alphabet::Printable, false},
     {AtArgument::Pin,           4,  8,          Alphabet::Digits,    false},
     {AtArgument::Puk,           8,  8,          Alphabet::Digits,    false},
+    {AtArgument::Control,       4,  16,         Alphabet::Digits,    false},
     {AtArgument::Msl,           6,  6,          Alphabet::Digits,    false},
     {AtArgument::Rand,          32, 32,         Alphabet::HexDigits, false},
     {AtArgument::PhoneNumber,   1,  kUnlimited, Alphabet::Dial,      false},
@@ -218,6 +219,30 @@ std::optional<std::string> NormalizeQos(std::string_view text)
         normalized += numbers[i];
     }
     return normalized;
+}
+
+namespace
+{
+template <typename Char> std::basic_string<Char> DropSeparators(std::basic_string_view<Char> number)
+{
+    constexpr std::string_view kSeparators = " -.()";
+    std::basic_string<Char> kept;
+    for (Char c : number)
+        if (static_cast<char32_t>(c) >= kDelete ||
+            kSeparators.find(static_cast<char>(c)) == std::string_view::npos)
+            kept.push_back(c);
+    return kept;
+}
+} // namespace
+
+std::string WithoutNumberSeparators(std::string_view number)
+{
+    return DropSeparators(number);
+}
+
+std::u16string WithoutNumberSeparators(std::u16string_view number)
+{
+    return DropSeparators(number);
 }
 
 } // namespace wan::codec

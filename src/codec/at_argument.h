@@ -22,6 +22,8 @@ enum class AtArgument : uint8_t
     Ussd,          // a USSD request, not empty
     Pin,           // 4 to 8 digits, also PIN2 and the SIM lock password
     Puk,           // 8 digits
+    Control,       // 4 to 16 digits: a personalisation key (network, subset, provider, corporate) or
+                   // the phone's own lock code
     Msl,           // the CDMA master subsidy lock: 6 digits
     Rand,          // 32 hexadecimal digits
     PhoneNumber,   // '+' first, then digits, '*', '#', A-D and the dial modifiers
@@ -58,8 +60,13 @@ inline bool IsSafeAtArgument(AtArgument kind, std::string_view value, AtQuoting 
     return CheckAtArgument(kind, value, quoting) == AtArgumentError::None;
 }
 
-// A QoS text with commas between its numbers, as +CGQREQ takes it ("2 4 3" becomes "2,4,3"); nothing
-// when it is not up to five numbers separated by commas or blanks. An empty text stays empty.
+// A QoS text with commas between its numbers ("2 4 3" becomes "2,4,3"); nothing when it is not up to
+// five numbers separated by commas or blanks. An empty text stays empty.
 std::optional<std::string> NormalizeQos(std::string_view text);
+
+// A phone number as people write it in an address book, "+49 (171) 123-45.67", without the blanks,
+// '-', '.', '(' and ')' that only group its digits; every other character stays for the check.
+std::string WithoutNumberSeparators(std::string_view number);
+std::u16string WithoutNumberSeparators(std::u16string_view number);
 
 } // namespace wan::codec

@@ -329,14 +329,18 @@ void CGprsFsmImplementation::GenericWritePhonebook()
             ui->PhonebookEvent(CWanUiInterface::PHONEBOOK_EVENT_WRITE_OK, nullptr);
         m_bGenericResult = true;
         block->eResult = WAN_RESULT_OK;
-        m_CardPhonebook.Erase();
-        ReadPhonebook(block->eStorage);
-        return;
     }
-    block->eResult = WAN_RESULT_FAILED;
-    WAN_RESULT_ENUM failed = WAN_RESULT_FAILED;
-    if (ui)
-        ui->PhonebookEvent(CWanUiInterface::PHONEBOOK_EVENT_WRITE_FAILED, &failed);
+    else
+    {
+        block->eResult = WAN_RESULT_FAILED;
+        WAN_RESULT_ENUM failed = WAN_RESULT_FAILED;
+        if (ui)
+            ui->PhonebookEvent(CWanUiInterface::PHONEBOOK_EVENT_WRITE_FAILED, &failed);
+    }
+    // The card now holds something other than the merged view, also after a refused write: that one may
+    // have deleted entries and left others out, and the next read shows what is on the card.
+    m_CardPhonebook.Erase();
+    ReadPhonebook(block->eStorage);
 }
 
 void CGprsFsmImplementation::GenericAddPbEntry()

@@ -90,6 +90,19 @@ template <size_t N> void CopyText(WCHAR (&to)[N], std::u16string_view text)
     to[length] = L'\0';
 }
 
+// A number of type 145 (international) is the caller's with its "+": many cards list it without one,
+// and it would read as a national number and be written back as one.
+void CopyNumber(PHONEBOOK_NUMBER& number, std::u16string_view digits)
+{
+    static_assert(PHONEBOOK_NUMBER_CHARS >= MAX_FIELD_CHARS + 2, "room for the '+' and the terminator");
+    CopyText(number.szNumber, digits);
+    if (number.dwTypeOfAddress != PHONEBOOK_TOA_INTERNATIONAL || number.szNumber[0] == L'+')
+        return;
+    const size_t length = wcslen(number.szNumber);
+    std::copy_backward(number.szNumber, number.szNumber + length + 1, number.szNumber + length + 2);
+    number.szNumber[0] = L'+';
+}
+
 } // namespace
 
 void GprsModemGeneric::PhonebookFailure(const char* format, const char* command)
@@ -262,8 +275,10 @@ bool GprsModemGeneric::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INF
             if (group.size() > info->dwGroupLength)
                 group.resize(info->dwGroupLength);
             // Caller's texts go between quotes: one that could end the string or the command is refused.
+            // An address book groups the digits of a number; the card takes the digits alone.
+            const std::u16string digits = wan::codec::WithoutNumberSeparators(AsUtf16(number.szNumber));
             const bool safe =
-                wan::codec::CheckAtArgument(wan::codec::AtArgument::PhoneNumber, AsUtf16(number.szNumber)) ==
+                wan::codec::CheckAtArgument(wan::codec::AtArgument::PhoneNumber, digits) ==
                     wan::codec::AtArgumentError::None &&
                 wan::codec::CheckAtArgument(wan::codec::AtArgument::Text, name) ==
                     wan::codec::AtArgumentError::None &&
@@ -280,7 +295,7 @@ bool GprsModemGeneric::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INF
             else
                 command.Format(L"AT+CPBW=%u,", unsigned(number.dwTag));
             CStringW piece;
-            piece.Format(L"\"%s\"", number.szNumber);
+            piece.Format(L"\"%s\"", ToCStringW(digits).GetString());
             command += piece;
             piece.Format(L",%u", unsigned(number.dwTypeOfAddress));
             command += piece;
@@ -471,10 +486,10 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCPBR(const char* text, AT_RESPONSE_
                 PHONEBOOK_NUMBER number = {};
                 number.dwKind = PHONEBOOK_NUMBER_MOBILE;
                 number.dwTag = DWORD(*index);
-                if (fields->size() > 1)
-                    CopyText(number.szNumber, answer.Wide((*fields)[1].m_text));
                 if (fields->size() > 2)
                     number.dwTypeOfAddress = DWORD((*fields)[2].Number().value_or(0));
+                if (fields->size() > 1)
+                    CopyNumber(number, answer.Wide((*fields)[1].m_text));
                 if (fields->size() > 3)
                     CopyText(entry.szName, answer.Wide((*fields)[3].m_text));
                 if (fields->size() > 4)

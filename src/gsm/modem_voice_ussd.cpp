@@ -35,6 +35,7 @@ CAtFormatErrorCounter s_cfunErrors;
 
 bool GprsModemGeneric::VoiceConnect(CString number)
 {
+    number = wan::codec::WithoutNumberSeparators(std::string_view(number.GetString())).c_str();
     if (!CheckArgument(AtArgument::DialString, number, "number", AtQuoting::Unquoted))
         return false;
     m_InVoiceConnect = true;

@@ -19,6 +19,8 @@ TEST(AtArgument, KindsAcceptTheirForms)
         {AtArgument::Pin, "1234", AtQuoting::Quoted},
         {AtArgument::Pin, "12345678", AtQuoting::Quoted},
         {AtArgument::Puk, "12345678", AtQuoting::Quoted},
+        {AtArgument::Control, "1234", AtQuoting::Quoted},
+        {AtArgument::Control, "1234567890123456", AtQuoting::Quoted},
         {AtArgument::Msl, "000000", AtQuoting::Unquoted},
         {AtArgument::Rand, "0123456789abcdefABCDEF0123456789", AtQuoting::Quoted},
         {AtArgument::PhoneNumber, "+491721234567", AtQuoting::Quoted},
@@ -59,6 +61,9 @@ TEST(AtArgument, NothingThatCouldChangeTheCommandPasses)
         {AtArgument::Pin, "12a4", AtQuoting::Quoted, AtArgumentError::Form},
         {AtArgument::Pin, "12\"4", AtQuoting::Quoted, AtArgumentError::Character},
         {AtArgument::Puk, "1234567", AtQuoting::Quoted, AtArgumentError::Length},
+        {AtArgument::Control, "12345678901234567", AtQuoting::Quoted, AtArgumentError::Length},
+        {AtArgument::Control, "123", AtQuoting::Quoted, AtArgumentError::Length},
+        {AtArgument::Control, "12345678\"", AtQuoting::Quoted, AtArgumentError::Character},
         {AtArgument::Rand, "0123456789ABCDEF0123456789ABCDE", AtQuoting::Quoted, AtArgumentError::Length},
         {AtArgument::Rand, "0123456789ABCDEF0123456789ABCDE ", AtQuoting::Quoted, AtArgumentError::Form},
         {AtArgument::Rand, "0123456789ABCDEF0123456789ABCDEG", AtQuoting::Quoted, AtArgumentError::Form},
@@ -120,6 +125,15 @@ TEST(AtArgument, QosNormalisesToCommas)
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeQos(c.text), c.normalized) << c.text;
+}
+
+TEST(AtArgument, ANumberLosesOnlyTheSeparatorsThatGroupItsDigits)
+{
+    EXPECT_EQ(WithoutNumberSeparators("+49 (171) 123-45.67"), "+491711234567");
+    EXPECT_EQ(WithoutNumberSeparators(u"*99 *** 1 #"), u"*99***1#");
+    // What is no separator stays, for the check to refuse.
+    EXPECT_EQ(WithoutNumberSeparators("0171/CALL;ME"), "0171/CALL;ME");
+    EXPECT_EQ(WithoutNumberSeparators(u"030 123"), u"030 123");
 }
 
 } // namespace

@@ -31,8 +31,10 @@ struct CALLER_ENTRY
     WAN_PB_ENTRY_STRUCT header;
 };
 
-// The names of a phonebook storage, read as a caller does: sizes first, then the entries.
-inline std::vector<std::wstring> PhonebookNames(CWanImplementation* wan, WAN_DEV_MEM_ENUM storage)
+// The texts of one field type (a name, a number) of a phonebook storage, read as a caller does: sizes
+// first, then the entries.
+inline std::vector<std::wstring> PhonebookTexts(CWanImplementation* wan, WAN_DEV_MEM_ENUM storage,
+                                                DWORD fieldType)
 {
     DWORD bytes = 0;
     DWORD count = 0;
@@ -51,9 +53,14 @@ inline std::vector<std::wstring> PhonebookNames(CWanImplementation* wan, WAN_DEV
     std::vector<std::wstring> names;
     for (DWORD i = 0; i < count; ++i)
         for (DWORD f = 0; f < entries[i].dwFieldCount; ++f)
-            if (entries[i].pFields[f].dwFieldType == WAN_PB_FIELD_NAME)
+            if (entries[i].pFields[f].dwFieldType == fieldType)
                 names.push_back(entries[i].pFields[f].pText);
     return names;
+}
+
+inline std::vector<std::wstring> PhonebookNames(CWanImplementation* wan, WAN_DEV_MEM_ENUM storage)
+{
+    return PhonebookTexts(wan, storage, WAN_PB_FIELD_NAME);
 }
 
 struct READ_MESSAGE

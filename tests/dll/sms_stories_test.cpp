@@ -325,3 +325,73 @@ TEST_F(SmsStory, AMessageCutShortOnTheSimIsSkippedAndTheOthersAreRead)
 }
 
 } // namespace
+
+namespace
+{
+
+// A card of these stories holds the entries its user stored on the SIM.
+void StoreOnSim(rig::CSimCardState& s, int location, const char* number, const char16_t* name)
+{
+    s.phonebook.storages["SM"].entries[location] = {number, number[0] == '+' ? 145 : 129, name};
+}
+
+} // namespace
+
+TEST_F(SmsStory, AnInternationalNumberListedWithoutItsPlusReachesTheCallerWithItAndStaysInternational)
+{
+    Card().WithState(
+        [](rig::CSimCardState& s)
+        {
+            s.ways.internationalWithoutPlus = true;
+            StoreOnSim(s, 1, "+4915550001", u"Anna");
+        });
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
+    const std::vector<std::wstring> numbers = PhonebookTexts(wan, WAN_DEV_MEM_SM, WAN_PB_FIELD_NUMBER);
+    ASSERT_EQ(numbers, (std::vector<std::wstring>{L"+4915550001"})) << CardCommands();
+
+    // The number as the caller read it goes back to the card as an international one.
+    CALLER_ENTRY copy(L"Anna work", numbers[0].c_str());
+    ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &copy.header), WAN_RESULT_OK);
+    const rig::CPhonebookEntry stored = Card().State().phonebook.storages["SM"].entries.at(2);
+    EXPECT_EQ(stored.number, "+4915550001");
+    EXPECT_EQ(stored.type, 145);
+}
+
+TEST_F(SmsStory, AContactWhoseNumberIsGroupedAsPeopleWriteItReachesTheCard)
+{
+    OpenUntilSmsReady();
+    ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
+    CALLER_ENTRY grouped(L"Carla", L"+49 (171) 123-45.67");
+    ASSERT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &grouped.header), WAN_RESULT_OK) << CardCommands();
+    const rig::CPhonebookEntry stored = Card().State().phonebook.storages["SM"].entries.at(1);
+    EXPECT_EQ(stored.number, "+491711234567");
+    EXPECT_EQ(stored.text, u"Carla");
+
+    CALLER_ENTRY letters(L"Dora", L"0171 CALL ME");
+    EXPECT_NE(wan->AddEntry(WAN_DEV_MEM_SM, &letters.header), WAN_RESULT_OK);
+    EXPECT_EQ(CardNames("SM"), (std::vector<std::u16string>{u"Carla"}));
+}
+
+TEST_F(SmsStory, AfterAPhonebookWriteTheCardRefusesTheCallerReadsWhatTheCardHolds)
+{
+    Card().WithState(
+        [](rig::CSimCardState& s)
+        {
+            StoreOnSim(s, 1, "0301", u"Old");
+            s.ways.phonebookWriteError = 20; // memory full
+        });
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("PhonebookReady")) << caller.Story();
+    ASSERT_EQ(PhonebookNames(wan, WAN_DEV_MEM_SM), (std::vector<std::wstring>{L"Old"}));
+
+    // The caller's phonebook takes the storage's place: the old entry goes, the new one is refused.
+    CALLER_ENTRY replacement(L"New", L"0302");
+    DWORD count = 1;
+    EXPECT_EQ(wan->WritePhonebook(WAN_DEV_MEM_SM, &count, &replacement.header), WAN_RESULT_FAILED);
+    std::vector<std::wstring> onCard;
+    for (const std::u16string& name : CardNames("SM"))
+        onCard.emplace_back(name.begin(), name.end());
+    EXPECT_EQ(onCard, std::vector<std::wstring>{}) << CardCommands();
+    EXPECT_EQ(PhonebookNames(wan, WAN_DEV_MEM_SM), onCard);
+}

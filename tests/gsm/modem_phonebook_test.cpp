@@ -202,3 +202,54 @@ TEST_F(PhonebookTest, EveryWriteCountsAndTextsThatWouldChangeTheCommandAreRefuse
     EXPECT_FALSE(m_card.WasReceived("AT+CPBW"));
     EXPECT_EQ(m_card.State().radio, 1);
 }
+
+TEST_F(PhonebookTest, AnInternationalNumberListedWithoutItsPlusKeepsItBothWays)
+{
+    m_card.WithState([](rig::CSimCardState& s) { s.ways.internationalWithoutPlus = true; });
+    Start();
+    Store(1, "+4915550001", u"Anna");
+    Store(2, "030123", u"Ben");
+    CPhonebook phonebook;
+    ASSERT_TRUE(m_device->GetPhonebookEntries(WAN_DEV_MEM_SM, phonebook));
+    Read(phonebook);
+    ASSERT_EQ(m_numbers.size(), 2u);
+    EXPECT_STREQ(m_numbers[0][0].szNumber, L"+4915550001");
+    EXPECT_EQ(m_numbers[0][0].dwTypeOfAddress, PHONEBOOK_TOA_INTERNATIONAL);
+    EXPECT_STREQ(m_numbers[1][0].szNumber, L"030123");
+
+    // Written back as read, it stays international on the card.
+    PHONEBOOK_INFO info = {};
+    ASSERT_TRUE(m_device->GetPhonebookInfo(WAN_DEV_MEM_SM, &info));
+    ASSERT_TRUE(m_device->WritePhonebookEntry(&NewEntry(L"Anna", {m_numbers[0][0]}), &info));
+    const rig::CPhonebookEntry stored = m_card.State().phonebook.storages.at("SM").entries.at(3);
+    EXPECT_EQ(stored.number, "+4915550001");
+    EXPECT_EQ(stored.type, 145);
+}
+
+TEST_F(PhonebookTest, NumbersAsAnAddressBookWritesThemReachTheCardAsDigits)
+{
+    Start();
+    PHONEBOOK_INFO info = {};
+    ASSERT_TRUE(m_device->GetPhonebookInfo(WAN_DEV_MEM_SM, &info));
+    ASSERT_TRUE(
+        m_device->WritePhonebookEntry(&NewEntry(L"Grouped", {Number(L"+49 (171) 123-45.67")}), &info));
+    EXPECT_TRUE(m_card.WasReceived("AT+CPBW=,\"+491711234567\",145,\"Grouped\""));
+
+    // What is no separator is still refused, and nothing is sent.
+    m_card.ClearReceived();
+    EXPECT_FALSE(m_device->WritePhonebookEntry(&NewEntry(L"Letters", {Number(L"0171 CALL-ME")}), &info));
+    EXPECT_FALSE(m_card.WasReceived("AT+CPBW"));
+}
+
+TEST_F(PhonebookTest, AWriteTheCardRefusesIsFalseAndLeavesTheStorageAsItWas)
+{
+    m_card.WithState([](rig::CSimCardState& s) { s.ways.phonebookWriteError = 20; }); // memory full
+    Start();
+    Store(4, "0301", u"Kept");
+    PHONEBOOK_INFO info = {};
+    ASSERT_TRUE(m_device->GetPhonebookInfo(WAN_DEV_MEM_SM, &info));
+    EXPECT_FALSE(m_device->WritePhonebookEntry(&NewEntry(L"New", {Number(L"0302")}), &info));
+    const rig::CSimCardState state = m_card.State();
+    ASSERT_EQ(state.phonebook.storages.at("SM").entries.size(), 1u);
+    EXPECT_EQ(state.phonebook.storages.at("SM").entries.at(4).text, u"Kept");
+}

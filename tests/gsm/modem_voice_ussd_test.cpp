@@ -81,6 +81,14 @@ TEST_F(GsmModemTest, AVoiceCallDialsTheNumberAndRefusesOneThatWouldChainACommand
     m_card.ClearReceived();
     EXPECT_FALSE(m_device->VoiceConnect("123;+CFUN=0"));
     EXPECT_TRUE(m_card.Received().empty());
+
+    // A number as an address book groups it goes as its digits; a letter is still refused.
+    m_card.WithState([](rig::CSimCardState& s) { s.voice = {}; });
+    EXPECT_TRUE(m_device->VoiceConnect("+49 (171) 123-45.67"));
+    EXPECT_TRUE(m_card.WasReceived("ATD+491711234567;"));
+    m_card.ClearReceived();
+    EXPECT_FALSE(m_device->VoiceConnect("0171 CALL ME"));
+    EXPECT_TRUE(m_card.Received().empty());
 }
 
 TEST_F(GsmModemTest, TheRadioLevelsFollowCfun)

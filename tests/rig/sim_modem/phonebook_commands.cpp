@@ -23,10 +23,21 @@ CPhonebookStorage* Selected(CSimCardState& state)
     return storage == state.phonebook.storages.end() ? nullptr : &storage->second;
 }
 
-std::string EntryLine(const std::string& set, int index, const CPhonebookEntry& entry)
+constexpr int TYPE_INTERNATIONAL = 145;
+
+// A card that keeps a number in international form may list it by its type alone, with no "+".
+std::string EntryLine(const CSimCardState& state, int index, const CPhonebookEntry& entry)
 {
-    return Format("+CPBR: %d,%s,%d,%s", index, Quoted(ToCardText(set, Widen(entry.number))).c_str(),
-                  entry.type, Quoted(ToCardText(set, entry.text)).c_str());
+    std::string number = entry.number;
+    int type = entry.type;
+    if (state.ways.internationalWithoutPlus && number.starts_with("+"))
+    {
+        number.erase(0, 1);
+        type = TYPE_INTERNATIONAL;
+    }
+    const std::string& set = state.characterSet;
+    return Format("+CPBR: %d,%s,%d,%s", index, Quoted(ToCardText(set, Widen(number))).c_str(), type,
+                  Quoted(ToCardText(set, entry.text)).c_str());
 }
 
 void Cpbs(const CAtCommand& command, CAtReply& reply)
@@ -68,7 +79,7 @@ void Cpbr(const CAtCommand& command, CAtReply& reply)
         return reply.CmeError(CME_INVALID_INDEX);
     for (const auto& [index, entry] : storage->entries)
         if (index >= first && index <= last)
-            reply.Line(EntryLine(state.characterSet, index, entry));
+            reply.Line(EntryLine(state, index, entry));
 }
 
 void Cpbw(const CAtCommand& command, CAtReply& reply)
@@ -102,9 +113,11 @@ void Cpbw(const CAtCommand& command, CAtReply& reply)
     }
     if (index < 1 || index > storage->capacity)
         return reply.CmeError(CME_INVALID_INDEX);
+    if (state.ways.phonebookWriteError)
+        return reply.CmeError(state.ways.phonebookWriteError);
     CPhonebookEntry entry;
     entry.number = Narrow(FromCardText(state.characterSet, fields[1]));
-    entry.type = int(command.Number(2, entry.number.starts_with("+") ? 145 : 129));
+    entry.type = int(command.Number(2, entry.number.starts_with("+") ? TYPE_INTERNATIONAL : 129));
     entry.text = fields.size() > 3 ? FromCardText(state.characterSet, fields[3]) : std::u16string();
     if (int(entry.number.size()) > storage->numberLength)
         return reply.CmeError(CME_DIAL_STRING_TOO_LONG);
@@ -123,7 +136,7 @@ void Cpbf(const CAtCommand& command, CAtReply& reply)
     const std::u16string wanted = FromCardText(state.characterSet, fields[0]);
     for (const auto& [index, entry] : storage->entries)
         if (entry.text.starts_with(wanted))
-            reply.Line(EntryLine(state.characterSet, index, entry).replace(0, 5, "+CPBF"));
+            reply.Line(EntryLine(state, index, entry).replace(0, 5, "+CPBF"));
 }
 
 } // namespace
