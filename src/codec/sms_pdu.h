@@ -160,15 +160,19 @@ struct SubmitTail
     bool m_bUserDataHeader = false;
 };
 
+// A reply address that no address field holds is left out of the first segment.
 // Errors: UnsupportedCoding (neither 7-bit nor UCS2), InvalidArgument (a segment outside 1..segments, or
-// more segments than a concatenation element numbers), InvalidAddress (reply address), InvalidValidity,
-// TextTooLong (not one character fits).
+// more segments than a concatenation element numbers), InvalidValidity, TextTooLong (not one character
+// fits).
 Result<SubmitTail> BuildSubmitTail(const SubmitTailRequest& request);
 
 // One PDU per segment, in order. The text is cut by SplitSmsText, so CountSubmitSegments tells how many
-// PDUs this builds. Errors: InvalidAddress (destination, service centre or reply address),
+// PDUs this builds. Errors: InvalidAddress (destination or service centre),
 // UnsupportedCoding (8-bit data or an unknown coding), TextTooLong, InvalidValidity.
 Result<std::vector<SubmitPdu>> BuildSubmitPdus(const SubmitRequest& request);
 Result<size_t> CountSubmitSegments(const SubmitRequest& request);
+// Whether the first segment carries this reply address: not when it is empty or no address field holds
+// it, and then no segment announces a user-data header for it.
+bool CarriesReplyAddress(std::u16string_view replyAddress);
 
 } // namespace wan::codec

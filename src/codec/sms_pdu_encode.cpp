@@ -26,15 +26,17 @@ uint8_t DcsFor(SmsCoding coding, uint32_t classMask)
     return dcs;
 }
 
-// The reply-address element (identifier, length, address field), or nothing when there is no reply address.
-Result<std::vector<uint8_t>> ReplyAddressElement(std::u16string_view replyAddress)
+// The reply-address element (identifier, length, address field), or nothing when there is no reply
+// address or no address field holds it (more than 11 letters, more than 20 digits, a bare "+"): the
+// element is only a wish of the sender, and the message goes without it.
+std::vector<uint8_t> ReplyAddressElement(std::u16string_view replyAddress)
 {
     std::vector<uint8_t> element;
     if (replyAddress.empty())
         return element;
     auto field = EncodeAddress(replyAddress, {.m_bAllowAlphanumeric = true});
     if (!field)
-        return field.error();
+        return element;
     element = {kElementReplyAddress, static_cast<uint8_t>(field->size())};
     element.insert(element.end(), field->begin(), field->end());
     return element;
@@ -111,12 +113,15 @@ std::string SubmitPdu::Hex() const
     return ToHex(m_bytes);
 }
 
+bool CarriesReplyAddress(std::u16string_view replyAddress)
+{
+    return !ReplyAddressElement(replyAddress).empty();
+}
+
 Result<size_t> CountSubmitSegments(const SubmitRequest& request)
 {
-    auto reply = ReplyAddressElement(request.m_replyAddress);
-    if (!reply)
-        return reply.error();
-    return CountSmsSegments(request.m_text, CodingOf(request), reply->size());
+    return CountSmsSegments(request.m_text, CodingOf(request),
+                            ReplyAddressElement(request.m_replyAddress).size());
 }
 
 Result<SubmitTail> BuildSubmitTail(const SubmitTailRequest& request)
@@ -136,10 +141,8 @@ Result<SubmitTail> BuildSubmitTail(const SubmitTailRequest& request)
                     static_cast<uint8_t>(request.m_nSegments), static_cast<uint8_t>(request.m_nSegment)};
     if (request.m_nSegment == 1)
     {
-        auto reply = ReplyAddressElement(request.m_replyAddress);
-        if (!reply)
-            return reply.error();
-        elements.insert(elements.end(), reply->begin(), reply->end());
+        const std::vector<uint8_t> reply = ReplyAddressElement(request.m_replyAddress);
+        elements.insert(elements.end(), reply.begin(), reply.end());
     }
     const size_t room = TextCapacity(request.m_coding, UserDataHeaderOctets(elements.size()));
     const size_t taken = CharactersThatFit(request.m_text, request.m_coding, room);
@@ -159,10 +162,7 @@ Result<SubmitTail> BuildSubmitTail(const SubmitTailRequest& request)
 Result<std::vector<SubmitPdu>> BuildSubmitPdus(const SubmitRequest& request)
 {
     SmsCoding coding = CodingOf(request);
-    auto reply = ReplyAddressElement(request.m_replyAddress);
-    if (!reply)
-        return reply.error();
-    auto segments = SplitSmsText(request.m_text, coding, reply->size());
+    auto segments = SplitSmsText(request.m_text, coding, ReplyAddressElement(request.m_replyAddress).size());
     if (!segments)
         return segments.error();
     auto serviceCentre = EncodeServiceCentreAddress(request.m_serviceCentre);

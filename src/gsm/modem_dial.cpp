@@ -327,6 +327,9 @@ bool GprsModemGeneric::SetRasDialParams(CString& entryName)
         }
         else if ((id = SetPdpContext(&profile)) < 0)
             return false;
+        profile.m_strDialNumber =
+            wan::codec::WithoutNumberSeparators(std::string_view(profile.m_strDialNumber.GetString()))
+                .c_str();
         if (!profile.m_strDialNumber.IsEmpty() &&
             !CheckArgument(AtArgument::DialString, profile.m_strDialNumber, "dial number",
                            AtQuoting::Unquoted))
@@ -379,22 +382,20 @@ bool GprsModemGeneric::QosAndAuthCommand(const CUsrConnProfile& profile, int con
 {
     command.Empty();
     const CString& auth = profile.m_strGprsAuth;
-    const std::optional<std::string> qos =
-        wan::codec::NormalizeQos(std::string_view(profile.m_strQos.GetString()));
-    if (!qos)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "GprsModemGeneric: refused QoS, nothing sent");
+    // The QoS goes to the card as the profile writes it, once it has the form of up to five numbers.
+    if (!CheckArgument(AtArgument::Qos, profile.m_strQos, "QoS", AtQuoting::Unquoted))
         return false;
-    }
+    const std::string_view qos(profile.m_strQos.GetString());
     if (!auth.IsEmpty() &&
         !CheckArgument(AtArgument::ParameterList, auth, "authentication", AtQuoting::Unquoted))
         return false;
-    if (qos->empty() && !auth.IsEmpty())
+    if (qos.empty() && !auth.IsEmpty())
         command.Format("AT^SGAUTH=%s", auth.GetString());
-    else if (!qos->empty() && auth.IsEmpty())
-        command.Format("AT+CGQREQ=%d,%s", contextId, qos->c_str());
-    else if (!qos->empty())
-        command.Format("AT+CGQREQ=%d,%s;^SGAUTH=%s", contextId, qos->c_str(), auth.GetString());
+    else if (!qos.empty() && auth.IsEmpty())
+        command.Format("AT+CGQREQ=%d,%s", contextId, profile.m_strQos.GetString());
+    else if (!qos.empty())
+        command.Format("AT+CGQREQ=%d,%s;^SGAUTH=%s", contextId, profile.m_strQos.GetString(),
+                       auth.GetString());
     if (!command.IsEmpty())
         command += "\r";
     return true;
@@ -591,7 +592,12 @@ AT_PARSER_RESULT_ENUM GprsModemGeneric::ParseCgdcontAnswer(const char* text, AT_
                         malformed = true;
                         break;
                     }
-                    m_dwSupportedPdpTypes |= TranslatePdpType("\"" + Text((*fields)[1]) + "\"");
+                    // Some cards write the type as a list of one, ("IP").
+                    const wan::codec::AtField& type = (*fields)[1];
+                    if (!type.m_bList)
+                        m_dwSupportedPdpTypes |= TranslatePdpType("\"" + Text(type) + "\"");
+                    for (const wan::codec::AtField& item : type.m_items)
+                        m_dwSupportedPdpTypes |= TranslatePdpType("\"" + Text(item) + "\"");
                     if (i == 0 && fields->size() >= 6)
                     {
                         m_dwSupportedDataCompression =

@@ -235,8 +235,11 @@ bool GprsModemGeneric::SetPin(CString pin, CString puk)
         NotifyDeviceEvent(ACTION_SIM_READY);
         return true;
     }
-    if (!CheckArgument(AtArgument::Pin, pin, "PIN") ||
-        (!puk.IsEmpty() && !CheckArgument(AtArgument::Puk, puk, "PUK")))
+    // The codes are those of the lock the card waits for: a personalisation key is longer than a PIN.
+    const bool personalisation = (before & DEV_SIM_LOCKED) != 0;
+    if (!CheckArgument(personalisation ? AtArgument::Control : AtArgument::Pin, pin, "PIN") ||
+        (!puk.IsEmpty() &&
+         !CheckArgument(personalisation ? AtArgument::Control : AtArgument::Puk, puk, "PUK")))
         return false;
     CString command;
     if (puk.IsEmpty())

@@ -246,7 +246,7 @@ WAN_RESULT_ENUM GprsModemGeneric::SmsSendPdu(const WAN_SMS_HEADER_STRUCT* header
     else
         result = WAN_RESULT_ENCODE_FAILED;
 
-    const bool reply = message.pReplyAddress && message.pReplyAddress[0];
+    const bool reply = wan::codec::CarriesReplyAddress(AsUtf16(message.pReplyAddress));
     uint8_t firstOctet = FIRST_OCTET_SUBMIT | (segments > 1 || reply ? FIRST_OCTET_HEADER : 0);
     if (IsAbsolute(message.Validity))
         firstOctet |= FIRST_OCTET_ABSOLUTE;

@@ -122,6 +122,31 @@ TEST(SmsPduEncode, SegmentsCarryTheWholeTextAndTheReplyAddressOnlyFirst)
     EXPECT_EQ(joined, text);
 }
 
+TEST(SmsPduEncode, AReplyAddressNoAddressFieldHoldsIsLeftOutAndTheMessageGoes)
+{
+    constexpr uint8_t kUserDataHeaderIndicator = 0x40;
+    for (const std::u16string_view reply : {u"TwelveLetter", u"+123456789012345678901", u"+"})
+    {
+        EXPECT_FALSE(CarriesReplyAddress(reply));
+        SubmitRequest request{.m_text = u"call me", .m_destination = u"+4917", .m_replyAddress = reply};
+        auto count = CountSubmitSegments(request);
+        ASSERT_TRUE(count);
+        EXPECT_EQ(*count, 1u);
+        auto pdus = Build(request);
+        ASSERT_EQ(pdus.size(), 1u);
+        // Past the service-centre octet "00": no header is announced for the element left out.
+        EXPECT_EQ(pdus[0].m_bytes[1] & kUserDataHeaderIndicator, 0) << test::Narrow(reply);
+        auto submit = Reread(pdus[0]);
+        EXPECT_EQ(submit.m_userData.m_strText, u"call me");
+        EXPECT_EQ(submit.m_userData.m_strReplyAddress, u"");
+        auto tail = BuildSubmitTail({.m_text = u"call me", .m_replyAddress = reply});
+        ASSERT_TRUE(tail);
+        EXPECT_FALSE(tail->m_bUserDataHeader);
+    }
+    EXPECT_TRUE(CarriesReplyAddress(u"+4930123"));
+    EXPECT_FALSE(CarriesReplyAddress(u""));
+}
+
 TEST(SmsPduEncode, Ucs2SegmentsOf67Characters)
 {
     std::u16string text(100, u'\u0436');
@@ -171,8 +196,6 @@ TEST(SmsPduEncode, RefusalsAreErrorsAndBuildNothing)
         {{.m_text = u"a", .m_destination = u"+49 172"}, CodecError::InvalidAddress},
         {{.m_text = u"a", .m_destination = u""}, CodecError::InvalidAddress},
         {{.m_text = u"a", .m_destination = u"15", .m_serviceCentre = u"centre"}, CodecError::InvalidAddress},
-        {{.m_text = u"a", .m_destination = u"15", .m_replyAddress = u"TwelveLetter"},
-         CodecError::InvalidAddress},
         {{.m_text = u"a", .m_coding = SmsCoding::Data8, .m_destination = u"15"},
          CodecError::UnsupportedCoding},
         {{.m_text = tooLong, .m_destination = u"15"}, CodecError::TextTooLong},
@@ -228,7 +251,6 @@ TEST(SmsPduEncode, ATailsRefusalsBuildNothing)
         {{.m_text = u"a", .m_nSegment = 0}, CodecError::InvalidArgument},
         {{.m_text = u"a", .m_nSegment = 3, .m_nSegments = 2}, CodecError::InvalidArgument},
         {{.m_text = u"a", .m_nSegment = 1, .m_nSegments = 256}, CodecError::InvalidArgument},
-        {{.m_text = u"a", .m_replyAddress = u"TwelveLetter"}, CodecError::InvalidAddress},
     };
     for (const auto& c : cases)
     {

@@ -290,3 +290,44 @@ TEST_F(CardStory, AMessageOnTheSimIsReadAndOneTheCallerSendsReachesTheNetwork)
     EXPECT_EQ(sent[0].pdu.substr(first + 8, 4), "0201");
     EXPECT_EQ(sent[1].pdu.substr(second + 8, 4), "0202");
 }
+
+TEST_F(CardStory, ACardLockedToItsNetworkOpensWithItsSixteenDigitKey)
+{
+    Card().WithState(
+        [](rig::CSimCardState& s)
+        {
+            s.sim.networkLocked = true;
+            s.sim.codes.networkCode = "1234567890123456";
+        });
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardLocked")) << caller.Story();
+    EXPECT_TRUE(wan->SetPin(CString("1234567890123456"), CString())) << CardCommands();
+    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+    EXPECT_FALSE(Card().State().sim.networkLocked);
+    EXPECT_EQ(caller.Count("CardUnlocked"), 1u);
+}
+
+TEST_F(CardStory, AnOperatorListSplitOverLinesShowsEveryNetwork)
+{
+    Card().WithState(
+        [](rig::CSimCardState& s)
+        {
+            s.ways.splitOperatorList = true;
+            s.network.operators.push_back({1, "Third Net", "THIRD", "26203", 2});
+        });
+    OpenUntilRegistered();
+    caller.Clear();
+    ASSERT_TRUE(wan->QueryAvailableOperators());
+    ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(list)")) << caller.Story();
+    EXPECT_EQ(caller.Reported().operators,
+              (std::vector<std::string>{"Velnor Mobile", "Test, Net (Roam)", "Third Net"}));
+}
+
+TEST_F(CardStory, ADialNumberGroupedAsPeopleWriteItIsDialled)
+{
+    OpenUntilRegistered();
+    ConnectWith(PacketProfile("internet", "*99 *** 1 #"));
+    RASDIALPARAMSW dialled = {};
+    ASSERT_TRUE(ras.LastDialParams(dialled));
+    EXPECT_STREQ(dialled.szPhoneNumber, L"*99***1#");
+}

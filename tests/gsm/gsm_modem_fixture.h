@@ -104,6 +104,7 @@ public:
     using GprsModemGeneric::SetPowerLevelValue;
     using GprsModemGeneric::SetServiceTypeValue;
     using GprsModemGeneric::SetSmsCenterAddrValue;
+    using GprsModemGeneric::SetSmsEmailRelayValue;
 
     // Keeps the profile copy that becomes the RAS entry; the entry is written only for the stories that
     // dial through the stand-in Remote Access.

@@ -88,6 +88,9 @@ TEST_F(GsmDialTest, TheDialStringNamesTheChosenContext)
         {"*99#", "*99***2#"},
         {"*99***1#", "*99***2#"},
         {"*99*123*PPP*1#", "*99*123*PPP*2#"},
+        // As people write a number: the separators that group its digits are dropped.
+        {"*99 *** 1 #", "*99***2#"},
+        {"(030) 123-45.67", "0301234567*2#"},
     };
     for (const CASE& c : cases)
     {
@@ -102,6 +105,12 @@ TEST_F(GsmDialTest, TheDialStringNamesTheChosenContext)
         ResetEvent(m_abort.get());
         m_card.WithState([](rig::CSimCardState& s) { s.data.contexts.erase(2); });
     }
+    // A letter outside the dial alphabet still stops the dial.
+    CUsrConnProfile profile = PacketProfile("web.velnor");
+    profile.m_strDialNumber = "*99#x";
+    Prepare(profile);
+    CString entry;
+    EXPECT_FALSE(m_device->SetRasDialParams(entry));
 }
 
 TEST_F(GsmDialTest, EveryContextTakenGivesUpTheHighestOne)
@@ -130,6 +139,23 @@ TEST_F(GsmDialTest, QualityOfServiceAndAuthenticationGoToTheDevicesContext)
     ASSERT_TRUE(m_device->SetRasDialParams(entry));
     EXPECT_TRUE(m_card.WasReceived("AT+CGQREQ=1,2,4,3,9,31"));
     EXPECT_EQ(m_card.State().data.qos, "1,2,4,3,9,31");
+}
+
+TEST_F(GsmDialTest, QualityOfServiceGoesAsTheProfileWritesIt)
+{
+    for (const char* qos : {"2, 4,3", "1 2 3", "2,,3"})
+    {
+        CUsrConnProfile profile = PacketProfile("internet");
+        profile.m_strQos = qos;
+        Prepare(profile);
+        CString entry;
+        ASSERT_TRUE(m_device->SetRasDialParams(entry)) << qos;
+        EXPECT_TRUE(m_card.WasReceived(std::string("AT+CGQREQ=1,") + qos)) << qos;
+        SetEvent(m_abort.get());
+        m_device.reset();
+        ResetEvent(m_abort.get());
+        m_card.ClearReceived();
+    }
 }
 
 TEST_F(GsmDialTest, ProfileTextsThatWouldChangeTheCommandAreRefused)
@@ -314,6 +340,17 @@ TEST_F(GsmDialTest, TheContextTestGivesTheCardsPdpTypesAndKeepsTheSecurityMask)
     EXPECT_EQ(m_device->m_dwSupportedDataCompression, 0x3u);
     EXPECT_EQ(m_device->m_dwSupportedHeaderCompression, 0xFu);
     EXPECT_EQ(m_device->m_dwSupportedSecurity, DWORD(CUsrConnProfile::SECURITY_ALL));
+}
+
+TEST_F(GsmDialTest, APdpTypeInParenthesesIsReadAsItsType)
+{
+    m_card.Answer("AT+CGDCONT=?", "+CGDCONT: (1-3),(\"IP\"),,,(0-2),(0-4)\n"
+                                  "+CGDCONT: (1-3),(\"PPP\"),,,(0-2),(0-4)\nOK");
+    CUsrConnProfile profile = PacketProfile("internet");
+    Prepare(profile);
+    m_device->SetUsrConnProfile(&profile);
+    EXPECT_EQ(m_device->m_dwSupportedPdpTypes, DWORD(WAN_PROFILE_PDP_IP | WAN_PROFILE_PDP_PPP));
+    EXPECT_FALSE(m_log.Contains("unknown PDP type"));
 }
 
 namespace

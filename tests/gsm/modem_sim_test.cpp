@@ -15,6 +15,27 @@ void LockWithPin(rig::CSimCardState& state)
     state.sim.pinEnabled = true;
 }
 
+// A code given to a SIM that waits for one.
+struct CODE_CASE
+{
+    const char* story;
+    void (*lock)(rig::CSimCardState&);
+    const char* code;
+    const char* puk;
+};
+
+// A fresh SIM locked as lock leaves it, read by the driver.
+void Relock(rig::CSimModem& card, CTestModem& device, void (*lock)(rig::CSimCardState&))
+{
+    card.WithState(
+        [&](rig::CSimCardState& s)
+        {
+            s.sim = rig::CSimState();
+            lock(s);
+        });
+    device.QuerySimPinInfo(false);
+}
+
 bool LogMentions(CLogCapture& log, const char* code)
 {
     return log.Contains(code);
@@ -64,14 +85,7 @@ TEST_F(GsmModemTest, ThreeWrongPinsAskForThePukWhichSetsANewPin)
 
 TEST_F(GsmModemTest, AWrongPin2PukOrNetworkCodeIsFalse)
 {
-    struct CASE
-    {
-        const char* story;
-        void (*lock)(rig::CSimCardState&);
-        const char* code;
-        const char* puk;
-    };
-    const CASE cases[] = {
+    const CODE_CASE cases[] = {
         {"PIN2", [](rig::CSimCardState& s) { s.sim.pin2Wanted = true; }, "1111", ""},
         {"PUK2",
          [](rig::CSimCardState& s)
@@ -83,20 +97,51 @@ TEST_F(GsmModemTest, AWrongPin2PukOrNetworkCodeIsFalse)
         {"network code", [](rig::CSimCardState& s) { s.sim.networkLocked = true; }, "22222222", ""},
     };
     ASSERT_TRUE(Open());
-    for (const CASE& c : cases)
+    for (const CODE_CASE& c : cases)
     {
-        m_card.WithState(
-            [&](rig::CSimCardState& s)
-            {
-                s.sim = rig::CSimState();
-                c.lock(s);
-            });
-        m_device->QuerySimPinInfo(false);
+        Relock(m_card, *m_device, c.lock);
         EXPECT_FALSE(m_device->SetPin(c.code, c.puk)) << c.story;
     }
     // The right network code opens the card.
     EXPECT_TRUE(m_device->SetPin("11111111", ""));
     EXPECT_TRUE(m_log.Contains("GprsModemGeneric: Unknown SIM lock: PH-NET PIN"));
+}
+
+TEST_F(GsmModemTest, EachCodeIsCheckedByTheLockItOpens)
+{
+    // A network personalisation key of 16 digits opens the card; as a PIN it would be too long.
+    m_card.WithState(
+        [](rig::CSimCardState& s)
+        {
+            s.sim.networkLocked = true;
+            s.sim.codes.networkCode = "1234567890123456";
+        });
+    ASSERT_TRUE(Open());
+    m_device->QuerySimPinInfo(false);
+    EXPECT_TRUE(m_device->SetPin("1234567890123456", ""));
+    EXPECT_FALSE(m_card.State().sim.networkLocked);
+
+    const CODE_CASE refused[] = {
+        {"a key of 17 digits", [](rig::CSimCardState& s) { s.sim.networkLocked = true; }, "12345678901234567",
+         ""},
+        {"a key of 3 digits", [](rig::CSimCardState& s) { s.sim.networkLocked = true; }, "123", ""},
+        {"a PIN of 9 digits", LockWithPin, "123456789", ""},
+        {"a PIN2 of 9 digits", [](rig::CSimCardState& s) { s.sim.pin2Wanted = true; }, "123456789", ""},
+        {"a PUK of 9 digits",
+         [](rig::CSimCardState& s)
+         {
+             LockWithPin(s);
+             s.sim.codes.pinLeft = 0;
+         },
+         "1234", "123456789"},
+    };
+    for (const CODE_CASE& c : refused)
+    {
+        Relock(m_card, *m_device, c.lock);
+        m_card.ClearReceived();
+        EXPECT_FALSE(m_device->SetPin(c.code, c.puk)) << c.story;
+        EXPECT_FALSE(m_card.WasReceived("AT+CPIN=")) << c.story;
+    }
 }
 
 TEST_F(GsmModemTest, WithoutASimNoCodeIsTaken)

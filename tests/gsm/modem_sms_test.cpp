@@ -8,7 +8,9 @@
 #include "rig/outgoing_sms.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace gsmtest;
@@ -327,6 +329,139 @@ TEST_F(SmsTest, AStoredMessageThatCannotBeSentFromStorageIsDeletedAgain)
     header.dwStatus = 0x20; // stored as unsent only
     EXPECT_EQ(m_device->SendSms(&header), WAN_RESULT_OK);
     EXPECT_EQ(m_card.State().sms.storages["SM"].entries.at(1).stat, int(rig::SMS_STO_UNSENT));
+}
+
+TEST_F(SmsTest, AReplyAddressNoAddressFieldHoldsIsLeftOutAndTheMessageGoes)
+{
+    Start();
+    m_device->SetSmsCenterAddrValue(CString());
+    WAN_SMS_HEADER_STRUCT header = OutgoingSms(L"+4930123456", L"call me");
+    for (const wchar_t* reply : {L"TwelveLetter", L"+123456789012345678901", L"+"})
+    {
+        header.pReplyAddress = const_cast<wchar_t*>(reply);
+        EXPECT_EQ(m_device->SendSms(&header), WAN_RESULT_OK);
+    }
+    const std::vector<rig::CSmsEntry> sent = Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    // 01: SMS-SUBMIT without a user-data header, for the element left out.
+    for (const rig::CSmsEntry& message : sent)
+        EXPECT_EQ(message.pdu.substr(0, 24), "0001000A9194032143650000") << message.pdu;
+}
+
+// The ways a message reaches the network besides a direct send of an SMS: stored first and sent from
+// storage, written when the card gives no prompt for a direct send, to the e-mail relay, and a send
+// that the owner stops between two segments.
+TEST_F(SmsTest, EverySendingPathReachesTheNetworkOrStopsWhereItShould)
+{
+    struct CASE
+    {
+        const char* story;
+        bool textMode;
+        DWORD sendDefault;
+        const char* refused; // a command the card answers with ERROR
+        std::function<bool()> send;
+        std::vector<std::string> heard;
+        std::vector<std::string> unheard;
+        size_t sent;
+        std::string pduStart; // of the first message sent, when in PDU mode
+    };
+    const std::wstring twoSegments(161, L'x');
+    const CASE cases[] = {
+        {"viewer, PDU, stored first",
+         false,
+         WAN_DEV_MEM_SM,
+         nullptr,
+         [this] { return m_device->SmsSend(L"+4930123456", L"stored", false); },
+         {"AT+CMGW=18,3", "AT+CMSS=1"},
+         {"AT+CMGS"},
+         1,
+         "0001000A91940321436500"},
+        {"viewer, text, stored first",
+         true,
+         WAN_DEV_MEM_SM,
+         nullptr,
+         [this] { return m_device->SmsSend(L"+4930123456", L"stored", false); },
+         {"AT+CMGW=\"+4930123456\"", "AT+CMSS=1"},
+         {"AT+CMGS"},
+         1,
+         ""},
+        {"viewer, text, no prompt for a direct send",
+         true,
+         0,
+         "AT+CMGS=*",
+         [this] { return m_device->SmsSend(L"+4930123456", L"written", false); },
+         {"AT+CMGS=\"+4930123456\"", "AT+CMGW=\"+4930123456\"", "AT+CMSS=1"},
+         {},
+         1,
+         ""},
+        {"e-mail to the relay",
+         false,
+         0,
+         nullptr,
+         [this]
+         {
+             WAN_SMS_HEADER_STRUCT header = OutgoingSms(L"ann@example.org", L"hello");
+             header.dwType = WAN_SMS_TYPE_EMAIL;
+             return m_device->SendSms(&header) == WAN_RESULT_OK;
+         },
+         {"AT+CMGS="},
+         {},
+         1,
+         "0001000AB0940321436500"},
+        {"aborted between segments",
+         false,
+         0,
+         nullptr,
+         [this, &twoSegments]
+         {
+             // The owner stops once the first segment is out, while the driver pauses before the
+             // next: the pause is a second, the answer's way back to the driver a tenth of it.
+             std::thread owner(
+                 [this]
+                 {
+                     while (Sent().empty())
+                         ::Sleep(10);
+                     ::Sleep(300);
+                     SetEvent(m_abort.get());
+                 });
+             const WAN_SMS_HEADER_STRUCT header = OutgoingSms(L"+4930123456", twoSegments.c_str());
+             const WAN_RESULT_ENUM result = m_device->SendSms(&header);
+             owner.join();
+             return result == WAN_RESULT_ABORTED;
+         },
+         {"AT+CMGS="},
+         {},
+         1,
+         "0041000A91940321436500"},
+    };
+    for (const CASE& c : cases)
+    {
+        m_features.SmsSendDefault = c.sendDefault;
+        m_card.ClearAnswers();
+        if (c.textMode)
+            m_card.Answer("AT+CMGF=0", "ERROR");
+        Start();
+        m_device->SetSmsCenterAddrValue(CString());
+        m_device->SetSmsEmailRelayValue("+4930123456");
+        m_card.WithState([](rig::CSimCardState& s) { s.sms = {}; });
+        if (c.refused)
+            m_card.Answer(c.refused, "ERROR");
+        m_card.ClearReceived();
+        EXPECT_TRUE(c.send()) << c.story;
+        for (const std::string& command : c.heard)
+            EXPECT_TRUE(m_card.WasReceived(command)) << c.story << ": " << command;
+        for (const std::string& command : c.unheard)
+            EXPECT_FALSE(m_card.WasReceived(command)) << c.story << ": " << command;
+        const std::vector<rig::CSmsEntry> sent = Sent();
+        ASSERT_EQ(sent.size(), c.sent) << c.story;
+        if (!c.pduStart.empty())
+        {
+            EXPECT_EQ(sent[0].pdu.substr(0, c.pduStart.size()), c.pduStart) << c.story;
+        }
+        SetEvent(m_abort.get());
+        m_device.reset();
+        ResetEvent(m_abort.get());
+    }
 }
 
 TEST_F(SmsTest, CtrlZInATextModeBodySendsNothing)
