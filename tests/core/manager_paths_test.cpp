@@ -47,6 +47,8 @@ struct CARD_SCRIPT
     CString smsCenterWhenAsked;
     std::atomic<int> smsCenterQueries{0};
     std::vector<std::string> rawData;
+    // Whether each copy of raw data reached the card with four zero bytes after it.
+    std::vector<bool> rawDataTerminated;
     HANDLE handle = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0x4D0));
     // Registration as the card reports it.
     std::atomic<DWORD> circuit{REG_HOME};
@@ -97,6 +99,8 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_script.lock);
         m_script.rawData.emplace_back(reinterpret_cast<const char*>(data), length);
+        m_script.rawDataTerminated.push_back(data[length] == 0 && data[length + 1] == 0 &&
+                                             data[length + 2] == 0 && data[length + 3] == 0);
         return true;
     }
     bool CompareHandle(void* handle) override { return handle == m_script.handle; }
@@ -367,6 +371,7 @@ TEST_F(ManagerPaths, RawDataGoesToAReadyCardInTheCardStateOnly)
     Settle();
     std::lock_guard<std::mutex> hold(card.lock);
     EXPECT_EQ(card.rawData, (std::vector<std::string>{std::string("AT\0Z\r", 5), "XT"}));
+    EXPECT_EQ(card.rawDataTerminated, (std::vector<bool>{true, true}));
 }
 
 TEST_F(ManagerPaths, RawDataIsRefusedWhileClosing)

@@ -300,38 +300,57 @@ TEST_F(Power, APowerChangeMovesToItsStateOnceAndAnUnknownOneIsPassedOn)
     EXPECT_EQ(CFsmTestAccess::PowerResult(Manager()), DWORD(WAN_RESULT_FAILED));
 }
 
-// A card is found powered: the machine goes from st_CheckPower to PowerOn, and the caller hears the level
-// and, with the power change that led there, its result and level; with none, 16 and no level.
-TEST_F(Power, EnteringThePoweredStateReportsTheLevelAndThePowerChange)
+// A card's power is found by the poll or reported by its driver: the machine goes from st_CheckPower to
+// the state of that power, and the caller hears the level and, with the power change that led there, its
+// result and level; with none, 16 and no level.
+TEST_F(Power, EnteringAPowerStateReportsTheLevelAndThePowerChange)
 {
     struct CASE
     {
         const char* name;
-        bool reportedByTheDriver;
-        std::string change;
+        DWORD level;
+        UINT polled; // the poll's action; 0: the driver reports the change instead
+        WAN_RESULT_ENUM reportedResult;
+        std::vector<std::string> reports;
     };
     const CASE cases[] = {
-        {"FoundOnByThePoll", false, "PowerChange(16, 0)"},
-        {"ReportedOnByTheDriver", true, "PowerChange(0, 2)"},
+        {"FoundOn",
+         WAN_DEV_POWER_ON,
+         ACTION_POWER_ON,
+         WAN_RESULT_OK,
+         {"PowerStateChange(2)", "PowerChange(16, 0)"}},
+        {"ReportedOn", WAN_DEV_POWER_ON, 0, WAN_RESULT_OK, {"PowerStateChange(2)", "PowerChange(0, 2)"}},
+        {"FoundOff",
+         WAN_DEV_POWER_OFF,
+         ACTION_POWER_OFF,
+         WAN_RESULT_OK,
+         {"PowerStateChange(16)", "PowerChange(16, 0)"}},
+        {"ReportedOff", WAN_DEV_POWER_OFF, 0, WAN_RESULT_OK, {"PowerStateChange(16)", "PowerChange(0, 16)"}},
+        {"ReportedDisabled",
+         WAN_DEV_POWER_DISABLED,
+         0,
+         WAN_RESULT_COMMAND_FAILED,
+         {"PowerStateChange(32768)", "PowerChange(17, 32768)"}},
     };
     for (const CASE& c : cases)
     {
         OpenAgain();
+        card.level = c.level;
+        card.supported = WAN_DEV_POWER_ON | WAN_DEV_POWER_OFF | WAN_DEV_POWER_DISABLED;
         InsertCard();
         Manager().SetState(FSM_STATE::st_CheckPower);
-        if (c.reportedByTheDriver)
+        if (c.polled)
+            Manager().PostAction(c.polled);
+        else
             Manager().NotifyDeviceEvent(
                 ACTION_POWER_CHANGE,
                 new DEVICE_EVENT_RECORD{ACTION_POWER_CHANGE,
-                                        new POWER_CHANGE_STRUCT{WAN_DEV_POWER_ON, WAN_RESULT_OK}});
-        else
-            Manager().PostAction(ACTION_POWER_ON);
-        ASSERT_TRUE(caller.WaitFor(c.change)) << c.name << ": " << caller.Story();
+                                        new POWER_CHANGE_STRUCT{c.level, c.reportedResult}});
+        ASSERT_TRUE(caller.WaitFor(c.reports.back())) << c.name << ": " << caller.Story();
         // Queued behind whatever entering the state posted.
         Manager().QueryAvailableOperators();
         ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(null)")) << c.name;
-        EXPECT_EQ(Reports(), (std::vector<std::string>{"PowerStateChange(2)", c.change}))
-            << c.name << ": the unlocked state reports no level it already gave";
+        EXPECT_EQ(Reports(), c.reports) << c.name << ": a level already given is not given again";
     }
 }
 
