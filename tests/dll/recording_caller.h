@@ -40,6 +40,17 @@ public:
         std::lock_guard<rig::CSlimLock> lock(m_lock);
         return m_calls;
     }
+    // The callbacks so far whose names begin with the prefix, in order.
+    std::vector<std::string> NamesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : Names())
+        {
+            if (name.rfind(prefix, 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    }
     // The callbacks so far, for a failure's message.
     std::string Story() const
     {

@@ -1,0 +1,96 @@
+// Reaches the connection manager's members that the stories of power_test and manager_paths_test
+// arrange or check, with the processor either stopped (the queue then shows what was posted) or running.
+#pragma once
+
+#include "core/fsm_implementation.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace VelnorFsmGprs
+{
+
+struct CFsmTestAccess
+{
+    using C = CGprsFsmImplementation;
+    static std::vector<UINT> QueuedIds(C& manager)
+    {
+        CSingleLock lock(&manager.m_QueueLock, TRUE);
+        std::vector<UINT> ids;
+        for (const ACTION_RECORD& record : manager.m_ActionQueue)
+            ids.push_back(record->m_nId);
+        return ids;
+    }
+    static void ClearQueue(C& manager) { manager.EmptyActionQueue(); }
+    static void SetDevice(C& manager, CBaseDevice* device)
+    {
+        CSingleLock lock(&manager.m_DeviceLock, TRUE);
+        manager.m_pDevice = device;
+        manager.m_bDeviceOpen = device != nullptr;
+    }
+    static void DeleteDevice(C& manager) { manager.DeleteDevice(); }
+
+    // --- power
+    static void QueryPower(C& manager) { manager.QueryPower(); }
+    static bool ExecuteSetPower(C& manager, bool on) { return manager.ExecuteSetPower(on, true); }
+    static void OnPowerChange(C& manager, POWER_CHANGE_STRUCT* change) { manager.OnPowerChange(change); }
+    static void EnterPowerOn(C& manager) { manager.acIn_PowerOn(); }
+    static void EnterPowerOff(C& manager) { manager.acIn_PowerOff(); }
+    static void EnterPowerDisabled(C& manager) { manager.acIn_PowerDisabled(); }
+    // Each case enters one power state afresh, as though the machine had left the last one.
+    static void ClearPowerFlags(C& manager)
+    {
+        CSingleLock lock(&manager.m_PowerLock, TRUE);
+        manager.m_dwPowerFlags = 0;
+    }
+    static void SetRetry(C& manager, bool retry) { manager.m_bRetryPowerQuery = retry; }
+    static bool Retry(C& manager) { return manager.m_bRetryPowerQuery; }
+    static DWORD PowerResult(C& manager) { return manager.m_dwPowerResult; }
+    static void ForgetPowerChanges(C& manager)
+    {
+        manager.m_dwLastPowerState = 0;
+        manager.m_dwPowerResult = C::kNoPowerResult;
+    }
+    // The waits of the switch and the poll end at once, as they do while Close aborts them.
+    static void Abort(C& manager) { ::SetEvent(manager.m_hAbortEvent); }
+
+    // --- the other paths
+    static void SetCardActive(C& manager, bool active) { manager.m_bCardActive = active; }
+    static void SetDeviceType(C& manager, WAN_DEV_INTERFACE_ENUM type) { manager.m_eDeviceType = type; }
+    static void SetPinLock(C& manager, DWORD pinLock)
+    {
+        CSingleLock lock(&manager.m_DeviceLock, TRUE);
+        manager.m_CurDevInfo.Features[WAN_DEV_FEAT_PIN_LOCK] = pinLock;
+    }
+    static bool HasTimer(C& manager, UINT id) { return manager.IsTimerSet(id); }
+    static void EnterCheckSim(C& manager) { manager.acIn_CheckSim(); }
+    static void LeaveDetached(C& manager) { manager.acOut_Detached(); }
+    // Takes the search's wake-up; it is an auto-reset event.
+    static bool TakeFindDevices(C& manager)
+    {
+        return ::WaitForSingleObject(manager.m_hFindDevices, 0) == WAIT_OBJECT_0;
+    }
+    static void QueryRegistration(C& manager) { manager.QueryRegistrationStatus(); }
+    static DWORD RegStatus(C& manager) { return manager.m_dwRegStatus; }
+    static HWND Window(C& manager) { return manager.m_hWnd; }
+    static void QueueMonitorRecord(C& manager, DWORD type, const char* text)
+    {
+        auto record = std::make_unique<MONITOR_RECORD>();
+        record->dwType = type;
+        const DWORD length = static_cast<DWORD>(std::strlen(text));
+        record->pData.reset(new BYTE[length + 1]);
+        std::memcpy(record->pData.get(), text, length + 1);
+        record->dwLength = length;
+        CSingleLock lock(&manager.m_MonitorLock, TRUE);
+        manager.m_MonitorQueue.push_back(std::move(record));
+    }
+    static size_t MonitorRecords(C& manager)
+    {
+        CSingleLock lock(&manager.m_MonitorLock, TRUE);
+        return manager.m_MonitorQueue.size();
+    }
+    static void SetMonitorOn(C& manager) { manager.m_bMonitorOn = true; }
+};
+
+} // namespace VelnorFsmGprs
