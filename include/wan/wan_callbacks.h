@@ -108,8 +108,10 @@ public:
     virtual void PortBlocked(CString port);
     virtual void NoPdpContext();
     virtual void PowerStateChange(CWanImpInternal::WAN_POWER_LEVEL level);
-    virtual void SetPowerComplete(bool ok, CWanImpInternal::WAN_POWER_LEVEL requested,
-                                  CWanImpInternal::WAN_POWER_LEVEL current);
+    // After a switch of the radio: whether it reached the level asked for, the level it is at now,
+    // and the level that was asked for.
+    virtual void SetPowerComplete(bool ok, CWanImpInternal::WAN_POWER_LEVEL reached,
+                                  CWanImpInternal::WAN_POWER_LEVEL requested);
     virtual void AutoDevAvailable();
 };
 

@@ -38,10 +38,18 @@ wan_vm_prepare()
     local work
     mkdir -p "$WAN_VM_DIR"
     work=$(mktemp -d "$WAN_VM_DIR/work.XXXXXX")
+    if ! (cd "$work" && apt-get download "$package" </dev/null >download.log 2>&1); then
+        # Package lists older than the archive name a kernel that it no longer holds: they are read
+        # anew and the kernel asked for again.
+        apt-get update -q </dev/null >"$work/update.log" 2>&1 || true
+        package=$(wan_vm_kernel_package)
+        cache=$WAN_VM_DIR/$package
+        (cd "$work" && apt-get download "$package" </dev/null >download.log 2>&1) ||
+            wan_die "cannot download the test machine's kernel $package (see $work/download.log)"
+    fi
     (
         set -e
         cd "$work"
-        apt-get download "$package" </dev/null >download.log 2>&1
         dpkg-deb -x ./*.deb kernel
         version=$(ls kernel/lib/modules)
         depmod -b kernel "$version"
@@ -71,23 +79,32 @@ wan_vm_prepare()
 # WAN_VM_TIMEOUT seconds; the tests it had started and not finished are named.
 wan_vm_run()
 {
-    local name=$1 cache job log status
+    local name=$1 cache job log status root build keep
     shift
     cache=$(wan_vm_prepare)
+    # The machine sees the host's folders by their real paths: a link under /tmp would be hidden
+    # by the machine's own /tmp.
+    root=$(realpath "$WAN_ROOT")
     mkdir -p "$WAN_VM_DIR/jobs"
-    job=$WAN_VM_DIR/jobs/$name.sh
-    log=$WAN_VM_DIR/jobs/$name.log
+    build=$(realpath "$WAN_BUILD_ROOT")
+    keep="$root:$build"
+    [ -n "${WAN_BUILD_DIR:-}" ] && keep+=":$(realpath -m "$WAN_BUILD_DIR")"
+    # The kernel's command line ends a value at a blank.
+    [[ $keep == *[[:space:]]* ]] && wan_die "the 32-bit test machine cannot reach a folder whose path has a blank: $keep"
+    job=$build/vm/jobs/$name.sh
+    log=$build/vm/jobs/$name.log
     {
         echo '#!/bin/bash'
         # The console is a terminal: TERM=dumb keeps CTest's output free of colour codes.
         echo 'export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp/home LANG=C.UTF-8 TERM=dumb'
-        echo "export WAN_WINE32=direct WAN_WINE_ROOT=/tmp/wan-wine WAN_BUILD_ROOT=$(printf %q "$WAN_BUILD_ROOT")"
+        echo "export WAN_WINE32=direct WAN_WINE_ROOT=/tmp/wan-wine WAN_BUILD_ROOT=$(printf %q "$build")"
         local variable
-        for variable in WAN_BUILD_DIR WAN_WINEDEBUG WAN_KEEP_PREFIX WAN_TEST_JOBS; do
+        [ -n "${WAN_BUILD_DIR:-}" ] && echo "export WAN_BUILD_DIR=$(printf %q "$(realpath -m "$WAN_BUILD_DIR")")"
+        for variable in WAN_WINEDEBUG WAN_KEEP_PREFIX WAN_TEST_JOBS; do
             [ -n "${!variable:-}" ] && echo "export $variable=$(printf %q "${!variable}")"
         done
         echo 'mkdir -p "$HOME" /tmp/wan-wine'
-        echo "cd $(printf %q "$WAN_ROOT")"
+        echo "cd $(printf %q "$root")"
         # On a line of its own: the firmware leaves escape codes on the console's last line.
         echo 'echo; echo WAN-VM-BEGIN'
         printf '%q ' "$@"
@@ -98,7 +115,7 @@ wan_vm_run()
     set +e
     timeout -k 10 "$WAN_VM_TIMEOUT" qemu-system-x86_64 -accel tcg,thread=multi -smp "$cpus" -m "$memory" \
         -nographic -no-reboot -nic none -kernel "$cache/vmlinuz" -initrd "$cache/initramfs.cpio.gz" \
-        -append "console=ttyS0 quiet panic=-1 wan.job=$job" \
+        -append "console=ttyS0 quiet panic=-1 wan.job=$job wan.keep=$keep" \
         -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
         </dev/null 2>&1 | sed -u 's/\r//g' | tee "$log" | sed -u -n '/WAN-VM-BEGIN$/,/^WAN-VM-EXIT /{/WAN-VM-/!p}'
     machine=${PIPESTATUS[0]}

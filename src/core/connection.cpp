@@ -250,6 +250,18 @@ void CGprsFsmImplementation::acIn_ProcessPPP()
 
 // --- st_Connected ------------------------------------------------------------------------------------------
 
+CString CGprsFsmImplementation::ConnectedName()
+{
+    if (m_bProfileName)
+        return CString(m_szProfileName);
+    // The device's own name, not the one composed for the caller's display: that one is empty while
+    // an operator selection is pending, and the connection is up on the network the card is on.
+    DEV_CARRIER_INFO_STRUCT carrier{};
+    if (m_pDevice)
+        m_pDevice->GetCarrierInfo(&carrier);
+    return carrier.strCarrier;
+}
+
 void CGprsFsmImplementation::acIn_Connected()
 {
     {
@@ -280,8 +292,7 @@ void CGprsFsmImplementation::acIn_Connected()
         m_bServiceChanged = false;
         if (CWanUiInterface* ui = Ui())
         {
-            const CString name = m_bProfileName ? CString(m_szProfileName) : GetCarrierName();
-            ui->Connected(name.GetString(), net.dwServiceType);
+            ui->Connected(ConnectedName().GetString(), net.dwServiceType);
         }
         m_bConnected = true;
     }

@@ -22,6 +22,8 @@
 
 #include <wan/wan_callbacks.h>
 
+#include <dbt.h>
+
 #include "device/action_ids.h"
 #include "core/action_queue.h"
 #include "core/fsm_engine.h"
@@ -430,6 +432,8 @@ private:
     void PreInit(CWanUiInterface* ui, int value);
     // Waits for a thread to end while sent messages reach the caller's windows; false when it did not.
     bool WaitForThread(HANDLE thread, DWORD timeoutMs);
+    // The record that asks Windows for the arrivals and removals of one device-interface class.
+    static DEV_BROADCAST_DEVICEINTERFACE_A DeviceInterfaceFilter(const GUID& classGuid);
 
     // --- action_queue.cpp ---------------------------------------------------------------------------
     // Empties the queue as the processor would release its records, without their callbacks.
@@ -649,6 +653,9 @@ private:
     void ReportDisconnected();
     // Tells the caller of the failed dial ends that the device reported while it was taken down.
     void ReportDialEndsOfDisconnect();
+    // The name a Connected report carries: the chosen profile's, else the network's as the device
+    // reads it now.
+    CString ConnectedName();
     // caller_requests.cpp: logs the operation's name and sends its text.
     bool SendTextRequest(E_GENERIC_ACTIONS request, const char* name, const char* text);
     // Sends a number to the device; without a device records error 6 and answers false.

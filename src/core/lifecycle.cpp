@@ -200,12 +200,20 @@ void CGprsFsmImplementation::Open()
 
     for (size_t i = 0; i < std::size(kNotificationClasses); ++i)
     {
-        DEV_BROADCAST_DEVICEINTERFACE_A filter{};
-        filter.dbcc_size = sizeof(DEV_BROADCAST_HDR) + sizeof(GUID) + sizeof(DWORD) * 2;
-        filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-        filter.dbcc_classguid = kNotificationClasses[i];
+        DEV_BROADCAST_DEVICEINTERFACE_A filter = DeviceInterfaceFilter(kNotificationClasses[i]);
         m_hDevNotify[i] = ::RegisterDeviceNotificationA(m_hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     }
+}
+
+DEV_BROADCAST_DEVICEINTERFACE_A CGprsFsmImplementation::DeviceInterfaceFilter(const GUID& classGuid)
+{
+    // Windows reads as many bytes as the size says: the record's own size, name included, no more.
+    static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32);
+    DEV_BROADCAST_DEVICEINTERFACE_A filter{};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = classGuid;
+    return filter;
 }
 
 bool CGprsFsmImplementation::WaitForThread(HANDLE thread, DWORD timeoutMs)

@@ -303,7 +303,9 @@ WAN_RESULT_ENUM CGprsFsmImplementation::CopyPhonebook(DWORD* bufferBytes, DWORD*
     const DWORD callerCount = count ? *count : 0;
     constexpr DWORD kHeaderBytes = sizeof(WAN_PB_ENTRY_STRUCT);
     constexpr DWORD kFieldBytes = sizeof(WAN_PB_FIELD_STRUCT);
-    // The storage to copy is in the first header, when the buffer holds one.
+    // The storage to copy is in the first header, when the buffer holds one. A buffer too short for
+    // it is counted over every storage, as a size query is: the caller learns a size that holds the
+    // storage it meant.
     const bool filtered = entries && available >= kHeaderBytes;
     const DWORD storage = filtered ? entries[0].dwStorage : 0;
     const bool writable = filtered && callerCount <= available / kHeaderBytes;
@@ -319,7 +321,7 @@ WAN_RESULT_ENUM CGprsFsmImplementation::CopyPhonebook(DWORD* bufferBytes, DWORD*
         if (!held.Read(m_CardPhonebook, i))
             continue;
         const PHONEBOOK_ENTRY& entry = held.entry;
-        if ((entries && entry.dwStorage != storage) || entry.bMerged)
+        if ((filtered && entry.dwStorage != storage) || entry.bMerged)
             continue;
         ++handed;
         const int nameChars = FieldLength(entry.szName, PHONEBOOK_NAME_CHARS);

@@ -411,7 +411,7 @@ void CGprsFsmImplementation::SetSignalLevel()
     if (!m_pDevice->IsInRasConnect())
         ui->NetworkAvailable(m_dwRoamingStatus > ROAMING_HOME, net.dwServiceType);
     else if (m_bConnected)
-        ui->Connected(m_bProfileName ? m_szProfileName : GetCarrierName().GetString(), net.dwServiceType);
+        ui->Connected(ConnectedName().GetString(), net.dwServiceType);
 }
 
 bool CGprsFsmImplementation::QueryRssi()

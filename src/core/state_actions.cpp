@@ -33,7 +33,11 @@ void CGprsFsmImplementation::DeleteDevice()
         CSingleLock lock(&m_DeviceLock, TRUE);
         device = std::exchange(m_pDevice, nullptr);
     }
-    // Outside the lock: a driver's PreDelete may wait for threads that report through the sink.
+    // A dial still under way would go on holding the card's port, and RAS its connection, after the
+    // driver is gone, whatever state let the card go: it is hung up first. Outside the lock, as the
+    // driver's PreDelete: both may wait for threads that report through the sink.
+    if (device->IsInRasConnect())
+        device->Disconnect(m_hWnd, false);
     CBaseDevice::DeleteDevice(device);
 }
 

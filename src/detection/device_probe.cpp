@@ -165,7 +165,9 @@ bool IdentifyDevice(CDeviceManager& manager, WAN_DEVICE_INFO_STRUCT& info, CBase
     return true;
 }
 
-// The record keeps its non-empty enumeration strings and library name, and takes what was read.
+// The record keeps its enumeration strings and library name as they are, an empty one included
+// (identity tells an empty string from none, and the list record is found again by identity), and
+// takes what was read.
 DWORD KeepReadings(CDeviceManager& manager, WAN_DEVICE_INFO_STRUCT& info, PROBE_READINGS& readings)
 {
     std::wstring read[WAN_DEV_STR_COUNT];
@@ -178,7 +180,7 @@ DWORD KeepReadings(CDeviceManager& manager, WAN_DEVICE_INFO_STRUCT& info, PROBE_
             read[index] = MultiByteToWide(readings[index].GetString());
             strings[index] = read[index].empty() ? nullptr : read[index].c_str();
         }
-        else if (info.Strings[index] && info.Strings[index][0])
+        else
         {
             strings[index] = info.Strings[index];
         }

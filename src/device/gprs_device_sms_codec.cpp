@@ -26,6 +26,7 @@ namespace
 {
 constexpr int kNoSeptets = -1;
 constexpr int kUncutSegments = 1;
+constexpr char16_t kLastLatin1 = 0xFF;
 
 // What the caller hears when the codec refuses.
 constexpr std::pair<CodecError, WAN_RESULT_ENUM> kCodecResults[] = {
@@ -127,22 +128,32 @@ WAN_RESULT_ENUM GprsDevice::CountSmsSegments(const wchar_t* text, WAN_SMS_CODING
     return SegmentResult(wan::codec::CountSmsSegments(view, chosen), segments);
 }
 
-// The caller's count: a coding in which no text is cut (8-bit data, or a value this system does not
-// know) counts one segment, as such a message would travel whole; sending it answers that the coding
-// is not supported.
+// The caller's count is of the coding it names: only 7-bit and UCS2 texts are cut, so any other
+// coding (0, which leaves the choice to the driver, 8-bit data, or a value this system does not know)
+// counts one segment; the driver's own count, which chooses a coding for 0, is CountSmsSegments.
+namespace
+{
+bool IsCutCoding(WAN_SMS_CODING_ENUM coding)
+{
+    return coding == WAN_SMS_CODING_7BIT || coding == WAN_SMS_CODING_UCS2;
+}
+} // namespace
+
 int GprsDevice::GetSmsMessageSegments(const WAN_SMS_HEADER_STRUCT* message, WAN_SMS_CODING_ENUM coding)
 {
-    int segments = 0;
-    if (CountSmsSegments(message, coding, segments) == WAN_RESULT_CODING_NOT_SUPPORTED)
+    if (message && !IsCutCoding(coding))
         return kUncutSegments;
+    int segments = 0;
+    CountSmsSegments(message, coding, segments);
     return segments;
 }
 
 int GprsDevice::GetSmsMessageSegments(const wchar_t* text, WAN_SMS_CODING_ENUM coding)
 {
-    int segments = 0;
-    if (CountSmsSegments(text, coding, segments) == WAN_RESULT_CODING_NOT_SUPPORTED)
+    if (text && !IsCutCoding(coding))
         return kUncutSegments;
+    int segments = 0;
+    CountSmsSegments(text, coding, segments);
     return segments;
 }
 
@@ -160,7 +171,10 @@ int GprsDevice::EncodeSmsSeptets(const wchar_t* text, int* count, int fillBits, 
     size_t taken = 0;
     for (; taken < source.size(); ++taken)
     {
-        const auto character = wan::codec::SeptetsFromText(source.substr(taken, 1));
+        // Packing forced into 7 bits keeps to the Latin-1 range: a character beyond it (a Greek
+        // capital, the euro sign) goes as '?', as a text of such characters is coded UCS2.
+        const char16_t sent = source[taken] > kLastLatin1 ? u'?' : source[taken];
+        const auto character = wan::codec::SeptetsFromText(std::u16string_view(&sent, 1));
         if (septets.size() + character.size() > room)
             break;
         septets.insert(septets.end(), character.begin(), character.end());

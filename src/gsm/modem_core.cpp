@@ -144,10 +144,12 @@ void GprsModemGeneric::PreDelete()
 {
     if (m_pModemComm)
         m_pModemComm->CloseComm();
+    // A dial has given the AT port to RAS, so the port is closed while the call is up: the call is
+    // hung up whether or not the port is open.
+    if (m_bInRasConnect)
+        Disconnect(GprsDevice::m_hWnd, false);
     if (m_bPortOpen)
     {
-        if (m_bInRasConnect)
-            Disconnect(GprsDevice::m_hWnd, false);
         CloseDevice();
         m_bPortOpen = 0;
     }

@@ -47,8 +47,10 @@ CDynamicDevice::CDynamicDevice(const DEVICE_FEATURE_STRUCT* features)
     // A duplicate of the owner's event, so that setting either sets both.
     m_hAbortEvent = DuplicateOrCreateEvent(m_Features.hAbortEvent);
     m_Features.hAbortEvent = m_hAbortEvent;
+    m_hClosing.Attach(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     m_hWaitHandles[0] = m_hAbortEvent;
     m_hWaitHandles[m_dwMutexIndex] = m_hMutex;
+    m_hWaitHandles[2] = m_hClosing;
 
     CSingleLock entries(&m_csEntries, TRUE);
     const HINSTANCE hModule = LoadDll(m_strDeviceDLL.c_str());
@@ -150,11 +152,10 @@ void CDynamicDevice::PreDelete()
         m_Api = {};
     }
 
-    // The abort event keeps every call that still waits for the mutex out of the plug-in. It is the
-    // owner's too, so it is cleared again afterwards unless the owner had set it itself: a set event
-    // would abort every card the owner opens next.
-    const bool ownerAborted = ::WaitForSingleObject(m_hAbortEvent, 0) == WAIT_OBJECT_0;
-    ::SetEvent(m_hAbortEvent);
+    // Every call that still waits for the mutex gives up without reaching the plug-in. The abort event
+    // would do the same, but it is the owner's too, and the owner may set it during the wait for
+    // reasons of its own: it stays the owner's alone.
+    ::SetEvent(m_hClosing);
     const bool haveMutex = IsMutexObtained(::WaitForSingleObject(m_hMutex, kPreDeleteWaitMs), 0);
 
     DWORD closeResult = WAN_RESULT_FAILED;
@@ -174,8 +175,6 @@ void CDynamicDevice::PreDelete()
         else if (m_Library.IsLoaded())
             m_bUnloadPending = true;
     }
-    if (!ownerAborted)
-        ::ResetEvent(m_hAbortEvent);
     if (haveMutex)
         ::ReleaseMutex(m_hMutex);
 }

@@ -177,8 +177,11 @@ private:
     CCriticalSection m_csEntries;
     CHandle m_hMutex;
     CHandle m_hAbortEvent;
-    HANDLE m_hWaitHandles[2]{};
-    DWORD m_dwWaitCount = 2;
+    // Set by PreDelete: keeps every later call out of the plug-in without touching the abort event,
+    // which is the owner's too.
+    CHandle m_hClosing;
+    HANDLE m_hWaitHandles[3]{};
+    DWORD m_dwWaitCount = 3;
     DWORD m_dwMutexIndex = 1; // the wait result that means the mutex was obtained
     DYNAMIC_DEVICE_API m_Api;
     bool m_bUnloadPending = false; // guarded by m_csEntries

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -121,8 +122,21 @@ struct CFsmTestAccess
         manager.OnCheckSimAction(action);
     }
     static HWND Window(CGprsFsmImplementation& manager) { return manager.m_hWnd; }
+    static DEV_BROADCAST_DEVICEINTERFACE_A DeviceInterfaceFilter(const GUID& classGuid)
+    {
+        return CGprsFsmImplementation::DeviceInterfaceFilter(classGuid);
+    }
     static CCriticalSectionLock& QueueLock(CGprsFsmImplementation& manager) { return manager.m_QueueLock; }
     static HANDLE AbortEvent(CGprsFsmImplementation& manager) { return manager.m_hAbortEvent; }
+    // The PPP messages waiting for the dial state, as "state/error".
+    static std::vector<std::string> PppMessages(CGprsFsmImplementation& manager)
+    {
+        CSingleLock lock(&manager.m_PppLock, TRUE);
+        std::vector<std::string> messages;
+        for (const PPP_MESSAGE& message : manager.m_PppMessages)
+            messages.push_back(std::to_string(message.dwRasState) + "/" + std::to_string(message.dwRasError));
+        return messages;
+    }
     static int OrderlyRemovalCards(CGprsFsmImplementation& manager)
     {
         return int(manager.m_arrOrderlyRemovalCards.GetSize());
@@ -156,12 +170,30 @@ struct CARD_LOG
     DWORD dwDialError = 0;
     // The profile the card was handed last, which it reads through this pointer.
     std::atomic<const CUsrConnProfile*> profile{nullptr};
+    // When set, a dial is a call under way until the card is told to hang up, as RAS keeps it.
+    bool bDialHoldsCall = false;
+    HANDLE hDeleted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 
     ~CARD_LOG()
     {
         CloseHandle(hGetterEntered);
         CloseHandle(hReleaseGetter);
+        CloseHandle(hDeleted);
     }
+    void Note(const char* call)
+    {
+        std::lock_guard<std::mutex> lock(callsLock);
+        calls.push_back(call);
+    }
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard<std::mutex> lock(callsLock);
+        return calls;
+    }
+
+private:
+    std::mutex callsLock;
+    std::vector<std::string> calls;
 };
 
 class StandInCard : public GprsDevice
@@ -172,6 +204,8 @@ public:
     {
         if (m_log.insideGetter)
             m_log.deletedInsideGetter = true;
+        m_log.Note("deleted");
+        SetEvent(m_log.hDeleted);
     }
 
     bool IsDeviceReady() override { return true; }
@@ -215,9 +249,28 @@ public:
     {
         if (m_log.dwDialError)
             PostMessageA(hWnd, WM_RASDIALEVENT, RASCS_Authenticate, m_log.dwDialError);
+        if (m_log.bDialHoldsCall)
+            m_bInRasConnect = 1;
         return true;
     }
-    bool Disconnect(HWND, bool) override { return true; }
+    bool DialStatus(UINT state, long error) override
+    {
+        m_log.Note(("DialStatus " + std::to_string(state) + "/" + std::to_string(error)).c_str());
+        return true;
+    }
+    bool GetCarrierInfo(DEV_CARRIER_INFO_STRUCT* carrier) override
+    {
+        carrier->strCarrier = "Velnor Net";
+        carrier->strNwkOprId = "26299";
+        return true;
+    }
+    bool Disconnect(HWND, bool) override
+    {
+        if (m_bInRasConnect)
+            m_log.Note("Disconnect");
+        m_bInRasConnect = 0;
+        return true;
+    }
 
 private:
     CARD_LOG& m_log;
@@ -238,7 +291,12 @@ class ManagerCaller : public RecordingCaller
 {
 public:
     void Connecting() override { Notice("Connecting"); }
-    void Connected(const char*, DWORD) override { Notice("Connected"); }
+    void Connected(const char* name, DWORD) override
+    {
+        connectedName = name ? name : "(null)";
+        Notice("Connected");
+    }
+    std::string connectedName;
     void Disconnected() override { Notice("Disconnected"); }
     void PPPStatus(DWORD error, tagRASCONNSTATE) override
     {
@@ -540,6 +598,17 @@ TEST_F(ConnectionManager, OpenStartsWithTheCardNotYetShutDown)
 
 // A caller that opens and closes for months keeps one list of the cards removed in order, not one a
 // session.
+// Windows copies as many bytes as the record says it holds: a size past the record reads the stack
+// beyond it.
+TEST_F(ConnectionManager, TheDeviceNotificationRecordTellsItsOwnSize)
+{
+    const GUID modems = {0x2C7089AA, 0x2E0E, 0x11D1, {0xB1, 0x14, 0x00, 0xC0, 0x4F, 0xC2, 0xAA, 0xE4}};
+    const DEV_BROADCAST_DEVICEINTERFACE_A filter = CFsmTestAccess::DeviceInterfaceFilter(modems);
+    EXPECT_EQ(filter.dbcc_size, 32u);
+    EXPECT_EQ(filter.dbcc_devicetype, DWORD(DBT_DEVTYP_DEVICEINTERFACE));
+    EXPECT_TRUE(IsEqualGUID(filter.dbcc_classguid, modems));
+}
+
 TEST_F(ConnectionManager, OpeningAgainAndAgainKeepsEachOrderlyRemovalCardOnce)
 {
     for (int session = 0; session < 3; ++session)
@@ -728,11 +797,57 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"Connecting", "PPPStatus(0)", "PPPStatus(691)", "Disconnected"}}),
     [](const ::testing::TestParamInfo<LOSS_CASE>& info) { return info.param.name; });
 
+// Without a profile name the connection carries the network's name as the card reads it, also while
+// an operator selection is still pending, when the name composed for display is empty.
+TEST_F(ConnectionManager, AConnectionWithoutAProfileNameCarriesTheCardsNetworkName)
+{
+    Open();
+    InsertCard(FSM_STATE::st_AvailableNetwork);
+    ASSERT_TRUE(Manager().GetCarrierName().IsEmpty()) << "the selection made at start-up is pending";
+    Manager().PostAction(ACTION_CONNECTED);
+    ASSERT_TRUE(caller.WaitFor("Connected")) << caller.Story();
+    EXPECT_EQ(caller.connectedName, "Velnor Net");
+}
+
+struct LET_GO_CASE
+{
+    const char* name;
+    UINT action;
+};
+
+class DialWhenTheCardGoes : public ConnectionManager, public ::testing::WithParamInterface<LET_GO_CASE>
+{
+};
+
+// A dial under way outlives no card: whatever state change lets the card go, the call is hung up
+// before the driver is deleted, else RAS would keep the card's port with no driver left to end it.
+TEST_P(DialWhenTheCardGoes, IsHungUpBeforeTheDriverIsDeleted)
+{
+    card.bDialHoldsCall = true;
+    Open();
+    InsertCard(FSM_STATE::st_AvailableNetwork);
+    Manager().Connect();
+    ASSERT_TRUE(caller.WaitFor("Connecting")) << caller.Story();
+    Manager().PostAction(GetParam().action);
+    ASSERT_EQ(WaitForSingleObject(card.hDeleted, 20000), WAIT_OBJECT_0) << caller.Story();
+    EXPECT_EQ(card.Calls(), (std::vector<std::string>{"Disconnect", "deleted"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LetGo, DialWhenTheCardGoes,
+                         ::testing::Values(LET_GO_CASE{"PendingRemoval", ACTION_PENDING_CARD_REMOVAL},
+                                           LET_GO_CASE{"Removal", ACTION_CARD_REMOVED},
+                                           LET_GO_CASE{"Reset", ACTION_DEVICE_RESET},
+                                           LET_GO_CASE{"Disable", ACTION_DISABLE}),
+                         [](const ::testing::TestParamInfo<LET_GO_CASE>& info) { return info.param.name; });
+
 TEST_F(ConnectionManager, ARasDialMessageWhileClosingReachesTheQueueOfMessagesOnly)
 {
+    InsertCard(FSM_STATE::st_ProcessPPP);
     Manager().PostAction(ACTION_SHUTDOWN);
     SendMessageA(CFsmTestAccess::Window(Manager()), WM_RASDIALEVENT, RAS_STATE_CONNECTED, 0);
     EXPECT_EQ(CFsmTestAccess::QueuedIds(Manager()), std::vector<UINT>{ACTION_SHUTDOWN});
+    EXPECT_EQ(card.Calls(), std::vector<std::string>{"DialStatus 8192/0"});
+    EXPECT_EQ(CFsmTestAccess::PppMessages(Manager()), std::vector<std::string>{"8192/0"});
 }
 
 } // namespace

@@ -621,7 +621,9 @@ TEST_F(Messaging, ACopyOfThePhonebookNeverWritesPastTheCallersBuffer)
         WAN_RESULT_ENUM result;
     };
     const CASE cases[] = {
-        {kNeeded - 1, 1, WAN_RESULT_BUFFER_TOO_SMALL},  // one byte short
+        {kNeeded - 1, 1, WAN_RESULT_BUFFER_TOO_SMALL},                     // one byte short
+        {sizeof(WAN_PB_ENTRY_STRUCT) - 1, 1, WAN_RESULT_BUFFER_TOO_SMALL}, // not even the first header
+        {0, 1, WAN_RESULT_BUFFER_TOO_SMALL},
         {kNeeded + 32, 0, WAN_RESULT_BUFFER_TOO_SMALL}, // no header counted
         {kNeeded, 2, WAN_RESULT_BUFFER_TOO_SMALL},      // a header more than the bytes hold with the texts
         {kNeeded, 1, WAN_RESULT_OK},
@@ -635,7 +637,9 @@ TEST_F(Messaging, ACopyOfThePhonebookNeverWritesPastTheCallersBuffer)
         DWORD size = c.bytes;
         DWORD given = c.count;
         ASSERT_EQ(Manager().ReadPhonebook(WAN_DEV_MEM_SM, &size, &given, entries), c.result) << c.bytes;
-        EXPECT_TRUE(std::all_of(buffer.begin() + c.bytes, buffer.end(), [](BYTE b) { return b == kGuard; }))
+        // The first header is the caller's own, also where it said the buffer is shorter.
+        const DWORD guarded = std::max<DWORD>(c.bytes, sizeof(WAN_PB_ENTRY_STRUCT));
+        EXPECT_TRUE(std::all_of(buffer.begin() + guarded, buffer.end(), [](BYTE b) { return b == kGuard; }))
             << "written past " << c.bytes << " bytes";
         if (c.result != WAN_RESULT_OK)
         {

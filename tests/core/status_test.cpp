@@ -109,7 +109,8 @@ struct CARD_SCRIPT
     std::vector<std::pair<int, OP_INFO_ACT_ENUM>> selections;
     DWORD batteryLevel = 0;
     bool devInfoValid = true;
-    CString imsiWhenAsked; // the IMSI the card gives once asked for it
+    CString imsiWhenAsked;               // the IMSI the card gives once asked for it
+    std::vector<std::string> pinChanges; // "new current which" of every PIN change the card was asked
 };
 
 class ScriptedCard : public GprsDevice
@@ -178,6 +179,12 @@ public:
     bool SelectOperator(int operatorId, OP_INFO_ACT_ENUM act) override
     {
         m_script.selections.emplace_back(operatorId, act);
+        return true;
+    }
+    bool ChgPin(CString newPin, CString currentPin, DWORD which) override
+    {
+        m_script.pinChanges.push_back(std::string(newPin.GetString()) + " " + currentPin.GetString() + " " +
+                                      std::to_string(which));
         return true;
     }
     using GprsDevice::GetConnectionStatus;
@@ -844,11 +851,18 @@ TEST_F(Status, GpsChecksTheRecordAndTheConnection)
     EXPECT_EQ(Manager().SetGPSInfoType(static_cast<WAN_DEV_GPS_INFO_TYPE>(0)), WAN_RESULT_FAILED);
 }
 
+// Only the PIN and the PIN2 change: the card is asked with the SIM status bit of the one named, and
+// any other code is refused before a request is made, with the card there to take one.
 TEST_F(Status, PinChangesOnlyForPinAndPinTwo)
 {
-    EXPECT_FALSE(
-        Manager().ChangePin(CString("1234"), CString("0000"), CWanImplementation::E_SIM_PUK_REQUIRED));
-    EXPECT_TRUE(CFsmTestAccess::QueuedIds(Manager()).empty());
+    OpenWithCard(FSM_STATE::st_SearchingForCarrier);
+    using W = CWanImplementation;
+    EXPECT_TRUE(Manager().ChangePin(CString("1234"), CString("0000"), W::E_SIM_PIN_REQUIRED));
+    EXPECT_TRUE(Manager().ChangePin(CString("5678"), CString("1111"), W::E_SIM_PIN2_REQUIRED));
+    EXPECT_FALSE(Manager().ChangePin(CString("2222"), CString("0000"), W::E_SIM_PUK_REQUIRED));
+    EXPECT_TRUE(Manager().ChangePin(CString("4321"), CString("0000"), SIM_PIN2_REQUIRED));
+    EXPECT_FALSE(Manager().ChangePin(CString("3333"), CString("0000"), SIM_PUK_REQUIRED));
+    EXPECT_EQ(script.pinChanges, (std::vector<std::string>{"1234 0000 4", "5678 1111 32", "4321 0000 32"}));
 }
 
 TEST_F(Status, AutoOverrideWithTheStoredValuePostsNothing)

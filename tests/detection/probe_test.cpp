@@ -88,6 +88,26 @@ TEST_F(Probing, ARecordWithoutATypeIsTriedOnceAsAGenericModemAndTakesWhatItRead)
     EXPECT_EQ(1u, Journal().constructedTypes.size());
 }
 
+// Identity tells an empty string from none: a port whose first hardware ID is empty is found again in
+// the list after its probe, so the verdict reaches the list and a caller.
+TEST_F(Probing, APortWithAnEmptyHardwareIdKeepsItsVerdict)
+{
+    m_devices.push_back(Plug(PortDescription(kPort, L"COM41", {L""})));
+    DetectAll();
+    DEVICE_LIST list = FindSupported();
+    ASSERT_NE(list.Find(kPort), nullptr);
+
+    DWORD found = 0;
+    ASSERT_EQ(WAN_RESULT_OK, Probe(list, &found));
+    EXPECT_EQ(1u, found);
+    DEVICE_LIST probed = ReadDeviceList();
+    const WAN_DEVICE_INFO_STRUCT* record = probed.Find(kPort);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(1, record->Probed);
+    EXPECT_EQ(1, record->Supported);
+    EXPECT_EQ(L"VW-100", StringOf(*record, WAN_DEV_STR_MODEL));
+}
+
 TEST_F(Probing, AHandheldIsTriedAsGsmThenCdmaAndLosesItsTypeWhenNeitherAnswers)
 {
     PlugProbedPort();

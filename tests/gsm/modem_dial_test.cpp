@@ -456,18 +456,24 @@ TEST_F(GsmDialTest, PdpTypesAndAddressesTranslateBothWays)
 class GsmRasDialTest : public GsmDialTest
 {
 protected:
+    // The driver ready to dial through Remote Access on the port that its AT commands used.
+    void PrepareRasDial(const char* apn)
+    {
+        m_hWnd = m_window.Handle();
+        m_profile = PacketProfile(apn);
+        Prepare(m_profile);
+        m_device->SetDeviceNameValue(PortName(CARD_PORT));
+        m_device->m_bWriteRasEntry = true;
+    }
+
     rig::CRasRig m_ras;
     rig::CRasDialWindow m_window;
+    CUsrConnProfile m_profile;
 };
 
 TEST_F(GsmRasDialTest, TheCallDialsContextTwoOnThePortTheDriverGaveUpAndTheDriverTakesItBack)
 {
-    m_hWnd = m_window.Handle();
-    CUsrConnProfile profile = PacketProfile("web.velnor");
-    Prepare(profile);
-    // Remote Access dials on the port that the driver's AT commands used.
-    m_device->SetDeviceNameValue(PortName(CARD_PORT));
-    m_device->m_bWriteRasEntry = true;
+    PrepareRasDial("web.velnor");
 
     ASSERT_TRUE(m_device->Connect(nullptr));
     ASSERT_TRUE(m_window.WaitForState(RASCS_Connected, EVENT_TIMEOUT_MS));
@@ -488,13 +494,21 @@ TEST_F(GsmRasDialTest, TheCallDialsContextTwoOnThePortTheDriverGaveUpAndTheDrive
     EXPECT_TRUE(m_card.WasReceived("ATE0"));
 }
 
+TEST_F(GsmRasDialTest, ADriverDeletedDuringACallHangsTheCallUpAlthoughRasHasItsPort)
+{
+    PrepareRasDial("internet");
+    ASSERT_TRUE(m_device->Connect(nullptr));
+    ASSERT_TRUE(m_window.WaitForState(RASCS_Connected, EVENT_TIMEOUT_MS));
+    ASSERT_EQ(m_ras.Status().dwConnections, 1u);
+
+    m_device->PreDelete();
+    EXPECT_EQ(m_ras.Status().dwConnections, 0u);
+    EXPECT_FALSE(m_device->IsInRasConnect());
+}
+
 TEST_F(GsmRasDialTest, ADialRefusedAtOnceIsReportedAsADisconnectionWithTheRasError)
 {
-    m_hWnd = m_window.Handle();
-    CUsrConnProfile profile = PacketProfile("internet");
-    Prepare(profile);
-    m_device->SetDeviceNameValue(PortName(CARD_PORT));
-    m_device->m_bWriteRasEntry = true;
+    PrepareRasDial("internet");
     // A driver that keeps the AT port leaves Remote Access no port to dial on.
     m_device->m_bReleasePortForDial = 0;
 

@@ -493,6 +493,24 @@ TEST_F(DynamicDeviceTest, PreDeleteLeavesTheOwnersAbortEventAsItFoundIt)
     EXPECT_TRUE(owner.IsSet());
 }
 
+TEST_F(DynamicDeviceTest, AnAbortTheOwnerSetsWhileThePluginClosesStaysSet)
+{
+    CEvent owner(FALSE, TRUE);
+    CDevicePtr device = Make(kFullPlugin, owner);
+    ASSERT_TRUE(device->IsDeviceReady());
+    STAND_IN plugin(kFullPlugin);
+    CEvent release(FALSE, TRUE);
+    plugin.HoldCall("CloseInterface", release);
+    std::thread deleter([&] { device->PreDelete(); });
+    ASSERT_TRUE(plugin.WaitHeld());
+    // The owner's Close or Disable comes while the card is being let go.
+    owner.SetEvent();
+    release.SetEvent();
+    deleter.join();
+    EXPECT_TRUE(owner.IsSet()) << "the owner's abort was taken back";
+    EXPECT_FALSE(IsLoaded(kFullPlugin));
+}
+
 TEST_F(DynamicDeviceTest, TheLibraryStaysLoadedUntilTheCallInsideItReturns)
 {
     CDevicePtr device = Open();

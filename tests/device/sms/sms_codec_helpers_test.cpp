@@ -80,8 +80,10 @@ TEST(SmsSegments, TextsAreCountedAsTheyAreCut)
         int segments = -1;
         EXPECT_EQ(GprsDevice::CountSmsSegments(c.text.c_str(), c.coding, segments), c.result) << c.name;
         EXPECT_EQ(segments, c.segments) << c.name;
-        // The caller hears of a coding that is never cut as of one segment; its send is refused.
-        const int told = c.result == WAN_RESULT_CODING_NOT_SUPPORTED ? 1 : c.segments;
+        // The caller hears of one segment for a coding other than 7-bit and UCS2, also for 0, where
+        // the driver's own count chooses a coding from the text.
+        const bool cut = c.coding == WAN_SMS_CODING_7BIT || c.coding == WAN_SMS_CODING_UCS2;
+        const int told = cut ? c.segments : 1;
         EXPECT_EQ(device.GetSmsMessageSegments(c.text.c_str(), c.coding), told) << c.name;
         const WAN_SMS_HEADER_STRUCT header = Outgoing(c.text.c_str());
         EXPECT_EQ(device.GetSmsMessageSegments(&header, c.coding), told) << c.name;
@@ -167,6 +169,9 @@ TEST(SmsSeptets, PackAsHexWithinTheRoomGiven)
         // Eight septets of room: seven letters, and the escaped bracket would need two.
         {"escape never split", Letters(7) + L"[", 8, 0, 7, 7, 7, 7, ""},
         {"foreign letter goes as '?'", L"\u0100", 1, 0, 140, 1, 1, 1, "3F"},
+        // Beyond Latin-1 even where the GSM alphabet has the character: a Greek capital, the euro sign.
+        {"Greek capital goes as '?'", L"\u0394", 1, 0, 140, 1, 1, 1, "3F"},
+        {"euro sign goes as '?'", L"\u20AC", 1, 0, 140, 1, 1, 1, "3F"},
     };
     for (const auto& c : cases)
     {
