@@ -468,22 +468,32 @@ TEST_F(SierraModem, APhonebookWriteThatDoesNotReachTheCardIsAFailure)
     ASSERT_TRUE(Open(m_driver));
     ASSERT_TRUE(m_sink.WaitFor(29));
 
+    CLogCapture log;
     CONTACT letters(0, L"Dora", L"12AB");
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&letters.entry, nullptr)) << "digits the card cannot store";
     EXPECT_TRUE(letters.entry.bMerged);
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiAddPhonebookEntry"), 0u);
+    EXPECT_TRUE(log.Contains("GprsModemSierra: WritePhonebookEntry refused a number, the number holds more "
+                             "than 39 digits or a character that is no digit"));
+    EXPECT_FALSE(log.Contains("SwiAddPhonebookEntry failed")) << "the card was never asked";
+    // Refusals are no failures of the card's: they do not use up the failures that are logged.
+    for (int i = 0; i < 5; ++i)
+        m_driver->WritePhonebookEntry(&letters.entry, nullptr);
 
     SWI(SwiRigSetResult)("SwiGetPhonebookSize", 5);
     CONTACT placeless(0, L"Emil", L"777");
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&placeless.entry, nullptr))
         << "no place known for a new entry";
     EXPECT_EQ(ContactAt(0), "Anna:+1234") << "the first entry is not overwritten";
+    EXPECT_TRUE(log.Contains("refused a number, the place of a new entry is not known"));
     SWI(SwiRigSetResult)("SwiGetPhonebookSize", 0xFFFFFFFF);
 
     SWI(SwiRigSetResult)("SwiAddPhonebookEntry", 5);
     CONTACT refused(0, L"Fritz", L"888");
+    refused.entry.bModified = 1; // modified, but without an index it is added
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&refused.entry, nullptr));
     EXPECT_TRUE(refused.entry.bMerged);
+    EXPECT_TRUE(log.Contains("GprsModemSierra: SwiAddPhonebookEntry failed: ERROR (00000005)"));
 
     SWI(SwiRigSetResult)("SwiDeletePhonebookEntry", 5);
     CONTACT removed(1, L"Anna", L"+1234");

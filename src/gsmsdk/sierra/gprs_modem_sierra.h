@@ -160,6 +160,8 @@ protected:
     // The library's phonebook storage of a storage mask (the first of the low eight bits decides), and back.
     static bool TranslateMemType(DWORD storage, SWI_TYPE_Phonebook* type);
     static DWORD TranslateMemType(SWI_TYPE_Phonebook type);
+    // Marks an entry whose number was not written because the card cannot hold it, and says why.
+    static void RefusePhonebookNumber(PHONEBOOK_ENTRY& entry, const char* pszReason);
 
     bool StartStage1Notifications();
     void PauseEventDispatchThread();

@@ -346,7 +346,10 @@ TEST_F(SierraCard, APhonebookChangeThatTheCardRefusesIsReportedFailed)
     EXPECT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &anna.header), WAN_RESULT_FAILED) << "edit";
     EXPECT_EQ(wan->DeleteEntry(WAN_DEV_MEM_SM, 4), WAN_RESULT_FAILED) << "delete";
     CALLER_ENTRY letters(L"Dora", L"12AB", 0, WAN_DEV_MEM_SM);
+    const StoryLog log;
     EXPECT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &letters.header), WAN_RESULT_FAILED) << "digits it cannot store";
+    EXPECT_TRUE(log.Contains("GprsModemSierra: WritePhonebookEntry refused a number")) << "said as it is";
+    EXPECT_FALSE(log.Contains("SwiAddPhonebookEntry failed")) << "not as a failure of the card's";
 
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiAddPhonebookEntry"), 1u) << "the letters never reach the card";
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiEditPhonebookEntry"), 1u);
