@@ -74,6 +74,11 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return std::find(m_events.begin(), m_events.end(), eventId) != m_events.end();
     }
+    size_t Count(DWORD eventId)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return static_cast<size_t>(std::count(m_events.begin(), m_events.end(), eventId));
+    }
     void Clear()
     {
         std::lock_guard<std::mutex> lock(m_lock);

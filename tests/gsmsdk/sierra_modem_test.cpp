@@ -7,11 +7,14 @@
 #include "../rig/swi_gsm/swi_rig_access.h"
 
 #include "recording_sink.h"
+#include "rig/null_modem_cable.h"
+#include "sim_modem/sim_modem.h"
 #include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +22,13 @@
 #include <cwchar>
 #include <thread>
 #include <vector>
+
+// Two of the card's own entries, which a test calls as another program on the card would.
+extern "C"
+{
+    DWORD __cdecl SwiGetModemDisable(BYTE* disabled, DWORD timeoutMs);
+    DWORD __cdecl SwiSetModemDisable(DWORD disable, DWORD timeoutMs);
+}
 
 namespace
 {
@@ -40,6 +50,8 @@ public:
     using GprsModemSierra::GprsModemSierra;
     int Signal() { return static_cast<int>(GetLocked(m_dwSignalPercent)); }
     DWORD RegStatus() { return GetLocked(m_dwRegStatus); }
+    using GprsModemSierra::GetPowerLevelValue;
+    using GprsModemSierra::GetSupportedPowerLevelValue;
     HANDLE AbortEvent() { return m_hAbortEvent; }
 };
 
@@ -468,22 +480,32 @@ TEST_F(SierraModem, APhonebookWriteThatDoesNotReachTheCardIsAFailure)
     ASSERT_TRUE(Open(m_driver));
     ASSERT_TRUE(m_sink.WaitFor(29));
 
+    CLogCapture log;
     CONTACT letters(0, L"Dora", L"12AB");
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&letters.entry, nullptr)) << "digits the card cannot store";
     EXPECT_TRUE(letters.entry.bMerged);
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiAddPhonebookEntry"), 0u);
+    EXPECT_TRUE(log.Contains("GprsModemSierra: WritePhonebookEntry refused a number, the number holds more "
+                             "than 39 digits or a character that is no digit"));
+    EXPECT_FALSE(log.Contains("SwiAddPhonebookEntry failed")) << "the card was never asked";
+    // Refusals are no failures of the card's: they do not use up the failures that are logged.
+    for (int i = 0; i < 5; ++i)
+        m_driver->WritePhonebookEntry(&letters.entry, nullptr);
 
     SWI(SwiRigSetResult)("SwiGetPhonebookSize", 5);
     CONTACT placeless(0, L"Emil", L"777");
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&placeless.entry, nullptr))
         << "no place known for a new entry";
     EXPECT_EQ(ContactAt(0), "Anna:+1234") << "the first entry is not overwritten";
+    EXPECT_TRUE(log.Contains("refused a number, the place of a new entry is not known"));
     SWI(SwiRigSetResult)("SwiGetPhonebookSize", 0xFFFFFFFF);
 
     SWI(SwiRigSetResult)("SwiAddPhonebookEntry", 5);
     CONTACT refused(0, L"Fritz", L"888");
+    refused.entry.bModified = 1; // modified, but without an index it is added
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&refused.entry, nullptr));
     EXPECT_TRUE(refused.entry.bMerged);
+    EXPECT_TRUE(log.Contains("GprsModemSierra: SwiAddPhonebookEntry failed: ERROR (00000005)"));
 
     SWI(SwiRigSetResult)("SwiDeletePhonebookEntry", 5);
     CONTACT removed(1, L"Anna", L"+1234");
@@ -633,6 +655,403 @@ TEST(SierraBinding, TheFirstUsersChoiceHoldsAndEveryUseIsCounted)
     second->Release();
     first->Release();
     EXPECT_EQ(CSierraGsmApi::GetSwiModule(), nullptr);
+}
+
+// Whether the card's radio is disabled, as the card itself answers.
+bool CardRadioDisabled()
+{
+    BYTE disabled = 0xFF;
+    EXPECT_EQ(SWI(SwiGetModemDisable)(&disabled, 1000), 0u);
+    return disabled != 0;
+}
+
+TEST_F(SierraModem, WithoutThePowerApiTheRadioIsSwitchedThroughTheLibrary)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    EXPECT_TRUE(m_driver->QueryPowerLevel());
+    EXPECT_EQ(m_driver->GetPowerLevelValue(), WAN_DEV_POWER_ON) << "read from the card";
+    EXPECT_TRUE(m_driver->QuerySupportedPowerLevel());
+    EXPECT_EQ(m_driver->GetSupportedPowerLevelValue(), DWORD(WAN_DEV_POWER_ON | WAN_DEV_POWER_OFF));
+
+    EXPECT_EQ(m_driver->SetPowerLevel(WAN_DEV_POWER_OFF), WAN_RESULT_OK);
+    EXPECT_TRUE(CardRadioDisabled());
+    EXPECT_TRUE(m_sink.WaitFor(7)) << "the card's report asks the manager to look at the power";
+    EXPECT_TRUE(m_driver->QueryPowerLevel());
+    EXPECT_EQ(m_driver->GetPowerLevelValue(), WAN_DEV_POWER_OFF);
+    EXPECT_EQ(m_driver->SetPowerLevel(WAN_DEV_POWER_DISABLED), WAN_RESULT_FAILED) << "only on and off";
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiSetModemDisable"), 1u);
+
+    // A switch that the card refuses leaves the level unknown: the next query asks the card.
+    SWI(SwiRigSetResult)("SwiSetModemDisable", 5);
+    EXPECT_EQ(m_driver->SetPowerLevel(WAN_DEV_POWER_ON), WAN_RESULT_FAILED);
+    const DWORD reads = SWI(SwiRigCallCount)("SwiGetModemDisable");
+    EXPECT_TRUE(m_driver->QueryPowerLevel());
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiGetModemDisable"), reads + 1);
+    EXPECT_EQ(m_driver->GetPowerLevelValue(), WAN_DEV_POWER_OFF);
+    SWI(SwiRigSetResult)("SwiSetModemDisable", 0xFFFFFFFF);
+    EXPECT_EQ(m_driver->SetPowerLevel(WAN_DEV_POWER_ON), WAN_RESULT_OK);
+    EXPECT_FALSE(CardRadioDisabled());
+}
+
+TEST_F(SierraModem, AModuleThatThePowerApiReportsOnHasItsRadioSwitchedBackOn)
+{
+    SWI(SwiSetModemDisable)(1, 1000); // the radio was left disabled before the host started
+    m_features.UseSierraPowerApi = 1;
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    EXPECT_TRUE(m_driver->QueryPowerLevel());
+    EXPECT_EQ(m_driver->GetPowerLevelValue(), WAN_DEV_POWER_ON);
+    EXPECT_FALSE(CardRadioDisabled()) << "a module that is on never keeps its radio off";
+    EXPECT_EQ(m_driver->SetPowerLevel(WAN_DEV_POWER_ON), WAN_RESULT_OK);
+    EXPECT_EQ(POWER(SwiRigPowerState)(), 1) << "already on: the power API is not asked to switch";
+}
+
+TEST_F(SierraModem, GivesTheSimsAnswerToARand)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    struct CASE
+    {
+        const char* pszRand;
+        bool bAnswered;
+        const char* pszSres;
+        const char* pszKc;
+    };
+    const CASE cases[] = {
+        {"0123456789ABCDEFfedcba9876543210", true, "01234567", "FEDCBA9876543210"},
+        {"0123456789ABCDEFFEDCBA98765432101", true, "01234567", "FEDCBA9876543210"},  // odd last digit
+        {"0123456789ABCDEFFEDCBA9876543210AB", true, "01234567", "FEDCBA9876543210"}, // beyond 16 bytes
+        {"AB", false, nullptr, nullptr},                                              // too short
+        {"01234567G9ABCDEF", false, nullptr, nullptr},                                // not hexadecimal
+    };
+    for (const CASE& c : cases)
+    {
+        char rand[64];
+        std::strcpy(rand, c.pszRand);
+        GSM_TRIPLET triplet = {0, 1, rand, nullptr, nullptr};
+        const DWORD calls = SWI(SwiRigCallCount)("SwiSetSimAuthentication");
+        ASSERT_EQ(m_driver->GetTriplet(&triplet), c.bAnswered) << c.pszRand;
+        if (!c.bAnswered)
+        {
+            EXPECT_EQ(SWI(SwiRigCallCount)("SwiSetSimAuthentication"), calls) << "the SIM is not asked";
+            continue;
+        }
+        EXPECT_EQ(triplet.dwStatus, 0u);
+        EXPECT_STREQ(triplet.pszSres, c.pszSres) << c.pszRand;
+        EXPECT_STREQ(triplet.pszKc, c.pszKc) << c.pszRand;
+        std::free(triplet.pszSres);
+        std::free(triplet.pszKc);
+    }
+    SWI(SwiRigSetResult)("SwiSetSimAuthentication", 5);
+    char rand[] = "0123456789ABCDEF0123456789ABCDEF";
+    GSM_TRIPLET triplet = {0, 1, rand, nullptr, nullptr};
+    EXPECT_FALSE(m_driver->GetTriplet(&triplet));
+    EXPECT_EQ(triplet.pszSres, nullptr);
+}
+
+TEST_F(SierraModem, UnblocksWithThePukThenChangesThePinAndSwitchesItsCheck)
+{
+    SWI(SwiRigSetSim)(2); // PUK required
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(14));
+    EXPECT_EQ(m_driver->GetSimStatus() & (DEV_SIM_READY | DEV_SIM_PUK_REQUIRED), DWORD(DEV_SIM_PUK_REQUIRED));
+    EXPECT_TRUE(m_driver->SetPin(CString("12345678"), CString("4321")));
+    EXPECT_EQ(SWI(SwiRigLastVerifyType)(), 3u) << "unblock PIN with PUK";
+    EXPECT_TRUE(m_sink.WaitFor(16));
+    EXPECT_TRUE(m_driver->GetSimStatus() & DEV_SIM_READY);
+
+    EXPECT_FALSE(m_driver->ChgPin(CString("1111"), CString("9999"), SIM_PIN_REQUIRED)) << "wrong old PIN";
+    EXPECT_TRUE(m_driver->ChgPin(CString("1111"), CString("4321"), SIM_PIN_REQUIRED));
+    const DWORD changes = SWI(SwiRigCallCount)("SwiSetSimPassword");
+    EXPECT_FALSE(m_driver->ChgPin(CString("2222"), CString("1111"), SIM_PUK_REQUIRED)) << "not a PIN";
+    EXPECT_FALSE(m_driver->ChgPin(CString("123456789"), CString("1111"), SIM_PIN_REQUIRED));
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiSetSimPassword"), changes) << "refused without asking the SIM";
+
+    EXPECT_FALSE(m_driver->SetSimSecurity(CString("4321"), false)) << "the old PIN no longer holds";
+    EXPECT_TRUE(m_driver->GetSimStatus() & DEV_SIM_PIN_ENABLED);
+    EXPECT_TRUE(m_driver->SetSimSecurity(CString("1111"), false));
+    EXPECT_FALSE(m_driver->GetSimStatus() & DEV_SIM_PIN_ENABLED);
+    EXPECT_TRUE(m_driver->SetSimSecurity(CString("1111"), true));
+    EXPECT_TRUE(m_driver->GetSimStatus() & DEV_SIM_PIN_ENABLED);
+    EXPECT_FALSE(m_driver->SetSimSecurity(CString("123456789"), false)) << "longer than the record holds";
+}
+
+// The card's own SIM status reports, each as the SIM status word and the event that the manager hears.
+TEST_F(SierraModem, EachSimStateTheCardReportsIsShownInTheStatusWord)
+{
+    SWI(SwiRigSetSim)(0);
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(16));
+    struct CASE
+    {
+        const char* pszState;
+        DWORD dwStatus, dwAction, dwOperation;
+        DWORD dwWord; // without the PIN check and PIN2 bits, which carry over
+        DWORD dwEvent;
+        const char* pszLog;
+    };
+    const CASE cases[] = {
+        {"PUK", 0, 3, 0, 0x0C, 14, nullptr},
+        {"PIN2", 0, 2, 0, 0x20, 14, nullptr},
+        {"PUK2", 0, 4, 0, 0x60, 14, nullptr},
+        {"PIN blocked by a verification", 6, 0, 4, 0x08, 14,
+         "SWI_SIMSTATUSEXP_PIN1Blocked:SWI_PREVIOUSOPERATION_VerifyPIN"},
+        {"PIN2 blocked", 7, 0, 0, 0x40, 14,
+         "SWI_SIMSTATUSEXP_PIN2Blocked:SWI_PREVIOUSOPERATION_None: PUK2 is required"},
+        {"SIM failed", 0, 5, 0, 0x8000, 24, nullptr},
+        {"SIM problem", 2, 0, 0, 0x8000, 24, "GprsModemSierra: SIM problem (2)"},
+        {"ready", 0, 0, 0, 0x01, 16, nullptr},
+    };
+    for (const CASE& c : cases)
+    {
+        CLogCapture log;
+        m_sink.Clear();
+        BYTE record[24] = {17};
+        std::memcpy(record + 8, &c.dwStatus, 4);
+        std::memcpy(record + 12, &c.dwAction, 4);
+        std::memcpy(record + 16, &c.dwOperation, 4);
+        SWI(SwiRigNotify)(record, sizeof(record));
+        ASSERT_TRUE(m_sink.WaitFor(c.dwEvent)) << c.pszState;
+        EXPECT_EQ(m_driver->GetSimStatus() & ~DWORD(DEV_SIM_PIN_ENABLED | DEV_SIM_PIN2_ENABLED), c.dwWord)
+            << c.pszState;
+        if (c.pszLog)
+        {
+            EXPECT_TRUE(log.Contains(c.pszLog)) << c.pszState;
+        }
+    }
+
+    // With only PIN2 asked for, an empty code passes it by.
+    BYTE pin2[24] = {17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    m_sink.Clear();
+    SWI(SwiRigNotify)(pin2, sizeof(pin2));
+    ASSERT_TRUE(m_sink.WaitFor(14));
+    m_sink.Clear();
+    const DWORD verifies = SWI(SwiRigCallCount)("SwiSetSimVerify");
+    EXPECT_TRUE(m_driver->SetPin(CString(), CString()));
+    EXPECT_TRUE(m_sink.WaitFor(16));
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiSetSimVerify"), verifies);
+}
+
+TEST_F(SierraModem, ReadsItsOwnNumberOnceAnOpen)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(29)) << "the phonebook is ready";
+    SWI(SwiRigSetResult)("SwiGetPhonebookEntry", 5);
+    EXPECT_FALSE(m_driver->QuerySubNumber());
+    const DWORD reads = SWI(SwiRigCallCount)("SwiGetPhonebookEntry");
+    EXPECT_EQ(reads, 1u) << "one own number is stored";
+    SWI(SwiRigSetResult)("SwiGetPhonebookEntry", 0xFFFFFFFF);
+    EXPECT_TRUE(m_driver->QuerySubNumber()) << "the lookup is done for this open";
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiGetPhonebookEntry"), reads) << "it waits for the next open";
+    EXPECT_EQ(m_driver->GetSubNumberValue(), "");
+
+    m_driver->CloseDevice();
+    m_sink.Clear();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(29));
+    EXPECT_TRUE(m_driver->QuerySubNumber());
+    EXPECT_EQ(m_driver->GetSubNumberValue(), "4917212345");
+    EXPECT_TRUE(m_driver->QuerySubNumber());
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiGetPhonebookEntry"), reads + 1) << "a known number is not asked again";
+}
+
+// The services that a caller chooses between, as the device interface numbers them.
+constexpr auto SERVICE_FEATURES_AUTOMATIC = static_cast<SERVICE_FEATURES_ENUM>(1);
+constexpr auto SERVICE_FEATURES_GSM = static_cast<SERVICE_FEATURES_ENUM>(2);
+constexpr auto SERVICE_FEATURES_WCDMA = static_cast<SERVICE_FEATURES_ENUM>(4);
+
+TEST_F(SierraModem, ChoosesBetweenGsmAndWcdmaThroughTheCardsBand)
+{
+    struct CASE
+    {
+        DWORD dwAirCardType;
+        DWORD dwWcdmaBand; // 0: the card offers no choice
+    };
+    const CASE cases[] = {{11, 12}, {10, 13}, {12, 13}, {7, 0}};
+    for (const CASE& c : cases)
+    {
+        SWI(SwiRigReset)();
+        SWI(SwiRigSetAirCardType)(c.dwAirCardType);
+        m_driver = Make();
+        ASSERT_TRUE(Open(m_driver));
+        DWORD mask = 0xFF;
+        if (!c.dwWcdmaBand)
+        {
+            EXPECT_EQ(m_driver->GetServiceSelection(&mask), SERVICE_FEATURES_NONE);
+            EXPECT_EQ(mask, 0u);
+            EXPECT_FALSE(m_driver->SelectService(SERVICE_FEATURES_WCDMA));
+            EXPECT_EQ(SWI(SwiRigCallCount)("SwiGetBandInfo"), 0u);
+            Delete(m_driver);
+            continue;
+        }
+        EXPECT_EQ(m_driver->GetServiceSelection(&mask), SERVICE_FEATURES_AUTOMATIC) << c.dwAirCardType;
+        EXPECT_EQ(mask, DWORD(SERVICE_FEATURES_AUTOMATIC | SERVICE_FEATURES_GSM | SERVICE_FEATURES_WCDMA));
+        EXPECT_TRUE(m_driver->SelectService(SERVICE_FEATURES_WCDMA));
+        EXPECT_EQ(SWI(SwiRigBand)(), c.dwWcdmaBand) << c.dwAirCardType;
+        EXPECT_EQ(m_driver->GetServiceSelection(nullptr), SERVICE_FEATURES_WCDMA);
+        EXPECT_FALSE(m_driver->SelectService(SERVICE_FEATURES_WCDMA)) << "already chosen";
+        EXPECT_TRUE(m_driver->SelectService(SERVICE_FEATURES_GSM));
+        EXPECT_EQ(SWI(SwiRigBand)(), 11u);
+        EXPECT_TRUE(m_driver->SelectService(SERVICE_FEATURES_AUTOMATIC));
+        EXPECT_EQ(SWI(SwiRigBand)(), 0xFFFFu);
+        SWI(SwiRigSetResult)("SwiGetBandInfo", 5);
+        EXPECT_EQ(m_driver->GetServiceSelection(&mask), SERVICE_FEATURES_NONE);
+        EXPECT_EQ(mask, 0u);
+        EXPECT_FALSE(m_driver->SelectService(SERVICE_FEATURES_GSM));
+        Delete(m_driver);
+    }
+}
+
+// The library's power notification: the card was reset or lost its power. The manager hears it once an
+// open, as a removal or, on a module that the power API serves, as a reset.
+TEST_F(SierraModem, APowerNotificationIsReportedOnceAnOpen)
+{
+    struct CASE
+    {
+        BOOL bPowerApi;
+        DWORD dwReport;
+        DWORD dwOther;
+    };
+    for (const CASE& c : {CASE{FALSE, 23, 26}, CASE{TRUE, 26, 23}})
+    {
+        WaitingLog log;
+        m_sink.Clear();
+        m_features.UseSierraPowerApi = c.bPowerApi;
+        m_driver = Make();
+        ASSERT_TRUE(Open(m_driver));
+        for (BYTE value : {BYTE(1), BYTE(2)})
+        {
+            const BYTE power[12] = {24, 0, 0, 0, 0, 0, 0, 0, value, 0, 0, 0};
+            SWI(SwiRigNotify)(power, sizeof(power));
+        }
+        ASSERT_TRUE(log.WaitFor("GprsModemSierra: SWI_NOTIFY_Power (2)")) << "both were handled";
+        EXPECT_EQ(m_sink.Count(c.dwReport), 1u) << c.bPowerApi;
+        EXPECT_EQ(m_sink.Count(c.dwOther), 0u) << c.bPowerApi;
+
+        // The next open hears it again.
+        m_driver->CloseDevice();
+        ASSERT_TRUE(Open(m_driver));
+        const BYTE power[12] = {24, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0};
+        SWI(SwiRigNotify)(power, sizeof(power));
+        EXPECT_TRUE(m_sink.WaitForCount(c.dwReport, 2)) << c.bPowerApi;
+        Delete(m_driver);
+    }
+}
+
+// What the port monitor heard the card write.
+class HeardOnPort
+{
+public:
+    static void Monitor(void* context, BYTE* data, DWORD length, PORT_MONITOR_DATA_TYPE kind)
+    {
+        auto* self = static_cast<HeardOnPort*>(context);
+        if (kind != PORT_MONITOR_RX)
+            return;
+        std::lock_guard<std::mutex> lock(self->m_lock);
+        self->m_text.append(reinterpret_cast<const char*>(data), length);
+        self->m_changed.notify_all();
+    }
+    bool WaitFor(const std::string& text)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
+                                  [&] { return m_text.find(text) != std::string::npos; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::string m_text;
+};
+
+// The card's AT port, which the driver borrows from the generic modem for monitoring, raw data and
+// circuit-data dial-up, is a simulated card on a cable.
+class SierraAtPort : public SierraModem
+{
+protected:
+    static constexpr UINT kAtPort = 5;
+    bool OpenOnAtPort(TestableSierra* driver) { return driver->OpenDevice("COM5", &m_sink, 115200); }
+    static bool SendRaw(TestableSierra* driver, const char* text)
+    {
+        return driver->SendRawData(reinterpret_cast<const BYTE*>(text),
+                                   static_cast<DWORD>(std::strlen(text)));
+    }
+    size_t Heard(const std::string& line)
+    {
+        const auto lines = m_card.Received();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    rig::CNullModemCable m_cable{kAtPort};
+    rig::CSimModem m_card{kAtPort};
+};
+
+TEST_F(SierraAtPort, ARawSendBorrowsThePortAndHandsItBackWithTheRegistrationAsTheLibraryReportedIt)
+{
+    m_driver = Make();
+    ASSERT_TRUE(OpenOnAtPort(m_driver));
+    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+    ASSERT_EQ(m_driver->RegStatus(), 1u);
+
+    EXPECT_TRUE(SendRaw(m_driver, "AT+CSQ\r"));
+    EXPECT_EQ(Heard("AT+CSQ"), 1u) << "the raw data reached the card over its AT port";
+    EXPECT_EQ(m_driver->RegStatus(), 1u) << "handing the port back leaves the registration alone";
+    EXPECT_EQ(m_driver->GetNwkOprIdValue(), "262010");
+    EXPECT_TRUE(SendRaw(m_driver, "AT+CSQ\r"));
+    EXPECT_EQ(Heard("ATE0"), 2u) << "each send opened the port afresh: the first one handed it back";
+}
+
+// The port monitor's thread and the event processor may borrow the port at once.
+TEST_F(SierraAtPort, AMonitorThatComesDuringARawSendShareItsOpeningAndKeepsThePortAfterIt)
+{
+    m_driver = Make();
+    ASSERT_TRUE(OpenOnAtPort(m_driver));
+    m_card.Answer("AT+VRAW", ""); // the card never answers this one: the send waits out its time
+    m_card.HoldNextAnswer("ATE0");
+    bool sent = false;
+    std::thread sender([&] { sent = SendRaw(m_driver, "AT+VRAW\r"); });
+    ASSERT_TRUE(m_card.WaitHeld(kEventWaitMs)) << "the raw send is opening the port";
+
+    HeardOnPort heard;
+    std::atomic<bool> asking{false};
+    std::thread monitor(
+        [&]
+        {
+            asking = true;
+            m_driver->SetMonitor(&HeardOnPort::Monitor, &heard);
+        });
+    while (!asking)
+        ::Sleep(1);
+    m_card.ReleaseHeld();
+    monitor.join();
+    sender.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(Heard("ATE0"), 1u) << "the port was opened once";
+
+    m_card.Inject("RING");
+    EXPECT_TRUE(heard.WaitFor("RING")) << "the monitor kept the port that the raw send opened";
+    EXPECT_TRUE(m_driver->SetMonitor(nullptr, nullptr));
+    EXPECT_TRUE(SendRaw(m_driver, "AT\r"));
+    EXPECT_EQ(Heard("ATE0"), 2u) << "the monitor's end handed the port back";
+}
+
+TEST_F(SierraAtPort, ACardThatLostPowerIsSentRawDataWithoutItsPortBeingOpened)
+{
+    m_driver = Make();
+    ASSERT_TRUE(OpenOnAtPort(m_driver));
+    HeardOnPort heard;
+    ASSERT_TRUE(m_driver->SetMonitor(&HeardOnPort::Monitor, &heard));
+    const BYTE power[12] = {24, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    SWI(SwiRigNotify)(power, sizeof(power));
+    ASSERT_TRUE(m_sink.WaitFor(23)) << "the card is reported gone";
+    m_card.ClearReceived();
+    SendRaw(m_driver, "AT+CSQ\r");
+    EXPECT_EQ(Heard("ATE0"), 0u) << "the port is not opened again";
+    EXPECT_EQ(Heard("AT+CSQ"), 0u) << "the port was closed when the power went";
 }
 
 } // namespace

@@ -16,8 +16,10 @@
 // Threads: the connection manager's event processor and caller threads call the operations; the
 // notification thread runs HandleNotification while it holds the dispatch mutex, which open, close and
 // the power operations take too. s_InstanceLock guards s_pThis, the device-open flag as the callbacks
-// see it, m_bGenericPortOpen and m_bPowerLost; the device lock guards the power words and the service
-// type word. Only one instance serves the card at a time.
+// see it, the borrowed AT port (m_bGenericPortOpen, m_bMonitorOnPort and the port's opening and
+// closing, which the port monitor's thread and the event processor both do) and m_bPowerLost; the
+// device lock guards the power words and the service type word. Only one instance serves the card at a
+// time.
 #pragma once
 
 #include "device/sdk/call_and_wait.h"
@@ -160,6 +162,8 @@ protected:
     // The library's phonebook storage of a storage mask (the first of the low eight bits decides), and back.
     static bool TranslateMemType(DWORD storage, SWI_TYPE_Phonebook* type);
     static DWORD TranslateMemType(SWI_TYPE_Phonebook type);
+    // Marks an entry whose number was not written because the card cannot hold it, and says why.
+    static void RefusePhonebookNumber(PHONEBOOK_ENTRY& entry, const char* pszReason);
 
     bool StartStage1Notifications();
     void PauseEventDispatchThread();
@@ -174,9 +178,12 @@ private:
     // Closes the library's link after a failed open: callback off, link closed, queue cleared.
     void AbandonOpen(bool bUnregisterCallback);
     void UnregisterPowerCallback();
-    // Closes the inherited AT transport only, leaving the registration state as it is.
-    void CloseGenericPort();
-    bool OpenGenericPort();
+    // The borrowed AT port, both under s_InstanceLock. The open is true only when this call opened the
+    // port, so that a borrower hands back only what it opened itself; it leaves a port open already.
+    // The close ends the borrow: it closes the inherited AT transport only, leaving the registration
+    // state as it is.
+    bool OpenGenericPortLocked();
+    void CloseGenericPortLocked();
     bool IsPowerApiRoad();
     // The device's abort events, for the waits on a notification's answer.
     SDK_WAIT_RESULT WaitForNotification(HANDLE hEvent, DWORD timeoutMs);
@@ -276,6 +283,8 @@ private:
     bool m_bSmsListStale = true;
     DWORD m_eSmsReadStatus = 0;
     volatile BOOL m_bGenericPortOpen = FALSE;
+    // The port monitor uses the borrowed port, so a raw send that opened it leaves it open.
+    bool m_bMonitorOnPort = false;
     volatile BOOL m_bPowerLost = FALSE;
     BOOL m_bPowerChangedToOff = FALSE;
     BOOL m_bMustInternalClosePort = FALSE;

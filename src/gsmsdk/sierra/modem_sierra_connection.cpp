@@ -408,11 +408,7 @@ bool GprsModemSierra::Connect(HWND hWnd)
     {
         {
             CSingleLock lock(&s_InstanceLock, TRUE);
-            if (m_bGenericPortOpen)
-            {
-                m_bGenericPortOpen = FALSE;
-                CloseGenericPort();
-            }
+            CloseGenericPortLocked();
         }
         const bool connected = GprsModemGeneric::Connect(hWnd);
         if (!connected)

@@ -520,11 +520,7 @@ void GprsModemSierra::CloseDevice(int bKeepPowerWatch)
     {
         CSingleLock lock(&s_InstanceLock, TRUE);
         m_bPortOpen = 0;
-        if (m_bGenericPortOpen)
-        {
-            m_bGenericPortOpen = FALSE;
-            CloseGenericPort();
-        }
+        CloseGenericPortLocked();
     }
     ResumeEventDispatchThread();
     CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra closed");

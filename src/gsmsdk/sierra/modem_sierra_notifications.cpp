@@ -102,11 +102,7 @@ void GprsModemSierra::OnPowerLost()
     CSingleLock lock(&s_InstanceLock, TRUE);
     if (!s_pThis)
         return;
-    if (s_pThis->m_bGenericPortOpen)
-    {
-        s_pThis->CloseGenericPort();
-        s_pThis->m_bGenericPortOpen = FALSE;
-    }
+    s_pThis->CloseGenericPortLocked();
     s_pThis->m_bPowerLost = TRUE;
 }
 

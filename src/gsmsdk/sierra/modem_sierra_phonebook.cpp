@@ -208,6 +208,13 @@ bool GprsModemSierra::GetPhonebookEntries(DWORD storage, CPhonebook& phonebook)
     return result;
 }
 
+void GprsModemSierra::RefusePhonebookNumber(PHONEBOOK_ENTRY& entry, const char* pszReason)
+{
+    // Refused before any library call: no failure of the card's, so not counted among them.
+    CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: WritePhonebookEntry refused a number, %s", pszReason);
+    entry.bMerged = 1;
+}
+
 bool GprsModemSierra::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO*)
 {
     if (!entry || !entry->pNumbers || entry->pNumbers->GetSize() == 0)
@@ -253,7 +260,6 @@ bool GprsModemSierra::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO
         SWI_STRUCT_PhonebookEntry record = {};
         record.dwSize = sizeof(record);
         record.ePhonebookType = type;
-        bool bStorable = true;
         if (field.dwTag != 0)
         {
             record.dwIndex = field.dwTag - 1;
@@ -262,9 +268,13 @@ bool GprsModemSierra::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO
         {
             // A new entry goes after the used ones; without the count there is no safe place for it.
             SWI_STRUCT_PhonebookSize size;
-            bStorable = ReadPhonebookSize(size, false);
-            if (bStorable)
-                record.dwIndex = size.dwSimEntries - size.dwSimFree;
+            if (!ReadPhonebookSize(size, false))
+            {
+                RefusePhonebookNumber(*entry, "the place of a new entry is not known");
+                result = false;
+                continue;
+            }
+            record.dwIndex = size.dwSimEntries - size.dwSimFree;
         }
         const WCHAR* text = field.szNumber;
         if (field.dwTypeOfAddress == kInternational)
@@ -274,6 +284,7 @@ bool GprsModemSierra::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO
                 ++text;
         }
         DWORD digits = 0;
+        bool bStorable = true;
         for (; *text && bStorable; ++text)
         {
             // The card stores decimal digits only; any other character would become a wrong digit.
@@ -282,21 +293,27 @@ bool GprsModemSierra::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO
             else
                 record.abDigits[digits++] = static_cast<BYTE>(*text - L'0');
         }
+        if (!bStorable)
+        {
+            RefusePhonebookNumber(*entry,
+                                  "the number holds more than 39 digits or a character that is no digit");
+            result = false;
+            continue;
+        }
         record.dwNumberLength = digits;
         ::WideCharToMultiByte(CP_ACP, 0, entry->szName, -1, record.szName, static_cast<int>(kMaxNameChars),
                               nullptr, nullptr);
         record.szName[kMaxNameChars] = '\0';
         record.bPresent = 1;
         const bool bEdit = entry->bModified && field.dwTag > 0;
-        const SWI_RCODE code = !bStorable ? SWI_RCODE_NOT_SUPPORTED
-                               : bEdit
-                                   ? m_pSierraGsmApi->m_SwiEditPhonebookEntry(&record, kPhonebookTimeoutMs)
-                                   : m_pSierraGsmApi->m_SwiAddPhonebookEntry(&record, kPhonebookTimeoutMs);
+        const SWI_RCODE code = bEdit ? m_pSierraGsmApi->m_SwiEditPhonebookEntry(&record, kPhonebookTimeoutMs)
+                                     : m_pSierraGsmApi->m_SwiAddPhonebookEntry(&record, kPhonebookTimeoutMs);
         if (code != SWI_RCODE_OK)
         {
+            // The log names the call that was made: a modified entry without an index is added.
             if (CountPhonebookFailure())
                 CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: %s failed: ERROR (%08x)\n",
-                                  entry->bModified ? "SwiEditPhonebookEntry" : "SwiAddPhonebookEntry",
+                                  bEdit ? "SwiEditPhonebookEntry" : "SwiAddPhonebookEntry",
                                   static_cast<unsigned>(code));
             entry->bMerged = 1;
             result = false;

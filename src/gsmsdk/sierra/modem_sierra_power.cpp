@@ -192,10 +192,9 @@ bool GprsModemSierra::QuerySupportedPowerLevel()
 // --- the borrowed AT port
 // --------------------------------------------------------------------------------------
 
-bool GprsModemSierra::OpenGenericPort()
+bool GprsModemSierra::OpenGenericPortLocked()
 {
-    CSingleLock lock(&s_InstanceLock, TRUE);
-    if (!m_bPortOpen || m_bPowerLost)
+    if (m_bGenericPortOpen || !m_bPortOpen || m_bPowerLost)
         return false;
     // The generic modem opens only a closed device; the driver's own flag is kept aside meanwhile.
     const BYTE open = m_bPortOpen;
@@ -207,44 +206,47 @@ bool GprsModemSierra::OpenGenericPort()
     return opened;
 }
 
-void GprsModemSierra::CloseGenericPort()
+void GprsModemSierra::CloseGenericPortLocked()
 {
-    // Only the transport: the registration that the library reported stays as it is.
+    if (!m_bGenericPortOpen)
+        return;
+    m_bGenericPortOpen = FALSE;
+    m_bMonitorOnPort = false;
     if (m_pModemComm)
         m_pModemComm->CloseComm();
 }
 
 bool GprsModemSierra::SetMonitor(PORT_MONITOR_CALLBACK callback, void* context)
 {
-    if (callback)
     {
-        if (!m_bGenericPortOpen)
-            OpenGenericPort();
-    }
-    else
-    {
+        // The port monitor's thread and the event processor both borrow the port: the test of whether
+        // it is open and the open itself are one step.
         CSingleLock lock(&s_InstanceLock, TRUE);
-        if (m_bGenericPortOpen)
+        if (callback)
         {
-            m_bGenericPortOpen = FALSE;
-            CloseGenericPort();
+            OpenGenericPortLocked();
+            m_bMonitorOnPort = m_bGenericPortOpen;
         }
+        else
+            CloseGenericPortLocked();
     }
     return GprsModemGeneric::SetMonitor(callback, context);
 }
 
 bool GprsModemSierra::SendRawData(const BYTE* data, DWORD length)
 {
-    const bool bOwnsPort = !m_bGenericPortOpen && OpenGenericPort();
+    bool bOwnsPort = false;
+    {
+        CSingleLock lock(&s_InstanceLock, TRUE);
+        bOwnsPort = OpenGenericPortLocked();
+    }
     const bool result = GprsModemGeneric::SendRawData(data, length);
     if (bOwnsPort)
     {
         CSingleLock lock(&s_InstanceLock, TRUE);
-        if (m_bGenericPortOpen)
-        {
-            m_bGenericPortOpen = FALSE;
-            CloseGenericPort();
-        }
+        // A monitor that came while the data went out keeps the port.
+        if (!m_bMonitorOnPort)
+            CloseGenericPortLocked();
     }
     return result;
 }

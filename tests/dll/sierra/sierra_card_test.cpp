@@ -13,9 +13,11 @@
 #include "story_caller.h"
 #include "story_log.h"
 
+#include "rig/null_modem_cable.h"
 #include "rig/outgoing_sms.h"
 #include "rig/program_folder.h"
 #include "rig/setup_device.h"
+#include "rig/sim_modem/sim_modem.h"
 #include "rig/swi_gsm/swi_rig_access.h"
 
 #include <wan/wan.h>
@@ -346,7 +348,10 @@ TEST_F(SierraCard, APhonebookChangeThatTheCardRefusesIsReportedFailed)
     EXPECT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &anna.header), WAN_RESULT_FAILED) << "edit";
     EXPECT_EQ(wan->DeleteEntry(WAN_DEV_MEM_SM, 4), WAN_RESULT_FAILED) << "delete";
     CALLER_ENTRY letters(L"Dora", L"12AB", 0, WAN_DEV_MEM_SM);
+    const StoryLog log;
     EXPECT_EQ(wan->AddEntry(WAN_DEV_MEM_SM, &letters.header), WAN_RESULT_FAILED) << "digits it cannot store";
+    EXPECT_TRUE(log.Contains("GprsModemSierra: WritePhonebookEntry refused a number")) << "said as it is";
+    EXPECT_FALSE(log.Contains("SwiAddPhonebookEntry failed")) << "not as a failure of the card's";
 
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiAddPhonebookEntry"), 1u) << "the letters never reach the card";
     EXPECT_EQ(SWI(SwiRigCallCount)("SwiEditPhonebookEntry"), 1u);
@@ -445,6 +450,79 @@ TEST_F(SierraCard, RefusesUssdAsNotSupportedWhileItsAtPortIsClosed)
     EXPECT_TRUE(wan->QueryAvailableOperators());
     ASSERT_TRUE(caller.WaitFor("OperatorInfoReady(list)")) << caller.Story();
     EXPECT_EQ(caller.Count("UssdMessage"), 0u) << caller.Story();
+}
+
+// A caller that also keeps what its device monitor heard from the card.
+class MonitoringCaller : public StoryCaller
+{
+public:
+    bool DeviceMonitor(BYTE* data, DWORD length, DEV_MON_DATA_TYPE_ENUM kind, DWORD) override
+    {
+        if (kind == DEV_MON_DATA_RX && data)
+        {
+            std::lock_guard<rig::CSlimLock> lock(m_heardLock);
+            m_heard.append(reinterpret_cast<const char*>(data), length);
+        }
+        Notice("DeviceMonitor");
+        return true;
+    }
+    bool Heard(const std::string& text)
+    {
+        std::lock_guard<rig::CSlimLock> lock(m_heardLock);
+        return m_heard.find(text) != std::string::npos;
+    }
+
+private:
+    rig::CSlimLock m_heardLock;
+    std::string m_heard;
+};
+
+// The card's AT port, which the driver borrows for the caller's device monitor and raw data, is a
+// simulated card on a cable.
+class SierraCardAtPort : public SierraCard
+{
+protected:
+    size_t CardHeard(const std::string& line)
+    {
+        const auto lines = m_card.Received();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    void CreateMonitoring()
+    {
+        wan = CreateWanInterface(&monitoring, nullptr, HKEY_CURRENT_USER, "Velnor", "WanTest");
+        ASSERT_NE(wan, nullptr);
+    }
+
+    rig::CNullModemCable m_cable{31};
+    rig::CSimModem m_card{31};
+    MonitoringCaller monitoring;
+};
+
+TEST_F(SierraCardAtPort, TheCallersRawDataGoesOverTheBorrowedPortWhileItsMonitorListens)
+{
+    SWI(SwiRigSetSim)(0);
+    PlugPort();
+    CreateMonitoring();
+    wan->Open();
+    ASSERT_TRUE(monitoring.WaitFor("NetworkAvailable")) << monitoring.Story();
+
+    ASSERT_TRUE(wan->StartDeviceMonitor());
+    ASSERT_TRUE(m_card.WaitForCommand("ATE0", kRigWaitMs)) << "the monitor borrows the AT port";
+    const BYTE csq[] = {'A', 'T', '+', 'C', 'S', 'Q', '\r'};
+    ASSERT_TRUE(wan->SendRawData(csq, sizeof csq));
+    ASSERT_TRUE(monitoring.WaitUntil([&] { return monitoring.Heard("+CSQ:"); })) << "the card's answer";
+    EXPECT_EQ(CardHeard("ATE0"), 1u) << "the raw data went over the monitor's port";
+
+    // Without the monitor a raw send borrows the port for itself and hands it back.
+    ASSERT_TRUE(wan->StopDeviceMonitor());
+    ASSERT_TRUE(wan->SendRawData(csq, sizeof csq));
+    ASSERT_TRUE(monitoring.WaitUntil([&] { return CardHeard("AT+CSQ") == 2; }));
+    EXPECT_EQ(CardHeard("ATE0"), 2u);
+
+    // Handing the port back leaves the card on its network: a scan still finds its operators.
+    EXPECT_EQ(monitoring.Count("NoService"), 0u) << monitoring.Story();
+    EXPECT_TRUE(wan->QueryAvailableOperators());
+    EXPECT_TRUE(monitoring.WaitFor("OperatorInfoReady(list)")) << monitoring.Story();
 }
 
 #endif

@@ -94,6 +94,7 @@ struct STATE
     DWORD dwLastVerifyType = 0;
     size_t nNextNetwork = 0;
     BYTE bRadioDisabled = 0;
+    DWORD dwBand = 0xFFFF;      // the band in use: automatic, GSM (11) or WCDMA (12)
     DWORD dwActiveProfile = 0;  // 0: no session
     DWORD dwWriteProtected = 0; // bit n: profile n may not be written
     std::string strApn[17];     // what each profile holds
@@ -327,6 +328,7 @@ extern "C"
         s.dwLastVerifyType = 0;
         s.nNextNetwork = 0;
         s.bRadioDisabled = 0;
+        s.dwBand = 0xFFFF;
         s.dwActiveProfile = 0;
         s.dwWriteProtected = 0;
         for (std::string& apn : s.strApn)
@@ -586,6 +588,13 @@ extern "C"
         return s.dwLastVerifyType;
     }
 
+    DWORD __cdecl SwiRigBand()
+    {
+        STATE& s = State();
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
+        return s.dwBand;
+    }
+
     // --- the library
     // ----------------------------------------------------------------------------------------------
 
@@ -763,9 +772,11 @@ extern "C"
     DWORD __cdecl SwiSetSimAuthentication(void* record, DWORD)
     {
         SCRIPTED("SwiSetSimAuthentication");
-        Write<DWORD>(record, 20, 0xA1B2C3D4);
+        // The SIM's algorithm: SRES is the RAND's first four bytes, Kc its last eight.
+        const BYTE* rand = static_cast<const BYTE*>(record) + 4;
+        Write<DWORD>(record, 20, DWORD(rand[0]) << 24 | DWORD(rand[1]) << 16 | DWORD(rand[2]) << 8 | rand[3]);
         for (int i = 0; i < 8; ++i)
-            Write<BYTE>(record, 24 + i, BYTE(0x10 + i));
+            Write<BYTE>(record, 24 + i, rand[8 + i]);
         return kOk;
     }
 
@@ -925,17 +936,22 @@ extern "C"
 
     DWORD __cdecl SwiGetBandInfo(void* record, DWORD)
     {
-        SCRIPTED("SwiGetBandInfo");
+        SCRIPTED_LOCKED("SwiGetBandInfo");
         Write<DWORD>(record, 4, 2);
-        Write<DWORD>(record, 8, 0xFFFF);
+        Write<DWORD>(record, 8, s.dwBand);
         Write<DWORD>(record, 12, 11);
         Write<DWORD>(record, 16, 12);
         return kOk;
     }
 
-    DWORD __cdecl SwiSetBandInfo(const void*, DWORD)
+    DWORD __cdecl SwiSetBandInfo(const void* record, DWORD)
     {
         SCRIPTED("SwiSetBandInfo");
+        {
+            STATE& s = State();
+            std::lock_guard<rig::CSlimLock> lock(s.Lock);
+            s.dwBand = Read<DWORD>(record, 4);
+        }
         BUILDER(9).Send();
         return kOk;
     }

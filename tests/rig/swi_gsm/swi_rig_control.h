@@ -35,6 +35,8 @@ extern "C"
     BOOL __cdecl SwiRigWaitDelivered(DWORD timeoutMs);
     // The ids of the last verify request and its codes, for assertions.
     DWORD __cdecl SwiRigLastVerifyType();
+    // The band the card uses: 0xFFFF automatic (after a reset), else the last one set.
+    DWORD __cdecl SwiRigBand();
     // The MCC and MNC of the network record that the last manual selection handed back, as coded there.
     void __cdecl SwiRigLastSelection(DWORD* mcc, DWORD* mnc);
     // While set, an operator selection is accepted but the card never reports its outcome.
