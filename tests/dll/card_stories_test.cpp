@@ -4,6 +4,7 @@
 #include "card_story.h"
 #include "story_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -69,6 +70,60 @@ TEST_F(LockedCardStory, AWrongPinIsRefusedAndNeverLogged)
     EXPECT_NE(written.find("CPIN"), std::string::npos) << "the PIN commands are logged, masked";
     EXPECT_EQ(written.find("9731"), std::string::npos);
     EXPECT_EQ(written.find("1234"), std::string::npos);
+}
+
+// The card confirms a code with "+CPIN: READY" before its OK: the code is taken at once, the SIM is
+// unlocked and no command runs into its time-out.
+void UnlocksACardThatConfirmsWithReady(rig::CSimModem& card, CWanImplementation* wan, StoryCaller& caller,
+                                       const char* code, const char* puk)
+{
+    card.WithState([](rig::CSimCardState& state) { state.ways.pinConfirmedWithReady = true; });
+    StoryLog log;
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("CardLocked")) << caller.Story();
+    const DWORD given = GetTickCount();
+    EXPECT_TRUE(wan->SetPin(CString(code), CString(puk)));
+    ASSERT_TRUE(caller.WaitFor("CardUnlocked")) << caller.Story();
+    EXPECT_LT(GetTickCount() - given, 5000u) << "the code's OK woke nobody";
+    ASSERT_TRUE(caller.WaitFor("NetworkAvailable")) << caller.Story();
+    EXPECT_EQ(log.Since().find("Response Timeout"), std::string::npos) << log.Since();
+}
+
+TEST_F(LockedCardStory, APinThatTheCardConfirmsWithReadyUnlocksItAtOnce)
+{
+    UnlocksACardThatConfirmsWithReady(Card(), wan, caller, "1234", "");
+    EXPECT_TRUE(Card().State().sim.pinVerified);
+}
+
+TEST_F(LockedCardStory, APukThatTheCardConfirmsWithReadyUnlocksItAtOnce)
+{
+    Card().WithState([](rig::CSimCardState& state) { state.sim.codes.pinLeft = 0; });
+    UnlocksACardThatConfirmsWithReady(Card(), wan, caller, "4711", "12345678");
+    EXPECT_EQ(Card().State().sim.codes.pin, "4711");
+}
+
+TEST_F(CardStory, ACardThatIgnoresOneCommandLosesThatCommandAlone)
+{
+    // The packet registration query of the start-up goes unanswered; the commands after it do not.
+    Card().WithState([](rig::CSimCardState& state) { state.ways.ignoreOnce = "AT+CGREG?"; });
+    StoryLog log;
+    OpenUntilRegistered();
+    ASSERT_TRUE(Card().WaitForCommand("AT+CREG?", 20000)) << CardCommands();
+    const std::vector<std::string> received = Card().Received();
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(),
+                            [](const std::string& line)
+                            { return line.rfind("AT+CNMI=", 0) == 0 && line.rfind("AT+CNMI=?", 0) != 0; }))
+        << "the card offered its message indications, so they are switched on\n"
+        << CardCommands();
+    const std::string written = log.Since();
+    size_t timeouts = 0;
+    for (size_t at = written.find("Response Timeout"); at != std::string::npos;
+         at = written.find("Response Timeout", at + 1))
+    {
+        ++timeouts;
+        EXPECT_EQ(written.compare(written.find('[', at), 12, "[AT+CGREG?\\r"), 0) << written.substr(at, 80);
+    }
+    EXPECT_EQ(timeouts, 1u);
 }
 
 TEST_F(CardStory, AnUnlockedCardIsFoundAndRegistersWithoutAskingForAPin)

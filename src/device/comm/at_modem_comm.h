@@ -8,13 +8,21 @@
 // and wakes the sender. Unsolicited result codes travel the same road: lines whose prefix has a parser,
 // arriving when nobody waits.
 //
+// A final result always ends the exchange it belongs to and wakes its sender: a pending parser that
+// completes at OK or ERROR gives its own code together with the final result's bit, and a query ends on
+// its parser's code or on a final result, so a card may confirm a command with an information line or
+// answer a listing with nothing but OK.
+//
 // Exchanges are kept apart: when a sender gives up before the card's final result (time-out, abort),
-// the card still owes that result, and the lines arriving until it comes belong to the abandoned
-// exchange. They reach only the registered parsers, as unsolicited lines would, and never a one-shot or
-// pending parser nor the next sender. A card that dropped the command costs at most the one exchange
-// whose answer settles the debt, because the debt lapses once a late answer is no longer expected
-// (LATE_ANSWER_SLACK_MS after the abandoned exchange's time-out has run out a second time), and an
-// exchange that settled a debt leaves none of its own when it gives up.
+// the card still owes that result. An exchange whose final result came owes nothing, even if that
+// result woke nobody. While an answer is owed and nobody waits, what arrives belongs to the abandoned
+// exchange and reaches only the registered parsers, as unsolicited lines would, never a one-shot or
+// pending parser. While an answer is owed and a sender waits, the card's lines are held until it is
+// clear whose they are: a card answers in order, so when a second final result follows the first,
+// the first one's answer was the late one; when the line stays quiet for ANSWER_SETTLE_MS after the
+// first, the card had dropped the abandoned command and the answer is the waiting sender's. A card that
+// ignores one command thus costs that command alone. The debt lapses once a late answer is no longer
+// expected (LATE_ANSWER_SLACK_MS after the abandoned exchange's time-out has run out a second time).
 //
 // Threads: senders (the event processor, driver threads) call the operations; parsers run on RxAT.
 // m_csData guards the parser table, the pending and one-shot parsers, the expected code, the exchange
@@ -36,6 +44,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,6 +74,10 @@ public:
     // How much later than its own time-out an abandoned exchange's answer may still be read: a polled
     // port takes up to a poll interval and a read's time-out to hand bytes over.
     static constexpr DWORD LATE_ANSWER_SLACK_MS = 1000;
+    // How long the line must stay quiet after a final result, while an answer is owed, before that
+    // result is taken for the waiting sender's: longer than a card takes to answer a command it had
+    // queued behind the one it was late with.
+    static constexpr DWORD ANSWER_SETTLE_MS = 1000;
     static constexpr const char* TIMEOUTS_KEY = "Wan\\Timeouts";
     static constexpr const char* DEFAULT_TIMEOUT_VALUE = "Default";
 
@@ -201,6 +214,16 @@ private:
     // at_receiver.cpp
     static UINT __cdecl RxThreadProc(LPVOID pThis);
     void RxThread();
+    // Holds what arrives while an answer is owed and a sender waits, or hands it on to DispatchLines.
+    void ReceiveText(std::string text);
+    // Decides whose the held text is once it can be told (bQuiet: the settle time has passed), and
+    // dispatches it; returns with the text still held while it cannot be told.
+    void SettleHeld(bool bQuiet);
+    // Dispatches whatever is held, as the owed answer while one is owed.
+    void FlushHeld();
+    // The milliseconds RxAT may sleep before held text must be settled, INFINITE when none is held.
+    DWORD HeldSettleWait();
+    void DispatchLines(const std::string& text);
     void ProcessLine(const CString& prefix, int lineStart);
     // Calls a parser with the response from index from on: a line's own parser gets its line, the
     // pending parser the whole response.
@@ -241,9 +264,11 @@ private:
     void* m_pLineCompleteContext = nullptr;
     CRITICAL_SECTION* m_pDeviceLock;
 
-    // The final result of an abandoned exchange that the card still owes, and whether the exchange in
-    // progress has seen such a debt settled.
+    // The final result of an abandoned exchange that the card still owes, whether the exchange in
+    // progress has had a final result of its own, and what arrived while it cannot yet be told whose.
     bool m_bAnswerOwed = false;
     DWORD m_dwOwedUntil = 0; // tick count at which the owed answer is no longer expected
-    bool m_bDebtSettled = false;
+    bool m_bFinalSeen = false;
+    std::string m_strHeld;
+    DWORD m_dwSettleAt = 0; // tick count at which a held final result is the waiting sender's
 };

@@ -7,6 +7,7 @@
 #include <support/sondrel/diagnostic.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -21,9 +22,74 @@ constexpr const char* FINAL_OK = "OK";
 constexpr const char* FINAL_ERROR = "ERROR"; // "ERROR" and every result that begins with it
 constexpr int FINAL_ERROR_LENGTH = 5;
 
+// The error results of 3GPP TS 27.007 and 27.005 that end a command as ERROR does; their parsers say
+// so when they run, but held text must be told apart before any parser sees it.
+constexpr const char* FINAL_ERROR_RESULTS[] = {"+CME ERROR", "+CMS ERROR"};
+
 bool IsFinal(DWORD code)
 {
     return (code & (AT_RESPONSE_OK | AT_RESPONSE_ERROR)) != 0;
+}
+
+bool IsFinalResultPrefix(CString prefix)
+{
+    prefix.MakeUpper();
+    if (prefix == FINAL_OK || prefix.Left(FINAL_ERROR_LENGTH) == FINAL_ERROR)
+        return true;
+    return std::any_of(std::begin(FINAL_ERROR_RESULTS), std::end(FINAL_ERROR_RESULTS),
+                       [&](const char* result) { return prefix == result; });
+}
+
+// One line of received text: its prefix runs from start to prefixEnd (at a colon or a line end), the
+// whole line with its line end from start to next.
+struct RECEIVED_LINE
+{
+    size_t start;
+    size_t prefixEnd;
+    size_t next;
+};
+
+// Calls f for each line of text, blanks before a line and empty tokens skipped, until f returns false.
+template <class F> void ForEachLine(const std::string& text, F f)
+{
+    size_t position = 0;
+    while (position < text.size())
+    {
+        position = text.find_first_not_of(BLANK, position);
+        if (position == std::string::npos)
+            return;
+        size_t prefixEnd = text.find_first_of(PREFIX_ENDS, position);
+        if (prefixEnd == position)
+        {
+            ++position; // an empty token
+            continue;
+        }
+        if (prefixEnd == std::string::npos)
+            prefixEnd = text.size();
+        size_t lineEnd = prefixEnd;
+        if (prefixEnd < text.size() && text[prefixEnd] == ':')
+            lineEnd = std::min(text.find_first_of(LINE_ENDS, prefixEnd), text.size());
+        const RECEIVED_LINE line = {position, prefixEnd, std::min(lineEnd + 1, text.size())};
+        if (!f(line))
+            return;
+        position = line.next;
+    }
+}
+
+// Where the n-th final result of text ends (just after its line), or npos when text holds fewer.
+size_t EndOfFinalResult(const std::string& text, int n)
+{
+    size_t end = std::string::npos;
+    ForEachLine(text,
+                [&](const RECEIVED_LINE& line)
+                {
+                    if (!IsFinalResultPrefix(
+                            CString(text.data() + line.start, static_cast<int>(line.prefixEnd - line.start))))
+                        return true;
+                    end = line.next;
+                    return --n > 0;
+                });
+    return n > 0 ? std::string::npos : end;
 }
 
 } // namespace
@@ -43,8 +109,17 @@ void CAtModemComm::RxThread()
     std::unique_ptr<BYTE[]> buffer;
     DWORD bufferSize = 0;
     const HANDLE waits[] = {m_StopEvent, m_DataReadyEvent};
-    while (::WaitForMultipleObjects(std::size(waits), waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+    for (;;)
     {
+        const DWORD woken = ::WaitForMultipleObjects(std::size(waits), waits, FALSE, HeldSettleWait());
+        if (woken == WAIT_TIMEOUT)
+        {
+            CSingleLock hold(&m_csData, TRUE);
+            SettleHeld(true);
+            continue;
+        }
+        if (woken != WAIT_OBJECT_0 + 1)
+            break;
         CDeviceComm* port = m_pDeviceComm.get();
         if (port == nullptr)
             continue;
@@ -85,44 +160,90 @@ void CAtModemComm::ProcessReceived(const char* data, DWORD length)
         const size_t before = text.size();
         text = m_Echo.Strip(text);
         // The card echoes the next command only once it has finished with the abandoned one: what
-        // follows the echo belongs to the exchange in progress.
+        // was held before the echo was the late answer, and what follows it belongs to the exchange
+        // in progress.
         if (text.size() < before)
+        {
+            FlushHeld();
             m_bAnswerOwed = false;
+        }
     }
     std::replace(text.begin(), text.end(), '\0', '\r');
+    ReceiveText(std::move(text));
+}
 
-    size_t position = 0;
-    while (position < text.size())
+void CAtModemComm::ReceiveText(std::string text)
+{
+    if (m_strHeld.empty() && (m_ExpectedResponse == AT_RESPONSE_LINE || !IsAnswerOwed()))
     {
-        position = text.find_first_not_of(BLANK, position);
-        if (position == std::string::npos)
-            break;
-        size_t prefixEnd = text.find_first_of(PREFIX_ENDS, position);
-        if (prefixEnd == position)
-        {
-            ++position; // an empty token
-            continue;
-        }
-        if (prefixEnd == std::string::npos)
-            prefixEnd = text.size();
-
-        // The response gains the whole line: its prefix, the colon and the rest up to the line end,
-        // with that line end.
-        const int lineStart = m_strResponse.GetLength();
-        size_t lineEnd = prefixEnd;
-        if (prefixEnd < text.size() && text[prefixEnd] == ':')
-            lineEnd = std::min(text.find_first_of(LINE_ENDS, prefixEnd), text.size());
-        const size_t next = std::min(lineEnd + 1, text.size());
-        m_strResponse.Append(text.data() + position, static_cast<int>(next - position));
-
-        ProcessLine(CString(text.data() + position, static_cast<int>(prefixEnd - position)), lineStart);
-        if (m_StopEvent.IsSet())
-        {
-            CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Message processing aborted");
-            break;
-        }
-        position = next;
+        DispatchLines(text);
+        return;
     }
+    m_strHeld += text;
+    m_dwSettleAt = ::GetTickCount() + ANSWER_SETTLE_MS; // quiet counts from the last arrival
+    SettleHeld(false);
+}
+
+void CAtModemComm::SettleHeld(bool bQuiet)
+{
+    if (m_strHeld.empty())
+        return;
+    if (IsAnswerOwed())
+    {
+        const size_t lateEnd = EndOfFinalResult(m_strHeld, 1);
+        if (lateEnd == std::string::npos)
+            return; // nothing can be told before a final result
+        if (EndOfFinalResult(m_strHeld, 2) != std::string::npos)
+        {
+            // A second answer came behind the first: the first was the abandoned exchange's.
+            const std::string late = m_strHeld.substr(0, lateEnd);
+            m_strHeld.erase(0, lateEnd);
+            DispatchLines(late);
+            m_bAnswerOwed = false;
+        }
+        else if (!bQuiet && static_cast<LONG>(::GetTickCount() - m_dwSettleAt) < 0)
+            return;
+        else
+            m_bAnswerOwed = false; // the card had dropped the abandoned command: this answer is ours
+    }
+    const std::string held = std::move(m_strHeld);
+    m_strHeld.clear();
+    DispatchLines(held);
+}
+
+void CAtModemComm::FlushHeld()
+{
+    const std::string held = std::move(m_strHeld);
+    m_strHeld.clear();
+    DispatchLines(held);
+}
+
+DWORD CAtModemComm::HeldSettleWait()
+{
+    CSingleLock hold(&m_csData, TRUE);
+    if (m_strHeld.empty())
+        return INFINITE;
+    const LONG left = static_cast<LONG>(m_dwSettleAt - ::GetTickCount());
+    return left > 0 ? static_cast<DWORD>(left) : 0;
+}
+
+void CAtModemComm::DispatchLines(const std::string& text)
+{
+    ForEachLine(text,
+                [&](const RECEIVED_LINE& line)
+                {
+                    // The response gains the whole line: its prefix, the colon and the rest up to the
+                    // line end, with that line end.
+                    const int lineStart = m_strResponse.GetLength();
+                    m_strResponse.Append(text.data() + line.start, static_cast<int>(line.next - line.start));
+                    ProcessLine(
+                        CString(text.data() + line.start, static_cast<int>(line.prefixEnd - line.start)),
+                        lineStart);
+                    if (!m_StopEvent.IsSet())
+                        return true;
+                    CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Message processing aborted");
+                    return false;
+                });
 }
 
 void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
@@ -168,14 +289,18 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
         CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: No response parser for \"%s\"",
                           LogText(m_strResponse).GetString());
 
+    if (m_pPendingParser && m_pPendingParser->function == nullptr)
+        m_pPendingParser = nullptr; // a one-shot parser cleared while it was pending
     if (m_pPendingParser)
     {
         if (IsFinal(code))
         {
             const AT_PARSER_STRUCT pending = *m_pPendingParser;
             outcome = CallParser(pending, static_cast<AT_RESPONSE_ENUM>(code), 0);
+            // The final result stays in the code: a sender waiting for OK is woken by a parser that
+            // completed at OK, as is one waiting for that parser.
             if (outcome == AT_PARSER_DONE)
-                code = pending.code;
+                code = pending.code | code;
             else if (outcome == AT_PARSER_ERROR)
                 code = AT_RESPONSE_ERROR;
         }
@@ -207,12 +332,11 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
     if (bOwed)
     {
         if (IsFinal(code))
-        {
             m_bAnswerOwed = false; // the abandoned exchange has had its answer
-            m_bDebtSettled = true;
-        }
         return;
     }
+    if (IsFinal(code))
+        m_bFinalSeen = true;
     WakeSender(code);
 }
 

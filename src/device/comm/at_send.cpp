@@ -61,7 +61,7 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
         m_OkEvent.ResetEvent();
         m_ErrorEvent.ResetEvent();
         m_pPendingParser = nullptr;
-        m_bDebtSettled = false;
+        m_bFinalSeen = false;
         if (m_bStripEcho)
             m_Echo.Expect(cmd);
         awaited = m_ExpectedResponse;
@@ -112,16 +112,22 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
     }
 
     CSingleLock hold(&m_csData, TRUE);
-    if (bWaited && m_ExpectedResponse != AT_RESPONSE_LINE && result != AT_SEND_STOPPED && IsAtCommand(cmd))
-    {
-        // Given up before the card's final result: what it still sends belongs to this exchange.
-        m_bAnswerOwed = !m_bDebtSettled;
-        m_dwOwedUntil = ::GetTickCount() + waitMs + LATE_ANSWER_SLACK_MS;
-        m_pPendingParser = nullptr;
-    }
+    const bool bGivenUp = bWaited && m_ExpectedResponse != AT_RESPONSE_LINE && result != AT_SEND_STOPPED;
     m_ExpectedResponse = AT_RESPONSE_LINE;
+    // A pending parser belongs to this exchange: a final result that comes later must not reach it,
+    // least of all the one-shot parser, whose function is cleared here.
+    if (bGivenUp || m_pPendingParser == &m_AdHocParser)
+        m_pPendingParser = nullptr;
     m_AdHocParser.function = nullptr;
     m_AdHocParser.context = nullptr;
+    // Nobody waits any more for what is held: it goes on as the late answer it may be.
+    FlushHeld();
+    if (bGivenUp && IsAtCommand(cmd) && !m_bFinalSeen)
+    {
+        // Given up before the card's final result: what it still sends belongs to this exchange.
+        m_bAnswerOwed = true;
+        m_dwOwedUntil = ::GetTickCount() + waitMs + LATE_ANSWER_SLACK_MS;
+    }
     return result;
 }
 
@@ -145,8 +151,9 @@ DWORD CAtModemComm::SendQuery(const char* cmd, const char* responsePrefix, long 
         CString key(responsePrefix);
         key.MakeUpper();
         CSingleLock hold(&m_csData, TRUE);
+        // A final result ends a query too: a card answers OK alone where it has nothing to list.
         if (const AT_PARSER_STRUCT* row = m_ParserMap.Lookup(key))
-            expected = row->code;
+            expected = static_cast<AT_RESPONSE_ENUM>(row->code | AT_RESPONSE_OK);
         else
         {
             CDiagnostic::Logf(COMM_LOG_CATEGORY, "CAtModemComm: Send error, no parser for [%s] %s",

@@ -1,6 +1,7 @@
 // The AT transport over a real serial cable, against a scripted card, with both kinds of port I/O.
 #include "transport_fixture.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -167,6 +168,130 @@ TEST_P(CTransportIoTest, ALateAnswerOfAnAbandonedExchangeCallsNothingAndWakesNob
     ASSERT_EQ(secondParserLines.size(), 2u) << "the second exchange's parser got a line of the first";
     EXPECT_EQ(secondParserLines[0], "+XB: fresh\r");
     EXPECT_EQ(secondParserLines[1], "+XB: fresh\rOK\r");
+}
+
+TEST_P(CTransportIoTest, AFinalResultEndsItsExchangeAndLeavesNothingOwed)
+{
+    // Each card answers AT+X its own way; AT is always answered OK, so that whatever the first exchange
+    // left owed would show in the second one.
+    struct CASE
+    {
+        const char* name;
+        const char* answer;
+        enum
+        {
+            COMMAND_FOR_OK,
+            COMMAND_FOR_LIST,
+            QUERY_FOR_LIST
+        } send;
+        DWORD result;
+    };
+    const CASE cases[] = {
+        // A command confirmed with an information line before its OK, as cards confirm a PIN.
+        {"confirmed, waiting for OK", "\r\n+CMGL: 1\r\n\r\nOK\r\n", CASE::COMMAND_FOR_OK, AT_SEND_OK},
+        {"confirmed, waiting for the list", "\r\n+CMGL: 1\r\n\r\nOK\r\n", CASE::COMMAND_FOR_LIST, AT_SEND_OK},
+        // A listing with nothing to list.
+        {"bare OK to a query", "\r\nOK\r\n", CASE::QUERY_FOR_LIST, AT_SEND_OK},
+        {"error to a query", "\r\n+CME ERROR: 22\r\n", CASE::QUERY_FOR_LIST, AT_SEND_ERROR},
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_comm = nullptr;
+        m_card = nullptr;
+        const std::string answer = c.answer;
+        Open([answer](const std::string& command) -> REPLIES
+             { return {{command == "AT+X\r" ? answer : "\r\nOK\r\n"}}; });
+
+        const DWORD start = GetTickCount();
+        DWORD result = AT_SEND_STOPPED;
+        if (c.send == CASE::QUERY_FOR_LIST)
+            result = m_comm->SendQuery("AT+X\r", "+CMGL", ANSWER_TIMEOUT_MS);
+        else
+            result = m_comm->SendCommand(
+                "AT+X\r", c.send == CASE::COMMAND_FOR_OK ? AT_RESPONSE_OK : m_listCode, ANSWER_TIMEOUT_MS);
+        EXPECT_EQ(result, c.result);
+        EXPECT_LT(ElapsedSince(start), static_cast<DWORD>(ANSWER_TIMEOUT_MS));
+        EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+        EXPECT_FALSE(Logged("Response Timeout"));
+    }
+}
+
+TEST_P(CTransportIoTest, AnExchangeWhoseOkWokeNobodyOwesNothing)
+{
+    // The sender waits for the +CSQ line alone, and the card answers OK without one.
+    Open(
+        [](const std::string& command) -> REPLIES
+        {
+            if (command == "AT+CSQ\r")
+                return {{"\r\n+CSQ: 20,99\r\n\r\nOK\r\n"}};
+            return {{"\r\nOK\r\n"}};
+        });
+
+    EXPECT_EQ(m_comm->SendCommand("AT+X\r", m_csqCode, -500), AT_SEND_TIMEOUT);
+    EXPECT_EQ(m_comm->SendCommand("AT+CSQ\r", m_csqCode, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    ASSERT_EQ(m_device.Csq().size(), 1u);
+}
+
+TEST_P(CTransportIoTest, ACardThatIgnoresOneCommandLosesThatCommandAlone)
+{
+    // The card drops AT+A without a word, then answers everything, each answer with its own line.
+    Open(
+        [](const std::string& command) -> REPLIES
+        {
+            if (command == "AT+A\r")
+                return {};
+            return {{"\r\n+XB: " + command.substr(3, 1) + "\r\n\r\nOK\r\n"}};
+        });
+    std::vector<std::string> lines;
+    const AT_PARSER record = [](const char* text, AT_RESPONSE_ENUM response, void* context)
+    {
+        if (response == AT_RESPONSE_LINE)
+            return AT_PARSER_PENDING;
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+        return AT_PARSER_DONE;
+    };
+
+    EXPECT_EQ(m_comm->SendWithParser("AT+A\r", -500, record, &lines, AT_RESPONSE_OK), AT_SEND_TIMEOUT);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(m_comm->SendWithParser("AT+B\r", ANSWER_TIMEOUT_MS, record, &lines, AT_RESPONSE_OK),
+              AT_SEND_OK);
+    EXPECT_LT(ElapsedSince(start), static_cast<DWORD>(ANSWER_TIMEOUT_MS));
+    EXPECT_EQ(m_comm->SendWithParser("AT+C\r", ANSWER_TIMEOUT_MS, record, &lines, AT_RESPONSE_OK),
+              AT_SEND_OK);
+    EXPECT_EQ(lines, (std::vector<std::string>{"+XB: B\rOK\r", "+XB: C\rOK\r"}));
+}
+
+TEST_P(CTransportIoTest, AFinalResultAfterTheSenderWasWokenEarlyReachesNoClearedParser)
+{
+    // The one-shot parser is pending when the +CSQ line wakes the sender; the OK comes after the
+    // exchange is over, when the one-shot parser has been cleared.
+    Open(
+        [](const std::string& command) -> REPLIES
+        {
+            if (command == "AT+X\r")
+                return {{"\r\n+XA: 1\r\n+CSQ: 20,99\r\n"}, {"\r\nOK\r\n", 300}};
+            return {{"\r\nOK\r\n"}};
+        });
+    struct CALLS
+    {
+        std::atomic<bool> exchangeOver{false};
+        std::atomic<int> late{0};
+    } calls;
+    const AT_PARSER pending = [](const char*, AT_RESPONSE_ENUM, void* context)
+    {
+        CALLS& seen = *static_cast<CALLS*>(context);
+        if (seen.exchangeOver)
+            ++seen.late;
+        return AT_PARSER_PENDING;
+    };
+
+    EXPECT_EQ(m_comm->SendWithParser("AT+X\r", ANSWER_TIMEOUT_MS, pending, &calls, m_csqCode), AT_SEND_OK);
+    calls.exchangeOver = true;
+    // The card answers AT only after its late OK, which the receiver has then handled.
+    EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    EXPECT_EQ(calls.late, 0);
 }
 
 TEST_P(CTransportIoTest, OneExchangeTakesAboutOneReadInterval)

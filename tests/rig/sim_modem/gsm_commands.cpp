@@ -143,6 +143,8 @@ void Cpin(const CAtCommand& command, CAtReply& reply)
     }
     else
         reply.CmeError(CME_NOT_ALLOWED);
+    if (!reply.Failed() && reply.State().ways.pinConfirmedWithReady && PinState(sim) == "READY")
+        reply.Line("+CPIN: READY");
 }
 
 void Clck(const CAtCommand& command, CAtReply& reply)
@@ -436,6 +438,8 @@ void Cgact(const CAtCommand& command, CAtReply& reply)
     CDataState& data = reply.State().data;
     if (command.form == FORM::READ)
     {
+        if (data.contexts.empty())
+            return AnswerNothingToList(reply);
         for (const auto& [id, context] : data.contexts)
             reply.Line(Format("+CGACT: %d,%d", id, context.active ? 1 : 0));
         return;
@@ -595,7 +599,10 @@ void Cnum(const CAtCommand& command, CAtReply& reply)
 {
     if (command.form == FORM::TEST || SimRefuses(reply))
         return;
-    reply.Line(Format("+CNUM: \"Own\",\"%s\",145", reply.State().sim.ownNumber.c_str()));
+    const std::string& number = reply.State().sim.ownNumber;
+    if (number.empty())
+        return AnswerNothingToList(reply);
+    reply.Line(Format("+CNUM: \"Own\",\"%s\",145", number.c_str()));
 }
 
 void Csca(const CAtCommand& command, CAtReply& reply)

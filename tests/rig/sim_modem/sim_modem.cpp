@@ -207,6 +207,12 @@ long CAtCommand::Number(size_t index, long fallback) const
     return std::strtol(fields[index].c_str(), nullptr, 10);
 }
 
+void AnswerNothingToList(CAtReply& reply)
+{
+    if (!reply.State().ways.bareOkWhenEmpty)
+        reply.CmeError(CME_NOT_FOUND);
+}
+
 void CAtReply::Line(const std::string& text)
 {
     m_text += Framed(text);
@@ -656,10 +662,16 @@ std::string CSimModem::RunLine(const std::string& received, CPort& port)
         m_received.notify_all();
         if (!command || m_bSilent || !rateMatches)
             return "";
+        const std::string key = Upper(line);
+        std::string& ignored = m_state.ways.ignoreOnce;
+        if (!ignored.empty() && key.compare(0, ignored.size(), Upper(ignored)) == 0)
+        {
+            ignored.clear(); // read and dropped: no echo, no answer
+            return "";
+        }
         delay = m_dwAnswerDelayMs;
         if (m_state.echo)
             out = line + "\r";
-        const std::string key = Upper(line);
         auto answer = std::find_if(m_answers.rbegin(), m_answers.rend(),
                                    [&](const auto& entry)
                                    {

@@ -98,6 +98,10 @@ private:
 
 using CommandHandler = std::function<void(const CAtCommand& command, CAtReply& reply)>;
 
+// The answer to a listing that finds nothing: OK alone on a card that answers so, "not found" on one
+// that takes an empty listing for a failed one.
+void AnswerNothingToList(CAtReply& reply);
+
 // One command line as the card heard it, with the performance-counter times at which its reader had
 // the whole line and at which the card's answer had been written (0 while it has none, and for a line
 // that it does not answer).
@@ -124,6 +128,7 @@ enum CME_ERROR : int
     CME_SIM_PIN2_REQUIRED = 17,
     CME_SIM_PUK2_REQUIRED = 18,
     CME_INVALID_INDEX = 21,
+    CME_NOT_FOUND = 22,
     CME_NO_NETWORK = 30,
     CME_UNKNOWN = 100,
 };
