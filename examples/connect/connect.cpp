@@ -1,7 +1,8 @@
 // connect: the shortest whole life of a caller of VelnorWan.dll. It opens the library, waits for a
-// card, unlocks its SIM with the PIN it was given, waits for the network, reads the messages on the
-// card and, when asked to, sends one, dials with a packet-data profile, shows the traffic, hangs up
-// and closes, printing each step as the callbacks report it.
+// card, switches its radio on when the library reports it off, unlocks its SIM with the PIN it was
+// given, waits for the network, reads the messages on the card and, when asked to, sends one, dials
+// with a packet-data profile, shows the traffic, hangs up and closes, printing each step as the
+// callbacks report it.
 //
 //   connect [--pin PIN] [--apn APN] [--sms-to NUMBER] [--seconds N] [--timeout N]
 //
@@ -88,12 +89,20 @@ public:
     bool detected = false, locked = false, unlocked = false, noSim = false, registered = false;
     bool signal = false, connected = false, dialFailed = false, disconnected = false, closed = false;
     bool smsReady = false;
+    bool powerTold = false; // a power change came that the main thread has not looked at yet
 
     void CardDetected(CString name) override { Set(detected, "detected: %s", name.GetString()); }
     void CardNotDetected() override { Print("no card yet: waiting for one"); }
     void NoSimDetected() override { Set(noSim, "the card holds no SIM"); }
     void CardLocked() override { Set(locked, "PIN: the SIM asks for its PIN"); }
-    void CardUnlocked() override { Set(unlocked, "PIN: accepted, the SIM is unlocked"); }
+    void CardUnlocked() override
+    {
+        // Told also of a SIM that asked for no PIN: then no PIN was accepted, and there is nothing to say.
+        if (locked)
+            Set(unlocked, "PIN: accepted, the SIM is unlocked");
+        else
+            Record(unlocked);
+    }
     void SearchingForCarrier(bool) override { Print("searching for a network"); }
     void NoService() override { Print("no service"); }
     void NetworkAvailable(bool roaming, DWORD serviceType) override
@@ -133,6 +142,10 @@ public:
     void Disconnecting() override { Print("disconnecting"); }
     void Disconnected() override { Set(disconnected, "disconnected"); }
     void Closed() override { Set(closed, "closed"); }
+    void PowerChange(WAN_RESULT_ENUM, WAN_DEV_POWER_LEVEL_ENUM level) override
+    {
+        Set(powerTold, "power: %s", PowerLevelName(level));
+    }
 
     // Dispatches this thread's messages until condition() holds, or the time is up.
     template <class CONDITION> bool WaitUntil(CONDITION condition, DWORD timeoutMs)
@@ -158,6 +171,15 @@ public:
         }
     }
 
+    // Whether a power change came since the last call.
+    bool TakePowerNews()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const bool told = powerTold;
+        powerTold = false;
+        return told;
+    }
+
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
         va_list args;
@@ -167,6 +189,29 @@ public:
     }
 
 private:
+    static const char* PowerLevelName(WAN_DEV_POWER_LEVEL_ENUM level)
+    {
+        switch (level)
+        {
+        case WAN_DEV_POWER_ON:
+            return "the radio is on";
+        case WAN_DEV_POWER_OFF:
+            return "the radio is off";
+        case WAN_DEV_POWER_DISABLED:
+            return "the card is disabled";
+        default:
+            return "changed";
+        }
+    }
+    // Records a step without a word, so that the main thread, waiting for it, wakes.
+    void Record(bool& flag)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            flag = true;
+        }
+        SetEvent(m_hChanged);
+    }
     // Prints a step and records it, so that the main thread, waiting for it, wakes.
     void Set(bool& flag, const char* format, ...) __attribute__((format(printf, 3, 4)))
     {
@@ -256,6 +301,31 @@ bool SendSms(CWanImplementation& wan, Caller& caller, const std::string& to)
     return result == WAN_RESULT_OK;
 }
 
+// Waits as Caller::WaitUntil does, and each time the library tells of a power change, switches the
+// radio on when it is off, as a user would from the caller's window: a card may start with its radio
+// off, or be switched off by another program.
+template <class CONDITION>
+bool WaitSwitchingRadioOn(CWanImplementation& wan, Caller& caller, CONDITION condition, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs ||
+            !caller.WaitUntil([&] { return condition() || caller.powerTold; }, timeoutMs - elapsed))
+            return false;
+        if (!caller.TakePowerNews())
+            return true;
+        if (wan.GetPowerLevel(nullptr) == WAN_DEV_POWER_OFF)
+        {
+            caller.Print("radio: off, switching it on");
+            const WAN_RESULT_ENUM result = wan.SetPowerLevel(WAN_DEV_POWER_ON);
+            if (result != WAN_RESULT_OK)
+                caller.Print("radio: the card did not switch it on (result %d)", static_cast<int>(result));
+        }
+    }
+}
+
 // Runs the steps up to the connection's end; returns the step that did not happen, or 0.
 int Run(CWanImplementation& wan, Caller& caller, const OPTIONS& options)
 {
@@ -263,8 +333,10 @@ int Run(CWanImplementation& wan, Caller& caller, const OPTIONS& options)
     if (!caller.WaitUntil([&] { return caller.detected; }, timeoutMs))
         return STEP_DETECTED;
 
-    // A SIM that wants its PIN says so before the card goes looking for a network.
-    if (!caller.WaitUntil([&] { return caller.locked || caller.registered || caller.noSim; }, timeoutMs) ||
+    // A SIM that wants its PIN says so before the card goes looking for a network; a card whose radio
+    // is off does neither until it is switched on.
+    if (!WaitSwitchingRadioOn(
+            wan, caller, [&] { return caller.locked || caller.registered || caller.noSim; }, timeoutMs) ||
         caller.noSim)
         return STEP_PIN;
     if (caller.locked)
@@ -290,7 +362,8 @@ int Run(CWanImplementation& wan, Caller& caller, const OPTIONS& options)
     else
         caller.Print("PIN: not asked");
 
-    if (!caller.WaitUntil([&] { return caller.registered; }, timeoutMs))
+    if (!WaitSwitchingRadioOn(
+            wan, caller, [&] { return caller.registered; }, timeoutMs))
         return STEP_REGISTERED;
     if (!caller.WaitUntil([&] { return caller.signal; }, timeoutMs))
         return STEP_SIGNAL;

@@ -395,3 +395,13 @@ TEST_F(SmsStory, AfterAPhonebookWriteTheCardRefusesTheCallerReadsWhatTheCardHold
     EXPECT_EQ(onCard, std::vector<std::wstring>{}) << CardCommands();
     EXPECT_EQ(PhonebookNames(wan, WAN_DEV_MEM_SM), onCard);
 }
+
+TEST_F(SmsStory, AMessageWithAReplyAddressNoAddressFieldHoldsStillGoesOut)
+{
+    OpenUntilSmsReady();
+    WAN_SMS_HEADER_STRUCT message = OutgoingSms(L"+4930123456", L"call me back");
+    wchar_t reply[] = L"TwelveLetter"; // one letter more than an address field holds
+    message.pReplyAddress = reply;
+    ASSERT_EQ(wan->SendSms(&message), WAN_RESULT_OK) << CardCommands();
+    EXPECT_EQ(Card().State().sms.sent.size(), 1u);
+}

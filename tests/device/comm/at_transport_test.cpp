@@ -270,7 +270,7 @@ TEST_P(CTransportIoTest, AFinalResultAfterTheSenderWasWokenEarlyReachesNoCleared
         [](const std::string& command) -> REPLIES
         {
             if (command == "AT+X\r")
-                return {{"\r\n+XA: 1\r\n+CSQ: 20,99\r\n"}, {"\r\nOK\r\n", 300}};
+                return {{"\r\n+XA: 1\r\n+CSQ: 20,99\r\n"}, {"\r\nOK\r\n\r\n+CREG: 1\r\n", 300}};
             return {{"\r\nOK\r\n"}};
         });
     struct CALLS
@@ -288,7 +288,9 @@ TEST_P(CTransportIoTest, AFinalResultAfterTheSenderWasWokenEarlyReachesNoCleared
 
     EXPECT_EQ(m_comm->SendWithParser("AT+X\r", ANSWER_TIMEOUT_MS, pending, &calls, m_csqCode), AT_SEND_OK);
     calls.exchangeOver = true;
-    // The card answers AT only after its late OK, which the receiver has then handled.
+    // The unsolicited line behind the late OK tells that the receiver has handled the OK.
+    while (m_device.Creg().empty())
+        ASSERT_EQ(WaitForSingleObject(m_device.m_Parsed, ANSWER_TIMEOUT_MS), WAIT_OBJECT_0);
     EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
     EXPECT_EQ(m_comm->SendCommand("AT\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
     EXPECT_EQ(calls.late, 0);

@@ -2,11 +2,13 @@
 // while the card is there, and unplugs it when the program has ended. Its exit status is the
 // program's; what the program prints goes where this program's output goes.
 //
-//   card_host --simulated PIN -- PROGRAM [ARGS...]
+//   card_host --simulated PIN [--radio off] -- PROGRAM [ARGS...]
 //       a simulated GSM card whose SIM asks for PIN, on a null-modem cable, with a dial-up line that
-//       carries traffic (for the stand-in RasApi32.dll beside the program). The network has delivered
-//       a message to the card; once the program has ended, the host also fails unless the program
-//       read that message and sent one.
+//       carries traffic (for the stand-in RasApi32.dll beside the program). It answers as many cards
+//       do: it confirms a code with "+CPIN: READY", and it has no own number, so that it answers
+//       AT+CNUM with OK alone. With "--radio off" its radio starts off (+CFUN: 4). The network has
+//       delivered a message to the card; once the program has ended, the host also fails unless the
+//       program read that message and sent one.
 //   card_host --terminal DEVICE -- PROGRAM [ARGS...]
 //       the modem on the host's terminal DEVICE ("/dev/ttyUSB0"), on a COM name of the prefix
 //
@@ -35,6 +37,8 @@ constexpr int EXIT_USAGE = 64;
 constexpr int EXIT_NO_CARD = 65;
 constexpr int EXIT_NO_PROGRAM = 66;
 constexpr int EXIT_SMS_MISSED = 67;
+// +CFUN 4: the radio off, the SIM still reachable.
+constexpr int RADIO_OFF = 4;
 // What the simulated line carries each second: a page or so of browsing.
 constexpr char kLineTraffic[] = "1460,11680";
 // "hi there" from +491711234567, received 2007-12-20 14:35:20 +01:00 (SMS-DELIVER, GSM alphabet).
@@ -44,6 +48,7 @@ struct OPTIONS
 {
     std::string simulatedPin;
     std::string terminal;
+    bool radioOff = false;
     std::vector<std::string> program;
 };
 
@@ -56,6 +61,8 @@ bool ParseOptions(int argc, char** argv, OPTIONS& options)
             options.simulatedPin = argv[i + 1];
         else if (std::strcmp(argv[i], "--terminal") == 0)
             options.terminal = argv[i + 1];
+        else if (std::strcmp(argv[i], "--radio") == 0 && std::strcmp(argv[i + 1], "off") == 0)
+            options.radioOff = true;
         else
             return false;
     }
@@ -99,7 +106,16 @@ int RunSimulated(const OPTIONS& options)
     description.Port = CARD_PORT;
     description.PinLocked = true;
     rig::CCardSlot slot(description);
-    slot.Card().WithState([&](rig::CSimCardState& state) { state.sim.codes.pin = options.simulatedPin; });
+    slot.Card().WithState(
+        [&](rig::CSimCardState& state)
+        {
+            state.sim.codes.pin = options.simulatedPin;
+            state.ways.pinConfirmedWithReady = true;
+            state.ways.bareOkWhenEmpty = true;
+            state.sim.ownNumber.clear();
+            if (options.radioOff)
+                state.radio = RADIO_OFF;
+        });
     // Inherited by the program, where the stand-in Remote Access reads it.
     SetEnvironmentVariableA(RASRIG_TRAFFIC_VARIABLE, kLineTraffic);
     rig::CSmsEntry delivered;
@@ -136,7 +152,9 @@ int main(int argc, char** argv)
     OPTIONS options;
     if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(stderr, "usage: card_host (--simulated PIN | --terminal DEVICE) -- PROGRAM [ARGS...]\n");
+        std::fprintf(
+            stderr,
+            "usage: card_host (--simulated PIN [--radio off] | --terminal DEVICE) -- PROGRAM [ARGS...]\n");
         return EXIT_USAGE;
     }
     try
