@@ -136,7 +136,8 @@ TEST_F(EricssonTest, APacketCallGoesUpThroughTheCardAndComesDownAgain)
     EXPECT_EQ(m_sink.Events()[0].id, CONNECTED);
     EXPECT_EQ(m_sink.Events()[0].pair.dwFirst, DIAL_PROGRESS_CONNECT_DEVICE);
     EXPECT_TRUE(m_card.WasReceived("AT+CGDCONT=1,\"IP\",\"internet\",\"10.0.0.012\""));
-    EXPECT_TRUE(m_card.WasReceived("AT+CGQREQ=1,1,2,3"));
+    // The QoS goes as the profile writes it.
+    EXPECT_TRUE(m_card.WasReceived("AT+CGQREQ=1,1 2 3"));
     EXPECT_TRUE(m_device->IsInRasConnect());
     EXPECT_TRUE(m_log.HasLine(gsm::LOG_CATEGORY, "GprsModemEricsson: Waiting for connection (30 seconds)."));
 

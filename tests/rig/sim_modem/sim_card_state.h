@@ -121,8 +121,9 @@ struct CAnswerWays
 {
     // AT+CPIN="<code>" (and a PUK with its new PIN) confirmed with "+CPIN: READY" before OK.
     bool pinConfirmedWithReady = false;
-    // A listing with nothing to list (+CNUM with no own number, +CGACT? with no context, an empty
-    // +CPBR range) answered with a bare OK rather than an error.
+    // A listing with nothing to list (+CNUM with no own number, +CGACT? with no context) answered with a
+    // bare OK rather than "not found". (A range of empty phonebook locations lists nothing and ends with
+    // OK on every card.)
     bool bareOkWhenEmpty = false;
     // The next command line that begins with this text (without regard to case) is read and dropped
     // with no answer, once; empty: none.
