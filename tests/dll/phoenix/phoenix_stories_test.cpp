@@ -289,10 +289,23 @@ TEST_P(PhoenixStory, AServerThatDiesGivesAnErrorAndCloseReturns)
 INSTANTIATE_TEST_SUITE_P(Cards, PhoenixStory, ::testing::ValuesIn(kCards),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Stories told on card type 20 alone: a late answer takes the send's time-out twice.
+// Stories told on card type 20 alone: only its client answers the operator query, and a late answer
+// takes the send's time-out twice.
 class PhoenixGenericStory : public PhoenixStory
 {
 };
+
+// A card on a UMTS network with packet service: the operator's access technology adds the UMTS bits to
+// the packet service the network already gives, and the manager follows a packet registration, poll
+// after poll.
+TEST_P(PhoenixGenericStory, AUmtsNetworkIsFollowedAsAPacketRegistration)
+{
+    OpenUntilRegistered();
+    const StoryLog log;
+    const DWORD operatorQueries = server.Calls(L"87");
+    ASSERT_TRUE(caller.WaitUntil([&] { return server.Calls(L"87") >= operatorQueries + 8; }, 40000));
+    EXPECT_FALSE(log.Contains("No GPRS detected")) << log.Since();
+}
 
 // The card answers a message's first part only after the caller has stopped waiting, and the caller
 // then writes over its text, as it may once the call has returned. The rest of the message still goes
