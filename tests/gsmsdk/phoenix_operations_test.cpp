@@ -45,7 +45,11 @@ public:
     }
     // The test owns the object; it outlives the driver.
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        releasedAt = ::GetTickCount();
+        return 1;
+    }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
@@ -111,6 +115,7 @@ public:
     bool stalledOnce = false;
     CEvent stalled{FALSE, TRUE};
     CEvent release{FALSE, TRUE};
+    DWORD releasedAt = 0;
 };
 
 // The codec's formatted record holds a part's text at byte 144; this stand-in keeps the text alone in the
@@ -144,6 +149,7 @@ public:
     void SetSmsReady() { SetLocked(m_bSmsReady, BYTE(1)); }
     void SetPhonebookReady() { SetLocked(m_bPhonebookReady, BYTE(1)); }
     void UseTextCodec() { m_Codec.m_DecodeToFormatedData = &DecodeTextOnly; }
+    void SetOwnerAbort() { ::SetEvent(m_hAbortEvent); }
     void SetConnected() { m_bConnected = true; }
     std::vector<DWORD> Counters()
     {
@@ -709,6 +715,19 @@ TEST_F(PhoenixOperations, ALateAnswerReachesOnlyACallerStillWaiting)
         EXPECT_TRUE(cases[i].answered(card.waiting)) << cases[i].name << ": a waiting caller gets the answer";
         CBaseDevice::DeleteDevice(card.driver);
     }
+}
+
+// Between releasing the server's client object and letting it go, the close pauses: for the server to
+// finish its work for the client. Every close comes with the manager's abort event set, and the pause
+// is kept all the same.
+TEST_F(PhoenixOperations, TheCloseLeavesTheServerItsPauseAfterAnAbort)
+{
+    m_driver->UseClient(&m_client, kGsm);
+    m_driver->SetOwnerAbort();
+    m_driver->CloseDevice();
+    const DWORD sinceRelease = ::GetTickCount() - m_client.releasedAt;
+    EXPECT_NE(m_client.releasedAt, 0u);
+    EXPECT_GE(sinceRelease, 2900u);
 }
 
 } // namespace
