@@ -37,6 +37,7 @@ public:
     using GprsModemHuawei::GetCarrierValue;
     using GprsModemHuawei::GetImeiValue;
     using GprsModemHuawei::GetNwkOprIdValue;
+    using GprsModemHuawei::GetServiceTypeValue;
     using GprsModemHuawei::GprsModemHuawei;
     using GprsModemHuawei::HandleEventNotification;
     DWORD RegStatus() { return GetLocked(m_dwRegStatus); }
@@ -301,6 +302,41 @@ TEST_F(HuaweiModem, ThePhonebookIsWrittenAndReadBack)
     numbers.Add(number);
     HOST(HostRigSetResult)("PBInsertItem", 10001);
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&entry, &info)) << "a refused record is not hidden";
+}
+
+
+struct SERVICE_CASE
+{
+    DWORD systemMode;
+    DWORD domain;
+    DWORD serviceType; // after every poll
+};
+
+// The library's answers set bits of the service type: a poll that gets the same answers as the last one
+// leaves the same value, whatever the system mode. Modes 2 and 3 keep the bits already there.
+TEST_F(HuaweiModem, TheSameAnswersGiveTheSameServiceTypeAtEveryPoll)
+{
+    const SERVICE_CASE cases[] = {
+        {1, 3, 0x16},    // GSM, circuit and packet (the network configuration says both as well)
+        {2, 3, 0x10017}, // from the driver's first 0x11, whose no-service bit stays
+        {3, 1, 0x17},
+    };
+    for (const SERVICE_CASE& c : cases)
+    {
+        HOST(HostRigSetService)(c.systemMode, c.domain);
+        m_driver = Make();
+        ASSERT_TRUE(Open(m_driver));
+        std::vector<DWORD> polls;
+        for (int poll = 0; poll < 3; ++poll)
+        {
+            m_driver->QueryRegStatus();
+            m_driver->QueryGprsRegStatus();
+            m_driver->QueryNetworkInfo();
+            polls.push_back(m_driver->GetServiceTypeValue());
+        }
+        EXPECT_EQ(polls, std::vector<DWORD>(3, c.serviceType)) << "mode " << c.systemMode;
+        Delete(m_driver);
+    }
 }
 
 } // namespace
