@@ -8,12 +8,14 @@
 #include <wan/wan_phonebook.h>
 
 #include "recording_sink.h"
+#include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -302,6 +304,18 @@ TEST_F(HuaweiModem, ThePhonebookIsWrittenAndReadBack)
     numbers.Add(number);
     HOST(HostRigSetResult)("PBInsertItem", 10001);
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&entry, &info)) << "a refused record is not hidden";
+
+    // A delete whose records the card never stored deletes nothing, and says so.
+    CPhonebookNumberArray unstored;
+    unstored.Add(number);
+    unstored.Add(number);
+    PHONEBOOK_ENTRY gone = {};
+    gone.dwStorage = WAN_DEV_MEM_SM;
+    gone.bDelete = 1;
+    gone.pNumbers = &unstored;
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&gone, &info));
+    EXPECT_TRUE(gone.bMerged);
+    EXPECT_EQ(HOST(HostRigCallCount)("PBDeleteItem"), 0u);
 }
 
 
@@ -337,6 +351,41 @@ TEST_F(HuaweiModem, TheSameAnswersGiveTheSameServiceTypeAtEveryPoll)
         EXPECT_EQ(polls, std::vector<DWORD>(3, c.serviceType)) << "mode " << c.systemMode;
         Delete(m_driver);
     }
+}
+
+// A text longer than a message goes out cut to the message's 160 septets, with the truncation line; an
+// escaped character that no longer fits whole ends the text a septet early.
+TEST_F(HuaweiModem, ALongTextGoesOutCutTo160Septets)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    const std::wstring longText(170, L'a');
+    const std::wstring escapedLast = std::wstring(159, L'a') + L"{";
+    WAN_SMS_HEADER_STRUCT header = {};
+    header.dwVersion = 2;
+    header.dwSize = sizeof(header);
+    header.dwType = WAN_SMS_TYPE_SMS;
+    header.pSecondAddress = const_cast<wchar_t*>(L"+4917012345");
+    header.pText = const_cast<wchar_t*>(escapedLast.c_str());
+    header.dwTextSize = static_cast<DWORD>((escapedLast.size() + 1) * sizeof(wchar_t));
+
+    CLogCapture log;
+    EXPECT_TRUE(m_driver->SmsSend(L"017012345678", longText.c_str(), false));
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_OK);
+    BYTE sent[267] = {};
+    ASSERT_EQ(HOST(HostRigSent)(0, sent, sizeof(sent)), 2u);
+    DWORD septets = 0;
+    std::memcpy(&septets, sent + 55, sizeof septets);
+    EXPECT_EQ(septets, 160u);
+    ASSERT_EQ(HOST(HostRigSent)(1, sent, sizeof(sent)), 2u);
+    std::memcpy(&septets, sent + 55, sizeof septets);
+    EXPECT_EQ(septets, 159u) << "the brace needs two septets, and one is left";
+    EXPECT_EQ(sent[59 + 158], 'a');
+    size_t truncated = 0;
+    for (const CLogCapture::LINE& line : log.GetLines())
+        truncated += line.text == "GprsModemHuawei: SMS exceeds max length (160), truncated";
+    EXPECT_EQ(truncated, 2u);
 }
 
 } // namespace
