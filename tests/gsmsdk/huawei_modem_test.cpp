@@ -318,7 +318,6 @@ TEST_F(HuaweiModem, ThePhonebookIsWrittenAndReadBack)
     EXPECT_EQ(HOST(HostRigCallCount)("PBDeleteItem"), 0u);
 }
 
-
 struct SERVICE_CASE
 {
     DWORD systemMode;
@@ -386,6 +385,25 @@ TEST_F(HuaweiModem, ALongTextGoesOutCutTo160Septets)
     for (const CLogCapture::LINE& line : log.GetLines())
         truncated += line.text == "GprsModemHuawei: SMS exceeds max length (160), truncated";
     EXPECT_EQ(truncated, 2u);
+}
+
+// A start that the library refuses hands out no binding, and the driver does not open; once the library
+// starts again, a new driver opens.
+TEST_F(HuaweiModem, ARefusedStartHandsOutNoBinding)
+{
+    HOST(HostRigSetResult)("EWAPILoad", 10005);
+    CLogCapture log;
+    EXPECT_EQ(CHuaweiGsmApi::GetInstance(), nullptr);
+    EXPECT_TRUE(log.HasLine("GSM DEVICE", "EWAPILoad failed, error 10005"));
+    m_driver = Make();
+    EXPECT_FALSE(Open(m_driver));
+    EXPECT_TRUE(log.HasLine("GSM DEVICE", "GprsModemHuawei: Failed to get Huawei GSM API"));
+    EXPECT_EQ(HOST(HostRigCallCount)("SRVRegisterObserver"), 0u);
+    Delete(m_driver);
+
+    HOST(HostRigSetResult)("EWAPILoad", 0);
+    m_driver = Make();
+    EXPECT_TRUE(Open(m_driver));
 }
 
 } // namespace
