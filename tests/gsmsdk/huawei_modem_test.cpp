@@ -8,12 +8,14 @@
 #include <wan/wan_phonebook.h>
 
 #include "recording_sink.h"
+#include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ public:
     using GprsModemHuawei::GetCarrierValue;
     using GprsModemHuawei::GetImeiValue;
     using GprsModemHuawei::GetNwkOprIdValue;
+    using GprsModemHuawei::GetServiceTypeValue;
     using GprsModemHuawei::GprsModemHuawei;
     using GprsModemHuawei::HandleEventNotification;
     DWORD RegStatus() { return GetLocked(m_dwRegStatus); }
@@ -301,6 +304,106 @@ TEST_F(HuaweiModem, ThePhonebookIsWrittenAndReadBack)
     numbers.Add(number);
     HOST(HostRigSetResult)("PBInsertItem", 10001);
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&entry, &info)) << "a refused record is not hidden";
+
+    // A delete whose records the card never stored deletes nothing, and says so.
+    CPhonebookNumberArray unstored;
+    unstored.Add(number);
+    unstored.Add(number);
+    PHONEBOOK_ENTRY gone = {};
+    gone.dwStorage = WAN_DEV_MEM_SM;
+    gone.bDelete = 1;
+    gone.pNumbers = &unstored;
+    EXPECT_FALSE(m_driver->WritePhonebookEntry(&gone, &info));
+    EXPECT_TRUE(gone.bMerged);
+    EXPECT_EQ(HOST(HostRigCallCount)("PBDeleteItem"), 0u);
+}
+
+struct SERVICE_CASE
+{
+    DWORD systemMode;
+    DWORD domain;
+    DWORD serviceType; // after every poll
+};
+
+// The library's answers set bits of the service type: a poll that gets the same answers as the last one
+// leaves the same value, whatever the system mode. Modes 2 and 3 keep the bits already there.
+TEST_F(HuaweiModem, TheSameAnswersGiveTheSameServiceTypeAtEveryPoll)
+{
+    const SERVICE_CASE cases[] = {
+        {1, 3, 0x16},    // GSM, circuit and packet (the network configuration says both as well)
+        {2, 3, 0x10017}, // from the driver's first 0x11, whose no-service bit stays
+        {3, 1, 0x17},
+    };
+    for (const SERVICE_CASE& c : cases)
+    {
+        HOST(HostRigSetService)(c.systemMode, c.domain);
+        m_driver = Make();
+        ASSERT_TRUE(Open(m_driver));
+        std::vector<DWORD> polls;
+        for (int poll = 0; poll < 3; ++poll)
+        {
+            m_driver->QueryRegStatus();
+            m_driver->QueryGprsRegStatus();
+            m_driver->QueryNetworkInfo();
+            polls.push_back(m_driver->GetServiceTypeValue());
+        }
+        EXPECT_EQ(polls, std::vector<DWORD>(3, c.serviceType)) << "mode " << c.systemMode;
+        Delete(m_driver);
+    }
+}
+
+// A text longer than a message goes out cut to the message's 160 septets, with the truncation line; an
+// escaped character that no longer fits whole ends the text a septet early.
+TEST_F(HuaweiModem, ALongTextGoesOutCutTo160Septets)
+{
+    m_driver = Make();
+    ASSERT_TRUE(Open(m_driver));
+    ASSERT_TRUE(m_sink.WaitFor(39));
+    const std::wstring longText(170, L'a');
+    const std::wstring escapedLast = std::wstring(159, L'a') + L"{";
+    WAN_SMS_HEADER_STRUCT header = {};
+    header.dwVersion = 2;
+    header.dwSize = sizeof(header);
+    header.dwType = WAN_SMS_TYPE_SMS;
+    header.pSecondAddress = const_cast<wchar_t*>(L"+4917012345");
+    header.pText = const_cast<wchar_t*>(escapedLast.c_str());
+    header.dwTextSize = static_cast<DWORD>((escapedLast.size() + 1) * sizeof(wchar_t));
+
+    CLogCapture log;
+    EXPECT_TRUE(m_driver->SmsSend(L"017012345678", longText.c_str(), false));
+    EXPECT_EQ(m_driver->SendSms(&header), WAN_RESULT_OK);
+    BYTE sent[267] = {};
+    ASSERT_EQ(HOST(HostRigSent)(0, sent, sizeof(sent)), 2u);
+    DWORD septets = 0;
+    std::memcpy(&septets, sent + 55, sizeof septets);
+    EXPECT_EQ(septets, 160u);
+    ASSERT_EQ(HOST(HostRigSent)(1, sent, sizeof(sent)), 2u);
+    std::memcpy(&septets, sent + 55, sizeof septets);
+    EXPECT_EQ(septets, 159u) << "the brace needs two septets, and one is left";
+    EXPECT_EQ(sent[59 + 158], 'a');
+    size_t truncated = 0;
+    for (const CLogCapture::LINE& line : log.GetLines())
+        truncated += line.text == "GprsModemHuawei: SMS exceeds max length (160), truncated";
+    EXPECT_EQ(truncated, 2u);
+}
+
+// A start that the library refuses hands out no binding, and the driver does not open; once the library
+// starts again, a new driver opens.
+TEST_F(HuaweiModem, ARefusedStartHandsOutNoBinding)
+{
+    HOST(HostRigSetResult)("EWAPILoad", 10005);
+    CLogCapture log;
+    EXPECT_EQ(CHuaweiGsmApi::GetInstance(), nullptr);
+    EXPECT_TRUE(log.HasLine("GSM DEVICE", "EWAPILoad failed, error 10005"));
+    m_driver = Make();
+    EXPECT_FALSE(Open(m_driver));
+    EXPECT_TRUE(log.HasLine("GSM DEVICE", "GprsModemHuawei: Failed to get Huawei GSM API"));
+    EXPECT_EQ(HOST(HostRigCallCount)("SRVRegisterObserver"), 0u);
+    Delete(m_driver);
+
+    HOST(HostRigSetResult)("EWAPILoad", 0);
+    m_driver = Make();
+    EXPECT_TRUE(Open(m_driver));
 }
 
 } // namespace

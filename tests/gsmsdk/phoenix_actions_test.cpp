@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
+#include <vector>
 
 namespace
 {
@@ -17,11 +17,13 @@ using sdktest::RecordingSink;
 constexpr DWORD kHeldId = GprsModemNwtPhoenix::PHX_RSSI;         // cancellable, no late wait
 constexpr DWORD kLateWaitId = GprsModemNwtPhoenix::PHX_SEND_SMS; // cancellable, waits late
 constexpr DWORD kNestedId = GprsModemNwtPhoenix::PHX_CARD_INFO;
+constexpr DWORD kInnerId = GprsModemNwtPhoenix::PHX_REVISION + 100; // no operation: result 1
+constexpr DWORD kSyncId = 23;                                       // no operation: result 1
 constexpr DWORD kShortMs = 200;
 constexpr DWORD kGenerousMs = 20000; // never reached by a passing test
 
-// The driver with a hook before its dispatch: held actions wait for the test's release, and one action
-// posts another from the action thread.
+// The driver with a hook around its dispatch: held actions wait for the test's release, one action
+// posts another from the action thread, and every action's result is recorded as the dispatch left it.
 class TestablePhoenix : public GprsModemNwtPhoenix
 {
 public:
@@ -29,23 +31,52 @@ public:
     using GprsModemNwtPhoenix::PostAction;
     using GprsModemNwtPhoenix::PostEventNotification;
 
+    struct RUN
+    {
+        DWORD id;
+        DWORD result;
+        bool operator==(const RUN&) const = default;
+    };
+
     long HandlePhoenixAction(PHOENIX_ACTION_STRUCT* action, DWORD reserved) override
     {
-        if (action && (action->dwActionId == kHeldId || action->dwActionId == kLateWaitId) &&
-            !action->bAbandoned)
+        if (!action)
+            return GprsModemNwtPhoenix::HandlePhoenixAction(action, reserved);
+        const DWORD id = action->dwActionId;
+        if ((id == kHeldId || id == kLateWaitId) && !action->bAbandoned)
         {
             m_held.SetEvent();
             ::WaitForSingleObject(m_release, kGenerousMs);
         }
-        if (action && action->dwActionId == kNestedId)
+        if (id == kNestedId)
         {
-            m_nestedInline = PostAction(GprsModemNwtPhoenix::PHX_REVISION + 100, nullptr, &m_nestedResult);
+            m_bInNested = true;
+            m_nestedResult = 0;
+            m_nestedOk = PostAction(kInnerId, nullptr, &m_nestedResult);
+            m_bInNested = false;
             m_nestedThread = ::GetCurrentThreadId();
         }
-        ++m_nRuns;
-        return GprsModemNwtPhoenix::HandlePhoenixAction(action, reserved);
+        if (id == kInnerId)
+        {
+            m_innerRanInside = m_bInNested;
+            m_innerThread = ::GetCurrentThreadId();
+        }
+        // Held until its result is read: the dispatch lets go of the queue's hold on it.
+        InterlockedIncrement(&action->nRefs);
+        const long answer = GprsModemNwtPhoenix::HandlePhoenixAction(action, reserved);
+        {
+            CSingleLock lock(&m_runsLock, TRUE);
+            m_runs.push_back({id, action->dwResult});
+        }
+        ReleaseAction(action);
+        return answer;
     }
 
+    std::vector<RUN> Runs()
+    {
+        CSingleLock lock(&m_runsLock, TRUE);
+        return m_runs;
+    }
     DWORD Signal() { return GetLocked(m_dwSignalPercent); }
     int Dbm() { return GetLocked(m_nRssiDbm); }
     bool Connected() { return m_bConnected; }
@@ -53,10 +84,16 @@ public:
 
     CEvent m_held{FALSE, TRUE};
     CEvent m_release{FALSE, TRUE};
-    std::atomic<int> m_nRuns = 0;
-    bool m_nestedInline = true;
+    bool m_bInNested = false;
+    bool m_nestedOk = true;
     DWORD m_nestedResult = 0;
     DWORD m_nestedThread = 0;
+    bool m_innerRanInside = false;
+    DWORD m_innerThread = 0;
+
+private:
+    CCriticalSection m_runsLock;
+    std::vector<RUN> m_runs;
 };
 
 class PhoenixActions : public ::testing::Test
@@ -84,6 +121,7 @@ protected:
 
 TEST_F(PhoenixActions, PostersWaitGiveUpAndAbandonAsTheirRowsSay)
 {
+    using RUN = TestablePhoenix::RUN;
     // No late wait: the poster fails at its time-out although the action later completes.
     DWORD result = 0;
     EXPECT_FALSE(m_driver->PostAction(kHeldId, nullptr, &result, kShortMs));
@@ -95,18 +133,31 @@ TEST_F(PhoenixActions, PostersWaitGiveUpAndAbandonAsTheirRowsSay)
     EXPECT_FALSE(m_driver->PostAction(kLateWaitId, nullptr, &result, kShortMs));
     EXPECT_EQ(GprsModemNwtPhoenix::ACTION_RESULT_FAILED, result);
     m_driver->m_release.SetEvent();
+    EXPECT_FALSE(m_driver->PostAction(kSyncId, nullptr, &result)) << "queued behind both";
+    const std::vector<RUN> runs = m_driver->Runs();
+    const std::vector<RUN> expected = {{kHeldId, GprsModemNwtPhoenix::ACTION_RESULT_OK},
+                                       {kLateWaitId, GprsModemNwtPhoenix::ACTION_RESULT_SKIPPED},
+                                       {kSyncId, GprsModemNwtPhoenix::ACTION_RESULT_FAILED}};
+    ASSERT_GE(runs.size(), expected.size());
+    EXPECT_EQ(std::vector<RUN>(runs.end() - 3, runs.end()), expected);
+    EXPECT_FALSE(m_driver->m_held.Lock(0)) << "the abandoned action's operation never ran";
 
-    // Ids without an operation complete with result 1; a poster inside an action runs at once there.
+    // Ids without an operation complete with result 1.
     for (DWORD id : {23u, 24u, 26u, 42u, 47u})
     {
         EXPECT_FALSE(m_driver->PostAction(id, nullptr, &result)) << id;
         EXPECT_EQ(GprsModemNwtPhoenix::ACTION_RESULT_FAILED, result) << id;
     }
+
+    // A poster inside an action runs its action there and then, on the action thread, while the outer
+    // action is still running: it does not queue it behind itself and wait out its time-out.
     EXPECT_FALSE(m_driver->PostAction(kNestedId, nullptr, &result));
-    EXPECT_FALSE(m_driver->m_nestedInline);
-    EXPECT_EQ(GprsModemNwtPhoenix::ACTION_RESULT_FAILED, m_driver->m_nestedResult);
-    EXPECT_NE(0u, m_driver->m_nestedThread);
+    EXPECT_TRUE(m_driver->m_innerRanInside);
+    EXPECT_EQ(m_driver->m_innerThread, m_driver->m_nestedThread);
     EXPECT_NE(::GetCurrentThreadId(), m_driver->m_nestedThread);
+    EXPECT_FALSE(m_driver->m_nestedOk);
+    EXPECT_EQ(GprsModemNwtPhoenix::ACTION_RESULT_FAILED, m_driver->m_nestedResult)
+        << "the inner action's own result, seen by its poster";
 }
 
 TEST_F(PhoenixActions, AfterCloseEveryCancellableActionIsSkipped)

@@ -11,10 +11,13 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,7 +45,11 @@ public:
     }
     // The test owns the object; it outlives the driver.
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        releasedAt = ::GetTickCount();
+        return 1;
+    }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
@@ -53,6 +60,13 @@ public:
                                      EXCEPINFO*, UINT*) override
     {
         calls.push_back(dispid);
+        if (dispid == stallOn && !stalledOnce)
+        {
+            // The card answers this call late, once.
+            stalledOnce = true;
+            stalled.SetEvent();
+            ::WaitForSingleObject(release, kStallLimitMs);
+        }
         std::vector<VARIANT*> args;
         for (UINT i = params ? params->cArgs : 0; i > 0; --i)
             args.push_back(&params->rgvarg[i - 1]);
@@ -74,6 +88,13 @@ public:
         target->vt = VT_BSTR;
         target->bstrVal = ::SysAllocString(text);
     }
+    static void SetBytes(VARIANT* slot, const void* bytes, UINT count)
+    {
+        VARIANT* target = slot->vt == (VT_BYREF | VT_VARIANT) ? slot->pvarVal : slot;
+        ::VariantClear(target);
+        target->vt = VT_BSTR;
+        target->bstrVal = ::SysAllocStringByteLen(static_cast<const char*>(bytes), count);
+    }
     static void SetLong(VARIANT* slot, long value)
     {
         VARIANT* target = slot->vt == (VT_BYREF | VT_VARIANT) ? slot->pvarVal : slot;
@@ -86,9 +107,29 @@ public:
         return static_cast<size_t>(std::count(calls.begin(), calls.end(), dispid));
     }
 
+    static constexpr DWORD kStallLimitMs = 60000; // never reached by a passing test
+
     std::map<DISPID, METHOD> methods;
     std::vector<DISPID> calls;
+    DISPID stallOn = DISPID_UNKNOWN;
+    bool stalledOnce = false;
+    CEvent stalled{FALSE, TRUE};
+    CEvent release{FALSE, TRUE};
+    DWORD releasedAt = 0;
 };
+
+// The codec's formatted record holds a part's text at byte 144; this stand-in keeps the text alone in the
+// raw record.
+constexpr size_t kFormattedTextOffset = 144;
+constexpr size_t kRawTextBytes = 161 * sizeof(wchar_t);
+constexpr UINT kRawBytes = 500;
+int __stdcall DecodeTextOnly(const BYTE* raw, BYTE* formatted, int* part, int* total, int)
+{
+    std::memcpy(formatted + kFormattedTextOffset, raw, kRawTextBytes);
+    *part = 1;
+    *total = 1;
+    return 1;
+}
 
 class TestablePhoenix : public GprsModemNwtPhoenix
 {
@@ -106,6 +147,9 @@ public:
     }
     DWORD SimStatus() { return GetLocked(m_dwSimStatus); }
     void SetSmsReady() { SetLocked(m_bSmsReady, BYTE(1)); }
+    void SetPhonebookReady() { SetLocked(m_bPhonebookReady, BYTE(1)); }
+    void UseTextCodec() { m_Codec.m_DecodeToFormatedData = &DecodeTextOnly; }
+    void SetOwnerAbort() { ::SetEvent(m_hAbortEvent); }
     void SetConnected() { m_bConnected = true; }
     std::vector<DWORD> Counters()
     {
@@ -528,6 +572,162 @@ TEST_F(PhoenixOperations, TheAdapterSearchLogsInTheDriversWords)
     }
     EXPECT_TRUE(own);
     EXPECT_FALSE(other);
+}
+
+// What a caller holds while one of its operations runs: the manager's message list, the phonebook's
+// limits, its book and an entry it writes.
+struct CALLER_DATA
+{
+    CALLER_DATA()
+    {
+        PHONEBOOK_NUMBER number = {};
+        lstrcpyW(number.szNumber, L"+4930222");
+        numbers.Add(number);
+        lstrcpyW(entry.szName, L"Bob");
+        entry.dwStorage = WAN_DEV_MEM_SM;
+        entry.pNumbers = &numbers;
+    }
+    CSmsMessageArray messages;
+    PHONEBOOK_INFO info = {};
+    CPhonebook book;
+    CPhonebookNumberArray numbers;
+    PHONEBOOK_ENTRY entry = {}; // new: the card gives it its place
+};
+
+struct LATE_CASE
+{
+    const char* name;
+    DISPID answeredLate; // the server call that the card answers late
+    std::function<void(CALLER_DATA&)> prepare;
+    std::function<bool(TestablePhoenix&, CALLER_DATA&)> run;
+    std::function<bool(const CALLER_DATA&)> answered; // the card's answer is in the caller's data
+};
+
+// The card's answers to every call the cases make: one unread message in the first storage, one contact
+// in slot 0 of the SIM, and every write taken.
+void AnswerAsACard(CFakeClient& client)
+{
+    client.methods[36] = [](const std::vector<VARIANT*>& args) { return args.at(0)->lVal == 0 ? 1L : 0L; };
+    client.methods[32] = [](const std::vector<VARIANT*>& args)
+    {
+        BYTE raw[kRawBytes] = {};
+        std::memcpy(raw, L"Hi", sizeof(L"Hi"));
+        CFakeClient::SetLong(args.at(2), 0xEA61);
+        CFakeClient::SetBytes(args.at(3), raw, kRawBytes);
+        return 0L;
+    };
+    client.methods[39] = [](const std::vector<VARIANT*>& args)
+    {
+        CFakeClient::SetLong(args.at(0), 250);
+        CFakeClient::SetLong(args.at(1), 14);
+        CFakeClient::SetLong(args.at(2), 40);
+        return 0L;
+    };
+    client.methods[40] = [](const std::vector<VARIANT*>& args)
+    {
+        if (args.at(0)->lVal != 0)
+            return 1L;
+        CFakeClient::SetText(args.at(1), L"Alice");
+        CFakeClient::SetText(args.at(2), L"+4930111");
+        return 0L;
+    };
+}
+
+// A card that answers after the caller stopped waiting: the caller's operation has failed and returned,
+// and what the late answer brings must not reach the caller's memory, which may be gone; a caller that
+// is still waiting gets it.
+TEST_F(PhoenixOperations, ALateAnswerReachesOnlyACallerStillWaiting)
+{
+    const LATE_CASE cases[] = {
+        {"a read", 36, [](CALLER_DATA&) {},
+         [](TestablePhoenix& d, CALLER_DATA& c)
+         {
+             bool first = true;
+             bool all = true;
+             return d.SmsReadMessages(c.messages, first, all) == SMS_STATUS_UNREAD;
+         },
+         [](const CALLER_DATA& c) { return c.messages.GetSize() == 1; }},
+        {"a delete", 33,
+         [](CALLER_DATA& c)
+         {
+             CGsmSmsMsg message;
+             message.m_dwStorage = WAN_DEV_MEM_ME;
+             message.m_nMessageId = 2000;
+             c.messages.Add(message);
+         },
+         [](TestablePhoenix& d, CALLER_DATA& c) { return d.SmsDelete(c.messages, 2000); },
+         [](const CALLER_DATA& c) { return c.messages.GetSize() == 0; }},
+        {"the phonebook's limits", 39, [](CALLER_DATA&) {},
+         [](TestablePhoenix& d, CALLER_DATA& c) { return d.GetPhonebookInfo(WAN_DEV_MEM_SM, &c.info); },
+         [](const CALLER_DATA& c) { return c.info.dwHighestIndex == 250; }},
+        {"the phonebook's entries", 40, [](CALLER_DATA&) {},
+         [](TestablePhoenix& d, CALLER_DATA& c) { return d.GetPhonebookEntries(WAN_DEV_MEM_SM, c.book); },
+         [](const CALLER_DATA& c) { return const_cast<CPhonebook&>(c.book).GetCount() == 1; }},
+        {"a new entry", 41, [](CALLER_DATA&) {},
+         [](TestablePhoenix& d, CALLER_DATA& c) { return d.WritePhonebookEntry(&c.entry, &c.info); },
+         [](const CALLER_DATA& c) { return c.entry.nIndex == 2; }},
+    };
+    constexpr size_t kCases = 5;
+    static_assert(std::size(cases) == kCases);
+
+    struct CARD
+    {
+        CFakeClient client;
+        TestablePhoenix* driver = nullptr;
+        CALLER_DATA late;
+        CALLER_DATA waiting;
+        bool lateResult = true;
+    };
+    std::unique_ptr<CARD[]> cards(new CARD[kCases]);
+    for (size_t i = 0; i < kCases; ++i)
+    {
+        CARD& card = cards[i];
+        AnswerAsACard(card.client);
+        card.client.stallOn = cases[i].answeredLate;
+        card.driver = new TestablePhoenix(m_hWnd, &m_features);
+        card.driver->OpenDevice("", &m_sink, 0);
+        card.driver->UseClient(&card.client, kGsm);
+        card.driver->SetSmsReady();
+        card.driver->SetPhonebookReady();
+        card.driver->UseTextCodec();
+        cases[i].prepare(card.late);
+        cases[i].prepare(card.waiting);
+    }
+
+    // Each caller gives up on its card, all at once, as the manager does after twice the action's time.
+    std::vector<std::thread> callers;
+    for (size_t i = 0; i < kCases; ++i)
+        callers.emplace_back([&, i] { cards[i].lateResult = cases[i].run(*cards[i].driver, cards[i].late); });
+    for (std::thread& caller : callers)
+        caller.join();
+    for (size_t i = 0; i < kCases; ++i)
+    {
+        CARD& card = cards[i];
+        EXPECT_EQ(::WaitForSingleObject(card.client.stalled, 0), WAIT_OBJECT_0) << cases[i].name;
+        EXPECT_FALSE(card.lateResult) << cases[i].name;
+        // The card answers now; the service centre's read queues behind the late operation and ends
+        // after it.
+        card.client.release.SetEvent();
+        EXPECT_TRUE(card.driver->QuerySmsCenterAddr()) << cases[i].name;
+        EXPECT_FALSE(cases[i].answered(card.late)) << cases[i].name << ": the late answer reached the caller";
+
+        EXPECT_TRUE(cases[i].run(*card.driver, card.waiting)) << cases[i].name;
+        EXPECT_TRUE(cases[i].answered(card.waiting)) << cases[i].name << ": a waiting caller gets the answer";
+        CBaseDevice::DeleteDevice(card.driver);
+    }
+}
+
+// Between releasing the server's client object and letting it go, the close pauses: for the server to
+// finish its work for the client. Every close comes with the manager's abort event set, and the pause
+// is kept all the same.
+TEST_F(PhoenixOperations, TheCloseLeavesTheServerItsPauseAfterAnAbort)
+{
+    m_driver->UseClient(&m_client, kGsm);
+    m_driver->SetOwnerAbort();
+    m_driver->CloseDevice();
+    const DWORD sinceRelease = ::GetTickCount() - m_client.releasedAt;
+    EXPECT_NE(m_client.releasedAt, 0u);
+    EXPECT_GE(sinceRelease, 2900u);
 }
 
 } // namespace

@@ -129,8 +129,8 @@ private:
     bool IsUcs2(const WAN_SMS_HEADER_STRUCT* header);
     // A zeroed send record with its flags and service centre; false when the service centre is unknown.
     bool PrepareSend(EWSMSSendType& send);
-    // The text as unpacked septets into the record; false (logged) when it does not fit.
-    bool EncodeSendText(EWSMSSendType& send, const wchar_t* text);
+    // The text as unpacked septets into the record, cut (and logged) at what a message holds.
+    void EncodeSendText(EWSMSSendType& send, const wchar_t* text);
     WAN_RESULT_ENUM SaveSmsMessage(const WAN_SMS_HEADER_STRUCT* header, const EWSMSSendType& send, DWORD* id);
     bool SetRasDialParams(CString& entryName);
     bool UserInitModem();

@@ -198,6 +198,8 @@ void GprsModemHuawei::SetRoamStatus(DWORD roaming)
     SetLocked(m_dwRegStatus, roaming ? kRegRoaming : kRegHome);
 }
 
+// The library's answers set bits of the service type; they run several times a poll and on every event,
+// so the same answers must give the same value.
 void GprsModemHuawei::SetServiceDomain(DWORD domain)
 {
     CSingleLock lock(&m_csDevice, TRUE);
@@ -207,13 +209,13 @@ void GprsModemHuawei::SetServiceDomain(DWORD domain)
         m_dwServiceType = kServiceNoneBit;
         break;
     case EW_DOMAIN_CIRCUIT:
-        m_dwServiceType += 4;
+        m_dwServiceType |= kServiceCircuitBit;
         break;
     case EW_DOMAIN_PACKET:
-        m_dwServiceType += 2;
+        m_dwServiceType |= kServicePacketBit;
         break;
     case EW_DOMAIN_BOTH:
-        m_dwServiceType += 6;
+        m_dwServiceType |= kServiceCircuitBit | kServicePacketBit;
         break;
     default:
         break;
@@ -232,7 +234,7 @@ void GprsModemHuawei::SetSystemMode(DWORD mode)
         m_dwServiceType = 0x10;
         break;
     case 2:
-        m_dwServiceType += 0x10000;
+        m_dwServiceType |= 0x10000;
         break;
     case 4:
         m_dwServiceType = 0x100;

@@ -18,6 +18,7 @@ inline constexpr const char* LOG_CATEGORY = "GSM DEVICE";
 inline constexpr DWORD kServiceNone = 0x11;
 inline constexpr DWORD kServiceNoneBit = 0x1;
 inline constexpr DWORD kServicePacketBit = 0x2;
+inline constexpr DWORD kServiceCircuitBit = 0x4;
 
 // Circuit registration values (+CREG).
 inline constexpr DWORD kRegHome = 1;

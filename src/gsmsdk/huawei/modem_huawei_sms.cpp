@@ -312,17 +312,13 @@ bool GprsModemHuawei::PrepareSend(EWSMSSendType& send)
     return true;
 }
 
-bool GprsModemHuawei::EncodeSendText(EWSMSSendType& send, const wchar_t* text)
+void GprsModemHuawei::EncodeSendText(EWSMSSendType& send, const wchar_t* text)
 {
     size_t septets = 0;
     if (!EncodeSeptets(text, send.abData, kSmsSeptetLimit, septets))
-    {
         CDiagnostic::Logf(LOG_CATEGORY, "GprsModemHuawei: SMS exceeds max length (%d), truncated",
                           int(kSmsSeptetLimit));
-        return false;
-    }
     send.dwDataLength = static_cast<DWORD>(septets);
-    return true;
 }
 
 bool GprsModemHuawei::SmsSend(const wchar_t* number, const wchar_t* text, bool)
@@ -342,9 +338,8 @@ bool GprsModemHuawei::SmsSend(const wchar_t* number, const wchar_t* text, bool)
         return false;
     send.bCoding = EW_CODING_GSM7;
     PutDigitValues(send.szAddress, number);
-    // A text cut short is not sent: the recipient would read half of it as the whole.
-    if (!EncodeSendText(send, text))
-        return false;
+    // The message holds 160 septets; a longer text goes out cut to them.
+    EncodeSendText(send, text);
     DWORD error = 0;
     if (!s_pHuaweiGsmApi->m_SMSSendMsg(&send, &error))
     {
@@ -418,8 +413,8 @@ WAN_RESULT_ENUM GprsModemHuawei::SendSms(const WAN_SMS_HEADER_STRUCT* header)
         }
         send.dwDataLength = static_cast<DWORD>(bytes);
     }
-    else if (!EncodeSendText(send, text))
-        return WAN_RESULT_FAILED;
+    else
+        EncodeSendText(send, text);
 
     DWORD savedId = 0;
     if (save)
@@ -567,21 +562,25 @@ bool GprsModemHuawei::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO
     }
     if (!entry)
         return false;
-    bool result = false;
     DWORD error = 0;
     // An entry that names no storage leaves the choice to the device: the SIM's, its only one.
     const DWORD storage = entry->dwStorage ? entry->dwStorage : GetPhonebookMems();
+    // Every record must reach the card: a later success does not hide an earlier failure, and a write
+    // that made no call at all wrote nothing.
+    bool called = false;
+    bool failed = false;
     if ((storage & GetPhonebookMems()) && entry->pNumbers && entry->pNumbers->GetSize() > 0)
     {
-        // Every record must reach the card: a later success does not hide an earlier failure.
-        result = true;
         for (INT_PTR i = 0; i < entry->pNumbers->GetSize(); ++i)
         {
             PHONEBOOK_NUMBER& number = entry->pNumbers->ElementAt(i);
             if (entry->bDelete)
             {
-                if (number.dwTag && !s_pHuaweiGsmApi->m_PBDeleteItem(number.dwTag, &error))
-                    result = false;
+                if (!number.dwTag)
+                    continue;
+                called = true;
+                if (!s_pHuaweiGsmApi->m_PBDeleteItem(number.dwTag, &error))
+                    failed = true;
                 continue;
             }
             EWPBItemType item = {};
@@ -593,12 +592,14 @@ bool GprsModemHuawei::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO
             item.bNameCoding = EW_CODING_GSM7;
             PutText(item.szNumber, kTextNumberChars + 1, CString(CStringW(number.szNumber)));
             DWORD id = number.dwTag;
+            called = true;
             if (!s_pHuaweiGsmApi->m_PBInsertItem(EW_STORAGE_SIM, &id, &item, &error))
-                result = false;
+                failed = true;
             else
                 number.dwTag = id;
         }
     }
+    const bool result = called && !failed;
     if (!result)
     {
         DisplayError(error);

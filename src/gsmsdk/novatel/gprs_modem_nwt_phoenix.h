@@ -6,7 +6,10 @@
 // pumps messages. That thread is the driver's action thread. Every operation of the device interface that
 // touches the server is posted as a numbered action (one row of the action table in
 // phoenix_actions.cpp) and waited for with the row's time-out; a poster running on the action thread
-// itself runs its action at once. The Blaze object's events arrive on the action thread, inside the
+// itself runs its action at once. A poster whose action has started waits one more time-out at most, so
+// an action may go on after its caller returned: its record owns copies of the caller's inputs, and its
+// results reach the caller only through the record's HandBack, on the poster's thread while it still
+// waits. The Blaze object's events arrive on the action thread, inside the
 // server calls that pump there: for card type 20 through the driver's own event sink, handled there
 // and then; for card types 15 and 10 through the host frame's event map, which queues them for the
 // event thread.
@@ -51,6 +54,9 @@ struct PHOENIX_ACTION_PARAM
         if (InterlockedDecrement(&nRefs) == 0)
             delete this;
     }
+    // Runs on the poster's thread once the poster has seen the action finish: a record that carries
+    // results copies them into the caller's memory here, and nowhere else.
+    virtual void HandBack() {}
     LONG nRefs = 1;
 };
 

@@ -196,18 +196,17 @@ bool GprsModemNwtPhoenix::PostAction(DWORD actionId, PHOENIX_ACTION_PARAM* param
         if (m_hAbortEvent)
             handles[count++] = m_hAbortEvent;
     }
-    bool ok = false;
+    bool finished = false;
     if (::WaitForMultipleObjects(count, handles, FALSE, action->dwTimeoutMs) == WAIT_OBJECT_0)
-        ok = action->dwResult == ACTION_RESULT_OK;
+        finished = true;
     else if (!action->bNoLateWait && m_hActionQueueMutex.Lock())
     {
         if (action->bStarted)
         {
             // The action runs: it is given its time-out once more, but a server that never answers must
-            // not hold the caller for good.
+            // not hold the caller for good. An action left running keeps to its own record.
             m_hActionQueueMutex.Unlock();
-            ok = ::WaitForSingleObject(action->hDoneEvent, action->dwTimeoutMs) == WAIT_OBJECT_0 &&
-                 action->dwResult == ACTION_RESULT_OK;
+            finished = ::WaitForSingleObject(action->hDoneEvent, action->dwTimeoutMs) == WAIT_OBJECT_0;
         }
         else
         {
@@ -216,10 +215,14 @@ bool GprsModemNwtPhoenix::PostAction(DWORD actionId, PHOENIX_ACTION_PARAM* param
         }
     }
 
+    // Until its done event is set, the result and the record belong to the action thread.
+    const DWORD result = finished ? action->dwResult : ACTION_RESULT_FAILED;
+    if (finished && result != ACTION_RESULT_SKIPPED && action->pParam)
+        action->pParam->HandBack();
     if (pResult)
-        *pResult = action->dwResult;
+        *pResult = result;
     ReleaseAction(action);
-    return ok;
+    return result == ACTION_RESULT_OK;
 }
 
 bool GprsModemNwtPhoenix::PostWith(DWORD actionId, PHOENIX_ACTION_PARAM* param, DWORD* pResult)
@@ -282,14 +285,13 @@ long GprsModemNwtPhoenix::HandlePhoenixAction(PHOENIX_ACTION_STRUCT* action, DWO
         action->dwResult = ACTION_RESULT_SKIPPED;
     else if (actionId == PHX_SEND_SMS)
     {
-        const auto* sms = static_cast<const PHOENIX_SMS_PARAM*>(action->pParam);
-        action->dwResult = DoSendSms(sms ? sms->header : nullptr);
+        const auto* sms = static_cast<const PHOENIX_SEND_PARAM*>(action->pParam);
+        action->dwResult = DoSendSms(sms ? sms->Header() : nullptr);
     }
     else if (actionId == PHX_READ_SMS)
     {
-        auto* sms = static_cast<PHOENIX_SMS_PARAM*>(action->pParam);
-        if (sms && sms->messages)
-            sms->status = DoSmsReadMessages(*sms->messages);
+        if (auto* read = static_cast<PHOENIX_MESSAGES_PARAM*>(action->pParam))
+            read->status = DoSmsReadMessages(read->messages);
         action->dwResult = ACTION_RESULT_OK;
     }
     else if (actionId == PHX_CONNECT)

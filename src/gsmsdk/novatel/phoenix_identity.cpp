@@ -431,8 +431,9 @@ bool GprsModemNwtPhoenix::DoQueryNwkOprId(PHOENIX_ACTION_PARAM*)
         if (fields.size() > 4)
         {
             CSingleLock lock(&m_csDevice, TRUE);
+            // Bits are set, not added: the packet bit is already there on a packet network.
             if (std::atol(fields[4]) == kAccessTechnologyUmts)
-                m_dwServiceType += kServiceUmtsPacket;
+                m_dwServiceType |= kServiceUmtsPacket;
             else
                 m_dwServiceType &= ~kServiceUmts;
         }

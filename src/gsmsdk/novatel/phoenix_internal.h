@@ -7,6 +7,10 @@
 #include "gsmsdk/novatel/gprs_modem_nwt_phoenix.h"
 #include "support/sondrel/diagnostic.h"
 
+#include <deque>
+#include <string>
+#include <utility>
+
 using namespace VelnorFsmGprs;
 
 namespace phoenix
@@ -196,19 +200,110 @@ struct PHOENIX_PROFILE_PARAM : PHOENIX_ACTION_PARAM
     CUsrConnProfile* profile = nullptr;
     bool refused = false; // the card cannot take the profile: its number or its NAI write failed
 };
-struct PHOENIX_SMS_PARAM : PHOENIX_ACTION_PARAM
+// The actions below may outlast their poster's wait: a started action is waited for only so long, and
+// its poster then returns to a caller that frees what it passed. Each record therefore owns copies of
+// the caller's inputs, and its results reach the caller's memory only through HandBack, on the poster's
+// own thread while it still waits.
+
+// A message to send: the caller's header with its texts copied.
+struct PHOENIX_SEND_PARAM : PHOENIX_ACTION_PARAM
 {
-    const WAN_SMS_HEADER_STRUCT* header = nullptr;
-    CSmsMessageArray* messages = nullptr;
-    int index = 0;
-    E_SMS_STATUS status = SMS_STATUS_FAILURE; // what a read found; a read that never ran failed
+    explicit PHOENIX_SEND_PARAM(const WAN_SMS_HEADER_STRUCT* caller);
+    PHOENIX_SEND_PARAM(const PHOENIX_SEND_PARAM&) = delete;
+    PHOENIX_SEND_PARAM& operator=(const PHOENIX_SEND_PARAM&) = delete;
+    // The copy, or null when the caller gave no header.
+    const WAN_SMS_HEADER_STRUCT* Header() const { return m_bHeader ? &m_Header : nullptr; }
+
+private:
+    WAN_SMS_HEADER_STRUCT m_Header = {}; // its texts point into the strings below
+    bool m_bHeader = false;
+    std::wstring m_strAddress;
+    std::wstring m_strSecondAddress;
+    std::wstring m_strReplyAddress;
+    std::wstring m_strSubject;
+    std::wstring m_strText;
 };
-struct PHOENIX_PHONEBOOK_PARAM : PHOENIX_ACTION_PARAM
+
+// The manager's message list, for a read or a delete: the action works on its own copy, which replaces
+// the caller's list when the action finishes in time.
+struct PHOENIX_MESSAGES_PARAM : PHOENIX_ACTION_PARAM
 {
-    DWORD storage = 0;
-    PHONEBOOK_INFO* info = nullptr;
-    CPhonebook* phonebook = nullptr;
-    PHONEBOOK_ENTRY* entry = nullptr;
+    PHOENIX_MESSAGES_PARAM(CSmsMessageArray& caller, int messageIndex)
+        : messages(caller), index(messageIndex), m_pCaller(&caller)
+    {
+    }
+    void HandBack() override
+    {
+        *m_pCaller = std::move(messages);
+        handedStatus = status;
+    }
+    CSmsMessageArray messages;                      // the action's
+    int index;                                      // the message a delete names
+    E_SMS_STATUS status = SMS_STATUS_FAILURE;       // what a read found; a read that never ran failed
+    E_SMS_STATUS handedStatus = SMS_STATUS_FAILURE; // the poster's copy of it
+
+private:
+    CSmsMessageArray* m_pCaller;
+};
+
+// The limits of the phonebook, filled into the action's copy of the caller's record.
+struct PHOENIX_PHONEBOOK_INFO_PARAM : PHOENIX_ACTION_PARAM
+{
+    explicit PHOENIX_PHONEBOOK_INFO_PARAM(PHONEBOOK_INFO& caller) : info(caller), m_pCaller(&caller) {}
+    void HandBack() override { *m_pCaller = info; }
+    PHONEBOOK_INFO info; // the action's
+
+private:
+    PHONEBOOK_INFO* m_pCaller;
+};
+
+// The phonebook's entries as the action read them, added to the caller's book in the order read.
+struct PHOENIX_PHONEBOOK_ENTRIES_PARAM : PHOENIX_ACTION_PARAM
+{
+    struct READ_ENTRY
+    {
+        PHONEBOOK_ENTRY entry;
+        CPhonebookNumberArray numbers;
+    };
+    explicit PHOENIX_PHONEBOOK_ENTRIES_PARAM(CPhonebook& caller) : m_pCaller(&caller) {}
+    void HandBack() override
+    {
+        for (READ_ENTRY& read : entries)
+        {
+            read.entry.pNumbers = &read.numbers;
+            m_pCaller->AddEntry(&read.entry);
+        }
+    }
+    std::deque<READ_ENTRY> entries; // the action's
+
+private:
+    CPhonebook* m_pCaller;
+};
+
+// An entry to write, copied with its numbers; the card's answer (its place, a failed write) goes back
+// into the caller's entry.
+struct PHOENIX_WRITE_ENTRY_PARAM : PHOENIX_ACTION_PARAM
+{
+    explicit PHOENIX_WRITE_ENTRY_PARAM(PHONEBOOK_ENTRY& caller) : entry(caller), m_pCaller(&caller)
+    {
+        if (caller.pNumbers)
+        {
+            numbers = *caller.pNumbers;
+            entry.pNumbers = &numbers;
+        }
+    }
+    PHOENIX_WRITE_ENTRY_PARAM(const PHOENIX_WRITE_ENTRY_PARAM&) = delete;
+    PHOENIX_WRITE_ENTRY_PARAM& operator=(const PHOENIX_WRITE_ENTRY_PARAM&) = delete;
+    void HandBack() override
+    {
+        m_pCaller->nIndex = entry.nIndex;
+        m_pCaller->bMerged = entry.bMerged;
+    }
+    PHONEBOOK_ENTRY entry; // the action's; its numbers are those below
+    CPhonebookNumberArray numbers;
+
+private:
+    PHONEBOOK_ENTRY* m_pCaller;
 };
 struct PHOENIX_OPERATORS_PARAM : PHOENIX_ACTION_PARAM
 {

@@ -413,9 +413,10 @@ bool GprsModemNwtPhoenix::DoClose(PHOENIX_ACTION_PARAM*)
     }
     if (m_pClient)
     {
-        // The server finishes its own work for this client before the object goes.
+        // The server finishes its own work for this client before the object goes. A plain wait: the
+        // abort event is set on every close, and the pause is for the close.
         m_pClient->ReleaseDispatch();
-        SafeSleep(kClientReleaseSettleMs);
+        ::Sleep(kClientReleaseSettleMs);
         m_pClient.reset();
     }
     if (m_bComInitialized)

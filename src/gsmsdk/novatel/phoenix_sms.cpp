@@ -109,12 +109,32 @@ template <size_t N> bool CopyBounded(WCHAR (&to)[N], const wchar_t* from)
 
 // --- sending --------------------------------------------------------------------------------------------
 
+PHOENIX_SEND_PARAM::PHOENIX_SEND_PARAM(const WAN_SMS_HEADER_STRUCT* caller)
+{
+    if (!caller)
+        return;
+    m_Header = *caller;
+    m_bHeader = true;
+    // A text the caller left out stays out: the send refuses it.
+    const auto own = [](wchar_t*& text, std::wstring& copy)
+    {
+        if (!text)
+            return;
+        copy = text;
+        text = copy.data();
+    };
+    own(m_Header.pAddress, m_strAddress);
+    own(m_Header.pSecondAddress, m_strSecondAddress);
+    own(m_Header.pReplyAddress, m_strReplyAddress);
+    own(m_Header.pSubject, m_strSubject);
+    own(m_Header.pText, m_strText);
+}
+
 WAN_RESULT_ENUM GprsModemNwtPhoenix::SendSms(const WAN_SMS_HEADER_STRUCT* message)
 {
-    auto* param = new (std::nothrow) PHOENIX_SMS_PARAM;
+    auto* param = new (std::nothrow) PHOENIX_SEND_PARAM(message);
     if (!param)
         return WAN_RESULT_FAILED;
-    param->header = message;
     DWORD result = ACTION_RESULT_FAILED;
     PostAction(PHX_SEND_SMS, param, &result);
     param->Release();
@@ -235,12 +255,11 @@ DWORD GprsModemNwtPhoenix::DoSendSms(const WAN_SMS_HEADER_STRUCT* header)
 
 E_SMS_STATUS GprsModemNwtPhoenix::SmsReadMessages(CSmsMessageArray& messages, bool&, bool&)
 {
-    auto* param = new (std::nothrow) PHOENIX_SMS_PARAM;
+    auto* param = new (std::nothrow) PHOENIX_MESSAGES_PARAM(messages, 0);
     if (!param)
         return SMS_STATUS_FAILURE;
-    param->messages = &messages;
     PostAction(PHX_READ_SMS, param);
-    const E_SMS_STATUS status = param->status;
+    const E_SMS_STATUS status = param->handedStatus;
     param->Release();
     return status;
 }
@@ -384,20 +403,13 @@ void GprsModemNwtPhoenix::MergeReadMessages(CSmsMessageArray& held, const CSmsMe
 
 bool GprsModemNwtPhoenix::SmsDelete(CSmsMessageArray& messages, int index)
 {
-    auto* param = new (std::nothrow) PHOENIX_SMS_PARAM;
-    if (!param)
-        return false;
-    param->messages = &messages;
-    param->index = index;
-    const bool ok = PostAction(PHX_DELETE_SMS, param);
-    param->Release();
-    return ok;
+    return PostWith(PHX_DELETE_SMS, new (std::nothrow) PHOENIX_MESSAGES_PARAM(messages, index));
 }
 
 bool GprsModemNwtPhoenix::DoSmsDeleteAction(PHOENIX_ACTION_PARAM* param)
 {
-    auto* record = static_cast<PHOENIX_SMS_PARAM*>(param);
-    return record && record->messages && DoSmsDelete(*record->messages, record->index);
+    auto* record = static_cast<PHOENIX_MESSAGES_PARAM*>(param);
+    return record && DoSmsDelete(record->messages, record->index);
 }
 
 bool GprsModemNwtPhoenix::DoSmsDelete(CSmsMessageArray& messages, int messageId)
@@ -548,20 +560,17 @@ DWORD GprsModemNwtPhoenix::GetPhonebookMems()
     return kMemSim;
 }
 
-bool GprsModemNwtPhoenix::GetPhonebookInfo(DWORD storage, PHONEBOOK_INFO* info)
+bool GprsModemNwtPhoenix::GetPhonebookInfo(DWORD, PHONEBOOK_INFO* info)
 {
-    auto* param = new (std::nothrow) PHOENIX_PHONEBOOK_PARAM;
-    if (!param)
+    if (!info)
         return false;
-    param->storage = storage;
-    param->info = info;
-    return PostWith(PHX_PHONEBOOK_INFO, param);
+    return PostWith(PHX_PHONEBOOK_INFO, new (std::nothrow) PHOENIX_PHONEBOOK_INFO_PARAM(*info));
 }
 
 bool GprsModemNwtPhoenix::DoGetPhonebookInfo(PHOENIX_ACTION_PARAM* param)
 {
-    auto* record = static_cast<PHOENIX_PHONEBOOK_PARAM*>(param);
-    if (!m_bPhonebookReady || !record || !record->info)
+    auto* record = static_cast<PHOENIX_PHONEBOOK_INFO_PARAM*>(param);
+    if (!m_bPhonebookReady || !record)
         return false;
     try
     {
@@ -576,7 +585,7 @@ bool GprsModemNwtPhoenix::DoGetPhonebookInfo(PHOENIX_ACTION_PARAM* param)
                               static_cast<int>(status));
             return false;
         }
-        PHONEBOOK_INFO& info = *record->info;
+        PHONEBOOK_INFO& info = record->info;
         info.dwStorage = kMemSim;
         info.dwHighestIndex = static_cast<DWORD>(a.ToLong());
         info.dwTextFields = 1;
@@ -591,14 +600,9 @@ bool GprsModemNwtPhoenix::DoGetPhonebookInfo(PHOENIX_ACTION_PARAM* param)
     }
 }
 
-bool GprsModemNwtPhoenix::GetPhonebookEntries(DWORD storage, CPhonebook& phonebook)
+bool GprsModemNwtPhoenix::GetPhonebookEntries(DWORD, CPhonebook& phonebook)
 {
-    auto* param = new (std::nothrow) PHOENIX_PHONEBOOK_PARAM;
-    if (!param)
-        return false;
-    param->storage = storage;
-    param->phonebook = &phonebook;
-    return PostWith(PHX_PHONEBOOK_ENTRIES, param);
+    return PostWith(PHX_PHONEBOOK_ENTRIES, new (std::nothrow) PHOENIX_PHONEBOOK_ENTRIES_PARAM(phonebook));
 }
 
 bool GprsModemNwtPhoenix::ReadContact(long slot, CStringW& name, CStringW& number, long& status)
@@ -616,8 +620,8 @@ bool GprsModemNwtPhoenix::ReadContact(long slot, CStringW& name, CStringW& numbe
 
 bool GprsModemNwtPhoenix::DoGetPhonebookEntries(PHOENIX_ACTION_PARAM* param)
 {
-    auto* record = static_cast<PHOENIX_PHONEBOOK_PARAM*>(param);
-    if (!m_bPhonebookReady || !record || !record->phonebook)
+    auto* record = static_cast<PHOENIX_PHONEBOOK_ENTRIES_PARAM*>(param);
+    if (!m_bPhonebookReady || !record)
         return false;
     long slot = 0;
     try
@@ -633,7 +637,8 @@ bool GprsModemNwtPhoenix::DoGetPhonebookEntries(PHOENIX_ACTION_PARAM* param)
                     m_nFreePhonebookSlot = static_cast<int>(slot);
                 continue;
             }
-            PHONEBOOK_ENTRY entry = {};
+            PHOENIX_PHONEBOOK_ENTRIES_PARAM::READ_ENTRY& read = record->entries.emplace_back();
+            PHONEBOOK_ENTRY& entry = read.entry;
             entry.dwStorage = kMemSim;
             entry.nIndex = static_cast<int>(slot) + 1;
             entry.dwNumCount = 1;
@@ -642,10 +647,7 @@ bool GprsModemNwtPhoenix::DoGetPhonebookEntries(PHOENIX_ACTION_PARAM* param)
             field.dwTag = static_cast<DWORD>(entry.nIndex);
             wcsncpy(field.szNumber, number.GetString(), PHONEBOOK_NUMBER_CHARS - 1);
             field.dwTypeOfAddress = number.GetAt(0) == L'+' ? 145 : 129;
-            CPhonebookNumberArray numbers;
-            numbers.Add(field);
-            entry.pNumbers = &numbers;
-            record->phonebook->AddEntry(&entry);
+            read.numbers.Add(field);
         }
         if (slot == 0)
             CDiagnostic::Logf(LOG_CATEGORY,
@@ -661,14 +663,11 @@ bool GprsModemNwtPhoenix::DoGetPhonebookEntries(PHOENIX_ACTION_PARAM* param)
     return true;
 }
 
-bool GprsModemNwtPhoenix::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO* info)
+bool GprsModemNwtPhoenix::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO*)
 {
-    auto* param = new (std::nothrow) PHOENIX_PHONEBOOK_PARAM;
-    if (!param)
+    if (!entry)
         return false;
-    param->entry = entry;
-    param->info = info;
-    return PostWith(PHX_WRITE_PHONEBOOK, param);
+    return PostWith(PHX_WRITE_PHONEBOOK, new (std::nothrow) PHOENIX_WRITE_ENTRY_PARAM(*entry));
 }
 
 // The first slot without a name: the one the last read recorded, else the first the server shows empty.
@@ -691,10 +690,10 @@ int GprsModemNwtPhoenix::FindFreePhonebookSlot()
 
 bool GprsModemNwtPhoenix::DoWritePhonebookEntry(PHOENIX_ACTION_PARAM* param)
 {
-    auto* record = static_cast<PHOENIX_PHONEBOOK_PARAM*>(param);
-    if (!m_bPhonebookReady || !record || !record->entry || !record->entry->pNumbers)
+    auto* record = static_cast<PHOENIX_WRITE_ENTRY_PARAM*>(param);
+    if (!m_bPhonebookReady || !record || !record->entry.pNumbers)
         return false;
-    PHONEBOOK_ENTRY& entry = *record->entry;
+    PHONEBOOK_ENTRY& entry = record->entry;
     bool result = false;
     try
     {

@@ -72,6 +72,21 @@ TEST_F(HuaweiStory, DialsUpOnTheCardAndHangsUp)
     ASSERT_TRUE(caller.WaitFor("Disconnected")) << caller.Story();
 }
 
+// The card gives the same answers at every poll: the caller hears of the network with its circuit and
+// packet service, and is not told again at each poll.
+TEST_F(HuaweiStory, TheSameAnswersAtEveryPollAreReportedOnce)
+{
+    OpenUntilRegistered();
+    const auto polls = [] { return HOST(HostRigCallCount)("SRVGetSrvDomain"); };
+    const DWORD start = polls();
+    ASSERT_TRUE(caller.WaitUntil([&] { return polls() >= start + 4; }, 40000)); // the first polls settle
+    const size_t reports = caller.Count("NetworkAvailable") + caller.Count("SetRoaming(off)");
+    const DWORD settled = polls();
+    ASSERT_TRUE(caller.WaitUntil([&] { return polls() >= settled + 6; }, 60000));
+    EXPECT_EQ(caller.Count("NetworkAvailable") + caller.Count("SetRoaming(off)"), reports) << caller.Story();
+    EXPECT_EQ(caller.Reported().serviceType, 0x16u) << std::hex << caller.Reported().serviceType;
+}
+
 TEST_F(HuaweiStory, SendsAMessageAndShowsAReceivedOneOnceOverTwoPolls)
 {
     OpenUntilRegistered();

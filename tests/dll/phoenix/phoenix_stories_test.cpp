@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
 
@@ -284,6 +287,44 @@ TEST_P(PhoenixStory, AServerThatDiesGivesAnErrorAndCloseReturns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, PhoenixStory, ::testing::ValuesIn(kCards),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stories told on card type 20 alone: only its client answers the operator query, and a late answer
+// takes the send's time-out twice.
+class PhoenixGenericStory : public PhoenixStory
+{
+};
+
+// A card on a UMTS network with packet service: the operator's access technology adds the UMTS bits to
+// the packet service the network already gives, and the manager follows a packet registration, poll
+// after poll.
+TEST_P(PhoenixGenericStory, AUmtsNetworkIsFollowedAsAPacketRegistration)
+{
+    OpenUntilRegistered();
+    const StoryLog log;
+    const DWORD operatorQueries = server.Calls(L"87");
+    ASSERT_TRUE(caller.WaitUntil([&] { return server.Calls(L"87") >= operatorQueries + 8; }, 40000));
+    EXPECT_FALSE(log.Contains("No GPRS detected")) << log.Since();
+}
+
+// The card answers a message's first part only after the caller has stopped waiting, and the caller
+// then writes over its text, as it may once the call has returned. The rest of the message still goes
+// out as the caller gave it.
+TEST_P(PhoenixGenericStory, AMessageAnsweredLateGoesOutAsTheCallerGaveIt)
+{
+    wan->Open();
+    ASSERT_TRUE(caller.WaitFor("SmsStorageReady")) << caller.Story();
+    server.Set(phoenix_rig::kStallOn, 37);
+    server.Set(phoenix_rig::kStallMs, 25000); // past the send's time-out, twice
+    std::wstring text(300, L'a');
+    const WAN_SMS_HEADER_STRUCT message = OutgoingSms(L"+491701234567", text);
+    EXPECT_NE(wan->SendSms(&message), WAN_RESULT_OK);
+    std::fill(text.begin(), text.end(), L'Z');
+    ASSERT_TRUE(caller.WaitUntil([&] { return !server.Text(L"SentText1").empty(); }, 30000));
+    EXPECT_EQ(server.Text(L"SentText1"), std::wstring(147, L'a'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, PhoenixGenericStory, ::testing::Values(kCards[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A server that never answers a call: the caller hears an error once the action's time has run out

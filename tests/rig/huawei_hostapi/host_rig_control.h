@@ -26,6 +26,8 @@ extern "C"
     DWORD __cdecl HostRigSent(DWORD index, BYTE* record, DWORD size);
     // Messages kept in storage 0 (SIM) or 1 (device); 2: the phonebook's items.
     DWORD __cdecl HostRigStoredCount(BYTE storage);
+    // The system mode and the service domain the card reports from now on (a fresh card: 1 and 3).
+    void __cdecl HostRigSetService(DWORD systemMode, DWORD domain);
     // The code of the last accepted selection and its mode.
     DWORD __cdecl HostRigSelected(char* code, DWORD size);
 }

@@ -150,6 +150,8 @@ struct STATE
     DWORD selectedMode = 0;
     DWORD currentMode = 0;
     size_t currentNetwork = 0;
+    DWORD systemMode = 1;
+    DWORD serviceDomain = 3;
     bool started = false;
     std::map<DWORD, SMS_REC> messages[2];
     std::map<DWORD, PB_REC> items;
@@ -304,8 +306,8 @@ extern "C"
         return 1;
     }
     HOST_REPORTS(SRVGetSrvStatus, DWORD, 2)
-    HOST_REPORTS(SRVGetSystemMode, DWORD, 1)
-    HOST_REPORTS(SRVGetSrvDomain, DWORD, 3)
+    HOST_REPORTS(SRVGetSystemMode, DWORD, State().systemMode)
+    HOST_REPORTS(SRVGetSrvDomain, DWORD, State().serviceDomain)
     HOST_REPORTS(SRVGetRoamStatus, DWORD, 0)
     BYTE __cdecl SRVGetNetConfiguration(NET_CONFIG* config, DWORD* error)
     {
@@ -580,6 +582,8 @@ extern "C"
         s.selectedCode.clear();
         s.currentMode = 0;
         s.currentNetwork = 0;
+        s.systemMode = 1;
+        s.serviceDomain = 3;
         s.messages[0].clear();
         s.messages[1].clear();
         s.items.clear();
@@ -649,6 +653,12 @@ extern "C"
         std::lock_guard<rig::CSlimLock> guard(State().lock);
         lstrcpynA(first, State().unblockFirst.c_str(), static_cast<int>(size));
         lstrcpynA(second, State().unblockSecond.c_str(), static_cast<int>(size));
+    }
+    void __cdecl HostRigSetService(DWORD systemMode, DWORD domain)
+    {
+        std::lock_guard<rig::CSlimLock> guard(State().lock);
+        State().systemMode = systemMode;
+        State().serviceDomain = domain;
     }
     DWORD __cdecl HostRigSelected(char* code, DWORD size)
     {

@@ -23,6 +23,9 @@ inline constexpr wchar_t kConnectEndState[] = L"ConnectEndState";
 // A call to this DISPID ends the server at once, or blocks it for good without answering {0, none}.
 inline constexpr wchar_t kDieOn[] = L"DieOn";
 inline constexpr wchar_t kHangOn[] = L"HangOn";
+// The first call to this DISPID answers only after kStallMs milliseconds {0, none}.
+inline constexpr wchar_t kStallOn[] = L"StallOn";
+inline constexpr wchar_t kStallMs[] = L"StallMs";
 // A call to this DISPID returns status 1 {0, none}.
 inline constexpr wchar_t kFailOn[] = L"FailOn";
 // Each property written to an object, by family and DISPID ("putQoS3"), with its value as a number.
@@ -30,8 +33,10 @@ inline constexpr wchar_t kFailOn[] = L"FailOn";
 inline constexpr wchar_t kCallingThreads[] = L"CallingThreads";
 // The server's process id, written when it serves.
 inline constexpr wchar_t kProcessId[] = L"ProcessId";
-// Strings: the PIN {"1234"}, and the texts of the SMS parts the card sent, one value a part ("Sent0"...).
+// The PIN, a string {"1234"}. Each SMS part the card sent, one value a part: its text length ("Sent0"...)
+// and its text ("SentText0"...).
 inline constexpr wchar_t kPin[] = L"Pin";
 inline constexpr wchar_t kSentPrefix[] = L"Sent";
+inline constexpr wchar_t kSentTextPrefix[] = L"SentText";
 
 } // namespace phoenix_rig

@@ -19,6 +19,7 @@
 #include <cwchar>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,12 @@ HRESULT CAutomation::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS*
             ::ExitProcess(3);
         if (ReadDword(kHangOn, 0) == static_cast<DWORD>(dispid))
             ::Sleep(INFINITE);
+        static bool stalled = false;
+        if (!stalled && ReadDword(kStallOn, 0) == static_cast<DWORD>(dispid))
+        {
+            stalled = true;
+            ::Sleep(ReadDword(kStallMs, 0));
+        }
         if (ReadDword(kFailOn, 0) == static_cast<DWORD>(dispid))
         {
             SetLong(result, 1);
@@ -356,9 +363,9 @@ struct CARD
 
 constexpr long kContactSlots = 10;
 
-// The text length of a part the card sends, read through the codec that wrote it: the server itself
-// only stores raw records.
-long SentPartLength(const std::string& raw)
+// The text of a part the card sends, read through the codec that wrote it: the server itself only
+// stores raw records. Null when it cannot be read.
+std::optional<std::wstring> SentPartText(const std::string& raw)
 {
     using DECODE = int(WINAPI*)(const BYTE*, BYTE*, int*, int*, int);
     static HMODULE codec = ::LoadLibraryW(L"NwtPhoenixSMSCodecWrapper.dll");
@@ -366,12 +373,13 @@ long SentPartLength(const std::string& raw)
                                     ::GetProcAddress(codec, "DecodeToFormatedData")))
                               : nullptr;
     if (!decode || raw.size() < 500)
-        return -1;
+        return std::nullopt;
     BYTE formatted[816] = {};
     int part = 0;
     int total = 0;
     decode(reinterpret_cast<const BYTE*>(raw.data()), formatted, &part, &total, 0);
-    return static_cast<long>(wcsnlen(reinterpret_cast<const wchar_t*>(formatted + 144), 161));
+    const auto* text = reinterpret_cast<const wchar_t*>(formatted + 144);
+    return std::wstring(text, wcsnlen(text, 161));
 }
 
 CARD g_card;
@@ -721,12 +729,14 @@ public:
             stored.erase(stored.begin() + index);
             SetLong(r, 0);
         };
-        // Each part sent is kept as "Sent<n>", its text length.
+        // Each part sent is kept as "Sent<n>", its text length, and "SentText<n>", its text.
         m_methods[37] = [](const CArgs& a, VARIANT* r)
         {
-            const long length = SentPartLength(a.Bytes(0));
-            WriteDword(kRigKey, (std::wstring(kSentPrefix) + std::to_wstring(g_card.sentParts++)).c_str(),
-                       static_cast<DWORD>(length));
+            const std::optional<std::wstring> text = SentPartText(a.Bytes(0));
+            const std::wstring part = std::to_wstring(g_card.sentParts++);
+            WriteDword(kRigKey, (std::wstring(kSentPrefix) + part).c_str(),
+                       text ? static_cast<DWORD>(text->size()) : static_cast<DWORD>(-1));
+            WriteText((std::wstring(kSentTextPrefix) + part).c_str(), text.value_or(L""));
             SetLong(r, 0);
         };
         m_methods[39] = [](const CArgs& a, VARIANT* r)
