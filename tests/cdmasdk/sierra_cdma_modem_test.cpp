@@ -32,6 +32,14 @@ public:
     using GprsDevice::GetFwVersionValue;
     using GprsDevice::GetImeiValue;
     bool InCall() const { return m_bInRasConnect != 0; }
+    // The adapter's address, which no adapter of the test machine carries.
+    bool GetIpAddress() override
+    {
+        return m_bAdapterUp ? (m_dwIpAddress = 0x0A000009, true) : CdmaModemSierra::GetIpAddress();
+    }
+    bool m_bAdapterUp = false;
+    int IsAborted() override { return m_bAborted ? 1 : CdmaModemSierra::IsAborted(); }
+    bool m_bAborted = false;
     LONG HandleEvent(UINT id, LONG_PTR param) override
     {
         const LONG result = CdmaModemSierra::HandleEvent(id, param);
@@ -198,6 +206,67 @@ TEST_F(SierraCdmaModem, AnActivationWhoseCallIsRefusedEndsAndGivesTheCardBack)
     EXPECT_FALSE(m_driver->InitiateIOTA());
     EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 3));
     EXPECT_TRUE(m_sink.WaitFor(13));
+}
+
+// However the wait for a call ends short of the call, or the device goes with its call up, the call
+// that the card began is ended while the library's link is open, and a delete never opens it again.
+TEST_F(SierraCdmaModem, ACallTheCardBeganIsEndedHoweverItsAttemptEnds)
+{
+    enum ENDING
+    {
+        BY_DISCONNECT,
+        BY_NEXT_CONNECT,
+        BY_DELETE,
+    };
+    const struct
+    {
+        const char* name;
+        bool bConnected;
+        ENDING ending;
+        bool bCallUpAfter; // the next attempt's call
+    } cases[] = {
+        {"Disconnect during the wait", false, BY_DISCONNECT, false},
+        {"the next Connect during the wait", false, BY_NEXT_CONNECT, true},
+        {"a delete during the wait", false, BY_DELETE, false},
+        {"a delete with the call connected", true, BY_DELETE, false},
+    };
+    SetNegotiateTime(30);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenewDriver(CARD(SwiCdmaRigReset));
+        ASSERT_TRUE(Open());
+        m_sink.Clear();
+        m_driver->UseProfile("#777");
+        StartCall(c.bConnected, CARD(SwiCdmaRigSetCallComesUp), CARD(SwiCdmaRigCallUp));
+        switch (c.ending)
+        {
+        case BY_DISCONNECT:
+            EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+            EXPECT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+            break;
+        case BY_NEXT_CONNECT:
+            ASSERT_TRUE(m_driver->Connect(m_hWnd));
+            break;
+        case BY_DELETE:
+            DeleteDriver();
+            break;
+        }
+        EXPECT_EQ(CARD(SwiCdmaRigCallUp)() != FALSE, c.bCallUpAfter);
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 1u) << "the link is never opened again";
+    }
+}
+
+TEST_F(SierraCdmaModem, AnAbortedDeviceDialsNothingAndSaysSo)
+{
+    ASSERT_TRUE(Open());
+    m_driver->UseProfile("#777");
+    m_driver->m_bAborted = true;
+    EXPECT_FALSE(m_driver->Connect(m_hWnd));
+    m_driver->m_bAborted = false;
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallOriginateCmd"), 0u);
+    EXPECT_FALSE(m_driver->InCall());
 }
 
 } // namespace

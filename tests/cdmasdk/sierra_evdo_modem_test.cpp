@@ -97,7 +97,7 @@ protected:
     {
         m_sink.Clear();
         SetNegotiateTime(30);
-        CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+        CARD(SwiCdmaRigSetCallComesUp)(FALSE);
         ASSERT_TRUE(m_driver->Connect(m_hWnd));
     }
     // Disconnect releases the waiting thread at once, which ends the attempt with 631; the card's
@@ -268,7 +268,7 @@ TEST_F(SierraEvdoModem, ACallEndedAtOnceForTheNextOneIsNotReportedAsFailed)
 TEST_F(SierraEvdoModem, ACallThatIsStillUpIsEndedBeforeTheNextOne)
 {
     OpenWithProfiles();
-    CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+    CARD(SwiCdmaRigSetCallComesUp)(FALSE);
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u) << "the first call is hung up";
@@ -295,7 +295,7 @@ TEST_F(SierraEvdoModem, TheCardEndingTheCallDuringTheWaitIsReportedOnce)
 {
     OpenWithProfiles();
     SetNegotiateTime(30);
-    CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+    CARD(SwiCdmaRigSetCallComesUp)(FALSE);
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     CARD(SwiCdmaRigNotify)(15, 0, 3, 2);
     ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 679));
@@ -443,6 +443,46 @@ TEST_F(SierraEvdoModem, AConnectionSettingsOnlyProfileTakesTheActiveProfilesMobi
     EXPECT_STREQ(settings.m_strMipNai, "second@evdo.example");
     EXPECT_STREQ(settings.m_strDialNumber, "#19788");
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiPstSetDsMipGenUser"), callsBefore);
+}
+
+// However the wait for a call ends short of the call, or the device goes with its call up, the call
+// that the card began is ended while the library's link is open; a delete never opens the link again
+// nor tells the manager anything of a link opened again.
+TEST_F(SierraEvdoModem, ACallTheCardBeganIsEndedHoweverItsAttemptEnds)
+{
+    const struct
+    {
+        const char* name;
+        bool bConnected;
+        bool bDelete; // else Disconnect
+    } cases[] = {
+        {"Disconnect during the wait", false, false},
+        {"a delete during the wait", false, true},
+        {"a delete with the call connected", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenewDriver(CARD(SwiCdmaRigReset));
+        OpenWithProfiles();
+        SetNegotiateTime(30);
+        StartCall(c.bConnected, CARD(SwiCdmaRigSetCallComesUp), CARD(SwiCdmaRigCallUp));
+        const DWORD opens = CARD(SwiCdmaRigCallCount)("SwiApiOpenEx");
+        m_sink.Clear();
+        if (c.bDelete)
+        {
+            DeleteDriver();
+            EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), opens) << "the link is not opened again";
+            EXPECT_EQ(m_sink.Count(22), 0) << m_sink.Events();
+        }
+        else
+        {
+            EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+            EXPECT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+        }
+        EXPECT_FALSE(CARD(SwiCdmaRigCallUp)());
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+    }
 }
 
 } // namespace
