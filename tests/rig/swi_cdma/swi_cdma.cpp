@@ -111,6 +111,9 @@ struct STATE
     std::string strLastIotaTrigger;
     bool bCallUp = false;
     bool bCallComesUp = true;     // an originated call brings up PPP and the connected notification
+    DWORD dwResetId = 0;          // the reset (45) or power (46) notification of a card that resets
+    DWORD dwResetOnReadyCall = 0; // during this readiness call
+    DWORD dwReadyCalls = 0;
     HANDLE hHangUpHandled = nullptr; // not owned; set by the caller once it handled a hang-up's end
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
@@ -215,6 +218,9 @@ extern "C"
         s.strLastIotaTrigger.clear();
         s.bCallUp = false;
         s.bCallComesUp = true;
+        s.dwResetId = 0;
+        s.dwResetOnReadyCall = 0;
+        s.dwReadyCalls = 0;
         s.hHangUpHandled = nullptr;
         PlugAdapter(false);
 #if defined(SWI_EVDOMX)
@@ -290,6 +296,15 @@ extern "C"
         STATE& s = State();
         std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.bCallComesUp = comesUp != FALSE;
+    }
+
+    void __cdecl SwiCdmaRigResetDuringReady(DWORD call, DWORD id)
+    {
+        STATE& s = State();
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
+        s.dwResetId = id;
+        s.dwResetOnReadyCall = call;
+        s.dwReadyCalls = 0;
     }
 
     BOOL __cdecl SwiCdmaRigCallUp()
@@ -374,7 +389,16 @@ extern "C"
 
     DWORD __cdecl SwiIsModemReady(DWORD)
     {
-        SCRIPTED_LOCKED("SwiIsModemReady");
+        SCRIPTED("SwiIsModemReady");
+        STATE& s = State();
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
+        // A card that resets itself while the host waits for it: the host has heard so when the call
+        // returns.
+        if (s.dwResetId != 0 && ++s.dwReadyCalls == s.dwResetOnReadyCall)
+        {
+            QueueLocked(s, s.dwResetId);
+            s.Delivery.WaitIdle(lock, kHangUpHandshakeMs);
+        }
         return s.bOpen ? kOk : kFailed;
     }
 

@@ -32,6 +32,9 @@ extern "C"
     // Whether an originated call brings up PPP and the call-connected notification; a call that does
     // not stays up on the card, silent, until it is hung up.
     void __cdecl SwiCdmaRigSetCallComesUp(BOOL comesUp);
+    // The card resets itself during the call-th SwiIsModemReady from now, reporting so by notification
+    // id (45 reset, 46 power) before that call returns.
+    void __cdecl SwiCdmaRigResetDuringReady(DWORD call, DWORD id);
     // Whether the card holds a call now.
     BOOL __cdecl SwiCdmaRigCallUp();
     // The card's EV-DO service (0 none), which the wrapper library answers and reports by its
