@@ -5,6 +5,8 @@
 
 #include "sierra_driver_fixture.h"
 
+#include "support/sondrel/log_capture.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -32,6 +34,33 @@ public:
     using GprsDevice::GetFwVersionValue;
     using GprsDevice::GetImeiValue;
     bool InCall() const { return m_bInRasConnect != 0; }
+    // The adapter's address, which no adapter of the test machine carries.
+    bool GetIpAddress() override
+    {
+        return m_bAdapterUp ? (m_dwIpAddress = 0x0A000009, true) : CdmaModemSierra::GetIpAddress();
+    }
+    bool m_bAdapterUp = false;
+    int IsAborted() override { return m_bAborted ? 1 : CdmaModemSierra::IsAborted(); }
+    bool m_bAborted = false;
+    // The registration words that the service and roaming notifications change.
+    struct REGISTRATION
+    {
+        DWORD serviceType, regStatus, serviceState;
+        bool inCall;
+    };
+    void SetRegistration(const REGISTRATION& r)
+    {
+        m_dwServiceType = r.serviceType;
+        m_dwIdleServiceType = r.serviceType;
+        m_dwRegStatus = r.regStatus;
+        m_dwGprsRegStatus = r.regStatus;
+        m_dwServiceState = r.serviceState;
+        m_bInRasConnect = r.inCall ? 1 : 0;
+    }
+    DWORD ServiceType() const { return m_dwServiceType; }
+    DWORD SavedServiceType() const { return m_dwIdleServiceType; }
+    DWORD RegStatus() const { return m_dwRegStatus; }
+    DWORD GprsRegStatus() const { return m_dwGprsRegStatus; }
     LONG HandleEvent(UINT id, LONG_PTR param) override
     {
         const LONG result = CdmaModemSierra::HandleEvent(id, param);
@@ -198,6 +227,187 @@ TEST_F(SierraCdmaModem, AnActivationWhoseCallIsRefusedEndsAndGivesTheCardBack)
     EXPECT_FALSE(m_driver->InitiateIOTA());
     EXPECT_TRUE(m_sink.WaitFor(22, kIotaStatusRequest, 3));
     EXPECT_TRUE(m_sink.WaitFor(13));
+}
+
+TEST_F(SierraCdmaModem, ACardThatResetsWhileItIsAwaitedDoesNotOpen)
+{
+    const struct
+    {
+        DWORD id; // reset or power
+        DWORD readyCall;
+    } cases[] = {{45, 1}, {46, 4}, {45, 11}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(c.readyCall);
+        RenewDriver(CARD(SwiCdmaRigReset));
+        m_sink.Clear();
+        CARD(SwiCdmaRigResetDuringReady)(c.readyCall, c.id);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiIsModemReady"), c.readyCall) << "no call after the reset";
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiClose"), 1u);
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiNotify"), 0u);
+        EXPECT_TRUE(m_sink.WaitFor(15)) << "the card's reset is reported";
+    }
+    // A second reset before the next open is not queued again, though it signals the reset.
+    CARD(SwiCdmaRigNotify)(45, 0, 0, 0);
+    CARD(SwiCdmaRigNotify)(46, 0, 0, 0);
+    CARD(SwiCdmaRigNotify)(2, 0, 84, 0);
+    ASSERT_TRUE(m_sink.WaitFor(1));
+    EXPECT_EQ(m_sink.Count(15), 1);
+}
+
+// The service, roaming, protocol-revision and EV-DO roaming notifications, each from a known
+// registration: the service bits (and their saved copy), both registration statuses, and event 35 when
+// the service changed.
+TEST_F(SierraCdmaModem, TheServiceAndRoamingNotificationsFollowTheirRules)
+{
+    constexpr DWORD NONE = GprsDevice::SERVICE_STATE_NONE;
+    constexpr DWORD SERVICE = GprsDevice::SERVICE_STATE_PACKET;
+    struct CASE
+    {
+        DWORD id, value;
+        TestableSierra::REGISTRATION before;
+        DWORD serviceType, regStatus;
+        bool bServiceChanged; // event 35
+        const char* log;      // a line that the handling logs, or null
+    };
+    const CASE cases[] = {
+        // service indication
+        {5, 0, {0x106, 1, SERVICE, false}, 0x101, 2, true, "SWI_NOTIFY_ServiceIndication changed (0)"},
+        {5, 0, {0x101, 2, NONE, false}, 0x101, 2, false, nullptr},
+        {5, 1, {0x101, 2, NONE, false}, 0x104, 2, true, "SWI_NOTIFY_ServiceIndication changed (1)"},
+        {5, 2, {0x101, 2, NONE, false}, 0x106, 2, true, nullptr},
+        {5, 2, {0x104, 1, SERVICE, false}, 0x106, 1, false, nullptr},
+        {5, 0, {0x502, 1, SERVICE, true}, 0x502, 1, false, nullptr}, // a call keeps its service type
+        {5, 7, {0x106, 1, SERVICE, false}, 0x106, 1, false, "Unknown service indication (7)"},
+        // roaming status
+        {6, 0, {0x106, 5, SERVICE, false}, 0x106, 1, false, "SWI_NOTIFY_RoamingStatus changed"},
+        {6, 0, {0x101, 2, NONE, false}, 0x101, 2, false, nullptr},
+        {6, 2, {0x106, 1, SERVICE, false}, 0x106, 5, false, nullptr},
+        {6, 1, {0x906, 1, SERVICE, false}, 0x906, 1, false, nullptr}, // EV-DO roams by its own
+        {6, 3, {0x106, 1, SERVICE, false}, 0x106, 1, false, "Unknown roaming status (3)"},
+        // protocol revision
+        {19, 6, {0x106, 1, SERVICE, false}, 0x506, 1, true, "Detected 1xRTT service"},
+        {19, 5, {0x506, 1, SERVICE, false}, 0x104, 1, true, "No 1xRTT service"},
+        {19, 5, {0xD06, 1, SERVICE, false}, 0x906, 1, true, nullptr}, // EV-DO keeps the digital bit
+        {19, 6, {0x506, 1, SERVICE, false}, 0x506, 1, false, nullptr},
+        {19, 5, {0x502, 1, SERVICE, true}, 0x502, 1, false, nullptr},
+        // EV-DO roaming: 0 is home (as for the roaming status), though logged as roaming
+        {53, 0, {0x906, 5, SERVICE, false}, 0x906, 1, false, "Detected EVDO roaming"},
+        {53, 1, {0x906, 1, SERVICE, false}, 0x906, 5, false, "Detected EVDO home"},
+        {53, 1, {0x506, 1, SERVICE, false}, 0x506, 1, false, nullptr}, // without EV-DO service
+    };
+    ASSERT_TRUE(Open());
+    CLogCapture log;
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.id << "/" << c.value << " from 0x" << std::hex << c.before.serviceType);
+        m_driver->SetRegistration(c.before);
+        m_sink.Clear();
+        log.Clear();
+        CARD(SwiCdmaRigNotify)(c.id, 0, c.value, 0);
+        CARD(SwiCdmaRigNotify)(2, 0, 70, 0); // handled after it: the signal's event tells when
+        ASSERT_TRUE(m_sink.WaitFor(1));
+        EXPECT_EQ(m_driver->ServiceType(), c.serviceType);
+        EXPECT_EQ(m_driver->SavedServiceType(), c.serviceType);
+        EXPECT_EQ(m_driver->RegStatus(), c.regStatus);
+        EXPECT_EQ(m_driver->GprsRegStatus(), c.regStatus);
+        EXPECT_EQ(m_sink.Count(35), c.bServiceChanged ? 1 : 0);
+        if (c.log)
+        {
+            EXPECT_TRUE(log.Contains(c.log));
+        }
+    }
+    m_driver->SetRegistration({0x106, 1, SERVICE, false});
+}
+
+// The card's end of a call during the wait, by its reason: one event 33 with the reason's error, and
+// the call is not hung up again, for the card has ended it.
+TEST_F(SierraCdmaModem, TheCardsCallEndIsReportedWithItsReasonsError)
+{
+    const struct
+    {
+        DWORD reason, error;
+    } cases[] = {{2, 679}, {3, 651}, {17, 756}, {18, 651}, {9, 651}};
+    SetNegotiateTime(30);
+    ASSERT_TRUE(Open());
+    m_driver->UseProfile("#777");
+    CARD(SwiCdmaRigSetCallComesUp)(FALSE);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        m_sink.Clear();
+        ASSERT_TRUE(m_driver->Connect(m_hWnd));
+        CARD(SwiCdmaRigNotify)(15, 0, 2, c.reason); // the state, then the reason
+        ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, c.error)) << m_sink.Events();
+        EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+        EXPECT_EQ(m_sink.Count(33), 1) << m_sink.Events();
+        EXPECT_FALSE(m_driver->InCall());
+    }
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 0u);
+}
+
+// However the wait for a call ends short of the call, or the device goes with its call up, the call
+// that the card began is ended while the library's link is open, and a delete never opens it again.
+TEST_F(SierraCdmaModem, ACallTheCardBeganIsEndedHoweverItsAttemptEnds)
+{
+    enum ENDING
+    {
+        BY_DISCONNECT,
+        BY_NEXT_CONNECT,
+        BY_DELETE,
+    };
+    const struct
+    {
+        const char* name;
+        bool bConnected;
+        ENDING ending;
+        bool bCallUpAfter; // the next attempt's call
+    } cases[] = {
+        {"Disconnect during the wait", false, BY_DISCONNECT, false},
+        {"the next Connect during the wait", false, BY_NEXT_CONNECT, true},
+        {"a delete during the wait", false, BY_DELETE, false},
+        {"a delete with the call connected", true, BY_DELETE, false},
+    };
+    SetNegotiateTime(30);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenewDriver(CARD(SwiCdmaRigReset));
+        ASSERT_TRUE(Open());
+        m_sink.Clear();
+        m_driver->UseProfile("#777");
+        StartCall(c.bConnected, CARD(SwiCdmaRigSetCallComesUp), CARD(SwiCdmaRigCallUp));
+        switch (c.ending)
+        {
+        case BY_DISCONNECT:
+            EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+            EXPECT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+            break;
+        case BY_NEXT_CONNECT:
+            ASSERT_TRUE(m_driver->Connect(m_hWnd));
+            break;
+        case BY_DELETE:
+            DeleteDriver();
+            break;
+        }
+        EXPECT_EQ(CARD(SwiCdmaRigCallUp)() != FALSE, c.bCallUpAfter);
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), 1u) << "the link is never opened again";
+    }
+}
+
+TEST_F(SierraCdmaModem, AnAbortedDeviceDialsNothingAndSaysSo)
+{
+    ASSERT_TRUE(Open());
+    m_driver->UseProfile("#777");
+    m_driver->m_bAborted = true;
+    EXPECT_FALSE(m_driver->Connect(m_hWnd));
+    m_driver->m_bAborted = false;
+    EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallOriginateCmd"), 0u);
+    EXPECT_FALSE(m_driver->InCall());
 }
 
 } // namespace

@@ -46,17 +46,49 @@ protected:
     {
         m_hWnd = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
+        m_dwCardType = cardType;
+        NewDriver();
+    }
+    // A new driver of the same card type for the same window, once the last one was deleted.
+    void NewDriver()
+    {
         DEVICE_FEATURE_STRUCT features = {};
-        features.CardType = cardType;
+        features.CardType = m_dwCardType;
         m_driver = new DRIVER(m_hWnd, &features);
+    }
+    // The driver deleted and built afresh on the stand-in card put back to its start by reset.
+    void RenewDriver(decltype(&SwiCdmaRigReset) reset)
+    {
+        DeleteDriver();
+        reset();
+        NewDriver();
+    }
+    // A call that the card brings up, with the adapter's address (bConnected), or leaves silent: the
+    // card holds it once Connect has answered, and once it is connected when it comes up.
+    void StartCall(bool bConnected, decltype(&SwiCdmaRigSetCallComesUp) comesUp,
+                   decltype(&SwiCdmaRigCallUp) callUp)
+    {
+        m_driver->m_bAdapterUp = bConnected;
+        comesUp(bConnected);
+        ASSERT_TRUE(m_driver->Connect(m_hWnd));
+        if (bConnected)
+        {
+            ASSERT_TRUE(m_sink.WaitFor(32, 0x2000, 0));
+        }
+        ASSERT_TRUE(callUp());
+    }
+    // Deletes the driver as the connection manager does.
+    void DeleteDriver()
+    {
+        if (!m_driver)
+            return;
+        m_driver->PreDelete();
+        GprsDevice::DeleteDevice(m_driver);
+        m_driver = nullptr;
     }
     void TearDown() override
     {
-        if (m_driver)
-        {
-            m_driver->PreDelete();
-            GprsDevice::DeleteDevice(m_driver);
-        }
+        DeleteDriver();
         ::DestroyWindow(m_hWnd);
     }
     bool Open() { return m_driver->OpenDevice("COM9", &m_sink, 115200); }
@@ -115,6 +147,7 @@ protected:
     }
 
     HWND m_hWnd = nullptr;
+    DWORD m_dwCardType = 0;
     RecordingSink m_sink;
     DRIVER* m_driver = nullptr;
 };

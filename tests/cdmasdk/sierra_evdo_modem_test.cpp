@@ -6,6 +6,9 @@
 
 #include "sierra_driver_fixture.h"
 
+#include "rig/null_modem_cable.h"
+#include "sim_cdma/sim_cdma_modem.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -56,6 +59,7 @@ public:
         return m_sentCounts;
     }
     bool InCall() const { return m_bInRasConnect != 0; }
+    bool MonitorPortOpen() const { return m_bMonitorPortOpen; }
     bool IotaRunning() const { return m_bIotaActive; }
     DWORD RegStatus() const { return m_dwRegStatus; }
     DWORD ServiceType() const { return m_dwServiceType; }
@@ -97,7 +101,7 @@ protected:
     {
         m_sink.Clear();
         SetNegotiateTime(30);
-        CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+        CARD(SwiCdmaRigSetCallComesUp)(FALSE);
         ASSERT_TRUE(m_driver->Connect(m_hWnd));
     }
     // Disconnect releases the waiting thread at once, which ends the attempt with 631; the card's
@@ -268,7 +272,7 @@ TEST_F(SierraEvdoModem, ACallEndedAtOnceForTheNextOneIsNotReportedAsFailed)
 TEST_F(SierraEvdoModem, ACallThatIsStillUpIsEndedBeforeTheNextOne)
 {
     OpenWithProfiles();
-    CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+    CARD(SwiCdmaRigSetCallComesUp)(FALSE);
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u) << "the first call is hung up";
@@ -295,7 +299,7 @@ TEST_F(SierraEvdoModem, TheCardEndingTheCallDuringTheWaitIsReportedOnce)
 {
     OpenWithProfiles();
     SetNegotiateTime(30);
-    CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+    CARD(SwiCdmaRigSetCallComesUp)(FALSE);
     ASSERT_TRUE(m_driver->Connect(m_hWnd));
     CARD(SwiCdmaRigNotify)(15, 0, 3, 2);
     ASSERT_TRUE(m_sink.WaitFor(33, 0x2001, 679));
@@ -443,6 +447,133 @@ TEST_F(SierraEvdoModem, AConnectionSettingsOnlyProfileTakesTheActiveProfilesMobi
     EXPECT_STREQ(settings.m_strMipNai, "second@evdo.example");
     EXPECT_STREQ(settings.m_strDialNumber, "#19788");
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiPstSetDsMipGenUser"), callsBefore);
+}
+
+// However the wait for a call ends short of the call, or the device goes with its call up, the call
+// that the card began is ended while the library's link is open; a delete never opens the link again
+// nor tells the manager anything of a link opened again.
+TEST_F(SierraEvdoModem, ACallTheCardBeganIsEndedHoweverItsAttemptEnds)
+{
+    const struct
+    {
+        const char* name;
+        bool bConnected;
+        bool bDelete; // else Disconnect
+    } cases[] = {
+        {"Disconnect during the wait", false, false},
+        {"a delete during the wait", false, true},
+        {"a delete with the call connected", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenewDriver(CARD(SwiCdmaRigReset));
+        OpenWithProfiles();
+        SetNegotiateTime(30);
+        StartCall(c.bConnected, CARD(SwiCdmaRigSetCallComesUp), CARD(SwiCdmaRigCallUp));
+        const DWORD opens = CARD(SwiCdmaRigCallCount)("SwiApiOpenEx");
+        m_sink.Clear();
+        if (c.bDelete)
+        {
+            DeleteDriver();
+            EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), opens) << "the link is not opened again";
+            EXPECT_EQ(m_sink.Count(22), 0) << m_sink.Events();
+        }
+        else
+        {
+            EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+            EXPECT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+        }
+        EXPECT_FALSE(CARD(SwiCdmaRigCallUp)());
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+    }
+}
+
+// The card's AT port on the rig's cable, on the port that the driver is opened with.
+class SierraEvdoModemWithAtPort : public SierraEvdoModem
+{
+protected:
+    static constexpr UINT kAtPort = 9;
+    rig::CNullModemCable m_cable{kAtPort};
+    rig::CSimCdmaModem m_card{kAtPort};
+};
+
+// What the caller's port monitor has seen sent to the card.
+std::mutex g_monitorLock;
+std::string g_monitorSent;
+void RecordMonitor(void*, BYTE* data, DWORD length, PORT_MONITOR_DATA_TYPE kind)
+{
+    std::lock_guard<std::mutex> lock(g_monitorLock);
+    if (kind == PORT_MONITOR_TX)
+        g_monitorSent.append(reinterpret_cast<const char*>(data), length);
+}
+std::string MonitorSent()
+{
+    std::lock_guard<std::mutex> lock(g_monitorLock);
+    return g_monitorSent;
+}
+
+// The driver opens the card's AT port for the monitor and for raw data only, and hands it back when the
+// monitor goes, when a raw send of its own is done, and before a call.
+TEST_F(SierraEvdoModemWithAtPort, TheAtPortIsLentToTheMonitorAndRawDataAndHandedBackBeforeACall)
+{
+    EXPECT_TRUE(m_driver->SetMonitor(&RecordMonitor, nullptr));
+    EXPECT_FALSE(m_driver->MonitorPortOpen()) << "a device that is not open opens no AT port";
+    m_driver->SetMonitor(nullptr, nullptr);
+    OpenWithProfiles();
+    EXPECT_TRUE(m_card.Received().empty()) << "the driver talks to the card through the library";
+
+    enum ACTION
+    {
+        MONITOR_ON,
+        MONITOR_OFF,
+        SEND,
+        CONNECT,
+    };
+    const struct
+    {
+        const char* name;
+        ACTION action;
+        const char* sent; // for SEND
+        bool bPortOpenAfter;
+        bool bMonitorSees; // for SEND
+    } steps[] = {
+        {"the monitor comes", MONITOR_ON, nullptr, true, false},
+        {"raw data while it watches", SEND, "ATI1\r", true, true},
+        {"the monitor goes", MONITOR_OFF, nullptr, false, false},
+        {"raw data alone", SEND, "ATI2\r", false, false},
+        {"the monitor comes again", MONITOR_ON, nullptr, true, false},
+        {"a call", CONNECT, nullptr, false, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        switch (step.action)
+        {
+        case MONITOR_ON:
+            EXPECT_TRUE(m_driver->SetMonitor(&RecordMonitor, nullptr));
+            break;
+        case MONITOR_OFF:
+            m_driver->SetMonitor(nullptr, nullptr);
+            break;
+        case SEND:
+        {
+            const std::string before = MonitorSent();
+            EXPECT_TRUE(m_driver->SendRawData(reinterpret_cast<const BYTE*>(step.sent),
+                                              static_cast<DWORD>(strlen(step.sent))));
+            const std::string command(step.sent, strlen(step.sent) - 1);
+            EXPECT_TRUE(m_card.WaitForCommand(command, kEventWaitMs));
+            EXPECT_EQ(MonitorSent().size() > before.size(), step.bMonitorSees);
+            break;
+        }
+        case CONNECT:
+            m_driver->m_bAdapterUp = true;
+            ASSERT_TRUE(m_driver->Connect(m_hWnd));
+            EXPECT_TRUE(m_sink.WaitFor(32, 0x2000, 0));
+            break;
+        }
+        EXPECT_EQ(m_driver->MonitorPortOpen(), step.bPortOpenAfter);
+    }
 }
 
 } // namespace

@@ -30,6 +30,19 @@ MFD_RESULT AnswerAtOnce(MESSAGE_FROM_DEVICE kind, void* data, int size)
     return MFD_RESULT_WAIT;
 }
 
+// A user interface that declines the request; with a password to give, it hands it over through the
+// reply function first and still declines to wait.
+MFD_RESULT Decline(MESSAGE_FROM_DEVICE kind, void* data, int)
+{
+    ++g_asked;
+    if (kind == MFD_PASSWORD_REQUEST && !g_password.empty())
+    {
+        RIM_PASSWORD_ANSWER answer = {g_password.c_str(), 0};
+        (*static_cast<MESSAGE_TO_DEVICE_FN*>(data))(MTD_PASSWORD_ANSWER, &answer, sizeof answer);
+    }
+    return static_cast<MFD_RESULT>(2);
+}
+
 // Every story starts before any password was given or cancelled in this process.
 class RimHandheldTest : public RimTest
 {
@@ -168,6 +181,26 @@ TEST_F(RimHandheldTest, AnAnswerWithoutPasswordTextIsNoPasswordAndTheRefusedDige
     EXPECT_EQ(std::vector<BYTE>(std::begin(GprsModemRim::s_PasswordState.m_hash),
                                 std::end(GprsModemRim::s_PasswordState.m_hash)),
               stored);
+}
+
+TEST_F(RimHandheldTest, ADeclinedRequestNeverHandsBackTheDigestTheHandheldRefused)
+{
+    ASSERT_TRUE(Open());
+    m_device->SetMessageFromDevice(AnswerAtOnce);
+    ASSERT_TRUE(m_rimSerial.AskPassword(5));
+    // The handheld refused it (4 left), and the user interface declines the new request.
+    m_device->SetMessageFromDevice(Decline);
+    g_password.clear();
+    auto answer = m_rimSerial.AskPassword(4);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, NO_PASSWORD);
+    // One that gives a new password before it declines has that one sent.
+    g_password = "new-secret";
+    answer = m_rimSerial.AskPassword(3);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, 0);
+    EXPECT_EQ(answer->digest, DigestOf("new-secret"));
+    EXPECT_EQ(g_asked.load(), 3);
 }
 
 TEST_F(RimHandheldTest, TheReplyFunctionNeverReachesADeviceThatIsGone)

@@ -165,7 +165,11 @@ bool CdmaModemNwtEvdo::QueryRssi()
         m_dwRegStatus = info.dwRoaming != 0 ? REG_STATUS_ROAMING : REG_STATUS_HOME;
     }
     const int signal = int(info.dwSignal);
-    const int percent = std::clamp(100 + ((SIGNAL_FULL - signal) * 100) / SIGNAL_SPAN, 0, 100);
+    // The library's 32-bit value is not bounded, so the scale is taken in 64 bits: a weak value far
+    // beyond the scale reads as no signal instead of wrapping round to full signal.
+    const long long scaled =
+        100 + ((SIGNAL_FULL - static_cast<long long>(info.dwSignal)) * 100) / SIGNAL_SPAN;
+    const int percent = static_cast<int>(std::clamp<long long>(scaled, 0, 100));
     FastLock();
     m_dwServiceType = serviceType;
     m_nRssiDbm = signal;

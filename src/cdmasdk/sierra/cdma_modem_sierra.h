@@ -116,8 +116,10 @@ protected:
     bool RunConnection();
     // Stops a thread left from the last call and readies the wait of the next; false when aborted.
     bool PrepareConnectionThread();
-    // Ends the card's data call; the card's confirmation of it is then owed.
-    DWORD HangUpCall();
+    // Ends the card's data call (with bEarlierCall, one left from before this Connect); the card's
+    // confirmation of it is then owed.
+    DWORD HangUpCall(bool bEarlierCall = false);
+    void EndCallBeforeDelete() override;
     // Provisioning: whether count new messages hold a trigger; the session's start and end.
     bool IsIotaRequest(DWORD count);
     bool StartIota();

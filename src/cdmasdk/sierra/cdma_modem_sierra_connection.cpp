@@ -60,9 +60,10 @@ bool CdmaModemSierra::Connect(HWND hWnd)
             return false;
         }
         // The card reports the call's progress as soon as it accepts it, so the thread's wait is made
-        // ready first: a release that comes before the thread starts is kept for it.
+        // ready first: a release that comes before the thread starts is kept for it. An abort before
+        // that leaves nothing dialled, and the caller is told so.
         if (!PrepareConnectionThread())
-            return true;
+            return false;
         m_bDisconnectReported = false;
         const CString dialNumber = m_pActiveProfile->m_strDialNumber;
         const DWORD code =
@@ -115,6 +116,7 @@ UINT __cdecl CdmaModemSierra::ConnectionThread(void* pThis)
 
 bool CdmaModemSierra::RunConnection()
 {
+    const unsigned attempt = CurrentAttempt();
     const DWORD seconds = ReadNegotiateTimeSeconds();
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Waiting for connection (%d seconds).",
                       static_cast<int>(seconds));
@@ -160,6 +162,10 @@ bool CdmaModemSierra::RunConnection()
     }
     if (!bResult && !m_bIotaActive && m_bCancelConnect)
     {
+        // The card may have begun the call: unless it ended the call itself, or the time-out hung it up,
+        // it is ended here, whoever cancelled, for once the flag is clear nothing else would end it.
+        if (!m_bDisconnectReported && !m_bEvdoWrapper)
+            HangUpCall(IsLaterAttempt(attempt));
         m_bInRasConnect = 0;
         if (!m_bDisconnectReported)
             PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);
@@ -213,21 +219,38 @@ void CdmaModemSierra::OnCallDisconnected(const DWORD* words)
     if (m_bIotaActive)
         TerminateIota();
     const DWORD error = CallEndError(reason, m_bCancelConnect);
+    // The attempt's end is marked as told before it is told: the manager may answer it with a
+    // Disconnect at once, whose cancel would otherwise have the thread tell it again and hang up a call
+    // that the card has ended.
+    const bool bEndsAttempt = m_bConnectionThreadActive;
+    if (bEndsAttempt)
+        m_bDisconnectReported = true;
     PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, error);
     m_bConnected = false;
-    if (m_bConnectionThreadActive)
+    if (bEndsAttempt)
     {
-        m_bDisconnectReported = true;
         CancelConnect();
         ReleaseConnectionWait();
     }
 }
 
-DWORD CdmaModemSierra::HangUpCall()
+DWORD CdmaModemSierra::HangUpCall(bool bEarlierCall)
 {
     if (!s_pSierraCdmaApi)
         return static_cast<DWORD>(-1);
-    return HangUp([] { return s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd(); });
+    return HangUp([] { return s_pSierraCdmaApi->m_SwiSetCallDisconnectCmd(); }, bEarlierCall);
+}
+
+void CdmaModemSierra::EndCallBeforeDelete()
+{
+    if (m_bEvdoWrapper)
+    {
+        // The RAS call alone; the AT port is not opened again for a device that goes.
+        CdmaModemGeneric::Disconnect(GprsDevice::m_hWnd, false);
+        return;
+    }
+    CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Disconnecting.");
+    HangUpCall();
 }
 
 bool CdmaModemSierra::DialStatus(UINT rasState, long rasError)

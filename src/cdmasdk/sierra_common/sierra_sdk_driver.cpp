@@ -62,6 +62,15 @@ void CSierraSdkDriver::StopBeforeDelete()
     CString prefix;
     prefix.Format("%s::~%s ", m_pszDriver, m_pszDriver);
     StopConnectionThreadLogged(prefix);
+    // A call still up (or one the thread was terminated on) is ended now: once the link is closed the
+    // hang-up would reach no card, and the Disconnect of the base's delete would open the link again.
+    if (m_bInRasConnect)
+    {
+        m_dwServiceType = m_dwIdleServiceType;
+        EndCallBeforeDelete();
+        m_bInRasConnect = 0;
+        m_bIotaActive = false;
+    }
     m_bConnected = false;
     m_ClassObjects.bResetDetected = false;
     if (HasLibrary())

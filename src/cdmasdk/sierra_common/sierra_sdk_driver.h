@@ -56,6 +56,9 @@ protected:
     virtual void ReleaseLibrary() = 0;
     // Handles one notification on the notification thread; always 0.
     virtual LONG HandleEvent(UINT id, LONG_PTR param) = 0;
+    // Ends the call that the driver made or is making (the library's hang-up, or the RAS dial's), with
+    // nothing opened again; called by StopBeforeDelete while the library's link is still open.
+    virtual void EndCallBeforeDelete() = 0;
 
     // Starts the notification thread on entry (suspended, then resumed); logs a failure.
     void StartNotificationThread(AFX_THREADPROC entry);
@@ -105,7 +108,9 @@ protected:
     template <typename API, typename IDS>
     void CloseLibraryLink(API& api, const IDS& stopped, const char* pszWaitFailed);
     // PreDelete's steps before the base's: a connection thread that still runs is cancelled and, when
-    // it does not end, terminated; the call's flags are cleared and, with a binding, the device closed.
+    // it does not end, terminated; a call still made or up is ended while the library's link is open;
+    // the call's flags are cleared and, with a binding, the device closed. The base's PreDelete then
+    // finds no call, so that nothing reaches the closed link and nothing opens it again.
     void StopBeforeDelete();
     // Tells the connection thread to give up, and ends its waits.
     void CancelConnect();
@@ -143,6 +148,9 @@ protected:
     // Whether the last hang-up was made before the last Connect began: the manager has heard that call's
     // end and is in a new attempt, which its confirmation must leave alone.
     bool HungUpBeforeThisAttempt() const { return m_nHangUpAttempt != m_nAttempt; }
+    // Whether a Connect has begun since the attempt numbered attempt (a connection thread's own).
+    bool IsLaterAttempt(unsigned attempt) const { return m_nAttempt != attempt; }
+    unsigned CurrentAttempt() const { return m_nAttempt; }
 
     // Identity, NAM and registration reads of both libraries.
     template <typename API> bool ReadEsn(API* api);

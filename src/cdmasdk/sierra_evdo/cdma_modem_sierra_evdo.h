@@ -128,6 +128,7 @@ protected:
     // Ends the card's data call (with bEarlierCall, one left from before this Connect); the card's call-end
     // notification for it is then owed.
     DWORD HangUpCall(bool bEarlierCall = false);
+    void EndCallBeforeDelete() override;
 
     // The AT port: opened for the monitor, or handed back; each under s_PortLock.
     bool OpenMonitorPortLocked();

@@ -135,6 +135,18 @@ bool CdmaModemSierraEvdo::Connect(HWND hWnd)
     return false;
 }
 
+void CdmaModemSierraEvdo::EndCallBeforeDelete()
+{
+    if (!m_bNdisMode)
+    {
+        CdmaModemGeneric::Disconnect(GprsDevice::m_hWnd, false);
+        return;
+    }
+    // Without the recovery loop, which would open the link again inside the delete.
+    CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting.");
+    HangUpCall();
+}
+
 bool CdmaModemSierraEvdo::StartConnectionThread()
 {
     StopLastConnectionThread();
@@ -196,6 +208,7 @@ UINT __cdecl CdmaModemSierraEvdo::ConnectionThread(void* pParam)
 
 UINT CdmaModemSierraEvdo::RunConnection()
 {
+    const unsigned attempt = CurrentAttempt();
     const DWORD seconds = ReadNegotiateTimeSeconds();
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Waiting for connection (%d seconds).",
                       static_cast<int>(seconds));
@@ -213,6 +226,7 @@ UINT CdmaModemSierraEvdo::RunConnection()
     }
     else
     {
+        bool bHungUp = false;
         CONNECTION_WAIT_END end = CONNECTION_WAIT_CANCELLED;
         if (!m_bCancelConnect)
             end = WaitForConnection(seconds, m_hSemaphore, m_hCancelEvent, [this] { return GetIpAddress(); })
@@ -227,6 +241,7 @@ UINT CdmaModemSierraEvdo::RunConnection()
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Connection attempt timed out (IP).");
             HangUpCall();
+            bHungUp = true;
             if (!m_bCancelConnect)
             {
                 // The call is over before the manager hears so, so that it never sees a call that is not
@@ -239,6 +254,10 @@ UINT CdmaModemSierraEvdo::RunConnection()
         }
         if (result == 0 && m_bCancelConnect)
         {
+            // The card may have begun the call: unless it ended the call itself, or the time-out hung it
+            // up, it is ended here, whoever cancelled, for once the flag is clear nothing else would.
+            if (!m_bDisconnectReported && !bHungUp && m_bNdisMode)
+                HangUpCall(IsLaterAttempt(attempt));
             m_bInRasConnect = 0;
             if (!m_bDisconnectReported)
                 PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);

@@ -258,7 +258,15 @@ int CRimHandheld::HandlePasswordRequired(int attemptsLeft, BYTE* digest20, MESSA
         {
             GprsDevice::NotifyEventPair(DEVICE_EVENT_SPECIAL_PASSWORD, DEVICE_EVENT_SPECIAL_PASSWORD, 0);
         }
-        if (asked == MFD_RESULT_NOT_HANDLED || asked == MFD_RESULT_WAIT)
+        if (asked != MFD_RESULT_NOT_HANDLED && asked != MFD_RESULT_WAIT)
+        {
+            // A declined request gets no password: the stored digest is the one the handheld has just
+            // refused, and sending it again would spend an attempt. Only a password that the user
+            // interface gave while it was asked counts.
+            if (m_state.m_bCancelledPassword || !m_bAnswered)
+                return NO_PASSWORD;
+        }
+        else
         {
             Log("RIM DEVICE: Sleeping RIM thread for password response.");
             const HANDLE waits[] = {m_hCloseEvent, m_hPasswordEvent};

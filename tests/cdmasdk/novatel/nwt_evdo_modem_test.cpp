@@ -138,9 +138,16 @@ TEST_F(NwtEvdoTest, ServiceAndSignalComeFromTheLibrary)
         DWORD serviceType, regStatus, percent;
     };
     const CASE cases[] = {
-        {0, 90, 0, false, 0x101, 2, 32},  {6, 79, 1, false, 0x906, 5, 50},  {6, 79, 1, true, 0x902, 7, 50},
-        {5, 40, 0, false, 0x506, 1, 100}, {5, 47, 0, false, 0x506, 1, 100}, {3, 110, 0, false, 0x104, 1, 0},
+        {0, 90, 0, false, 0x101, 2, 32},
+        {6, 79, 1, false, 0x906, 5, 50},
+        {6, 79, 1, true, 0x902, 7, 50},
+        {5, 40, 0, false, 0x506, 1, 100},
+        {5, 47, 0, false, 0x506, 1, 100},
+        {3, 110, 0, false, 0x104, 1, 0},
         {6, 130, 0, false, 0x906, 1, 0},
+        // Values that overflow a 32-bit scale read as no signal, not as full signal.
+        {6, 30000000, 0, false, 0x906, 1, 0},
+        {6, 0xFFFFFFF0, 0, false, 0x906, 1, 0},
     };
     for (const CASE& c : cases)
     {

@@ -59,6 +59,11 @@ TEST_F(Sierra1xCard, ACallWithoutAnAddressOrGatewayTimesOutWith718)
     ExpectEachUnconnectedAdapterTimesOutWith718();
 }
 
+TEST_F(Sierra1xCard, ClosingWithTheCallUpEndsTheCall)
+{
+    ExpectClosingEndsTheCall();
+}
+
 TEST_F(Sierra1xCard, ACallThatIsCancelledEndsWith631)
 {
     NETWORK(IpRigWithhold)(TRUE, FALSE); // the call is confirmed, the address never comes

@@ -193,12 +193,28 @@ protected:
         EXPECT_TRUE(log.Contains(std::string(CARD::kDriver) + ": Connection attempt canceled"));
         EXPECT_EQ(card.Count("PPPStatus(631)"), 1u) << card.Story();
         EXPECT_EQ(card.Count("Connected"), 0u);
+        EXPECT_FALSE(CallUp()) << "the call that the card began is ended";
+    }
+
+    // The caller closes the library with the call up: the card's call ends with the device, and the
+    // link to the card is not opened again while the device goes.
+    void ExpectClosingEndsTheCall()
+    {
+        OpenWithSettings();
+        ASSERT_TRUE(wan->Connect());
+        ASSERT_TRUE(card.WaitFor("Connected")) << card.Story();
+        ASSERT_TRUE(CallUp());
+        const DWORD opens = CallCount("SwiApiOpenEx");
+        wan->Close();
+        EXPECT_FALSE(CallUp()) << "the call ends with the device";
+        EXPECT_EQ(CallCount("SwiApiOpenEx"), opens) << "the link is not opened again while the device goes";
     }
 
     static DWORD CallCount(const char* entry)
     {
         return Card<decltype(&SwiCdmaRigCallCount)>("SwiCdmaRigCallCount")(entry);
     }
+    static bool CallUp() { return Card<decltype(&SwiCdmaRigCallUp)>("SwiCdmaRigCallUp")() != FALSE; }
 
     rig::CRasRig ras;
     CALLER card;

@@ -59,9 +59,14 @@ TEST_F(SierraEvdoCard, AnAdapterCallWithoutAnAddressOrGatewayTimesOutWith718)
     ExpectEachUnconnectedAdapterTimesOutWith718();
 }
 
+TEST_F(SierraEvdoCard, ClosingWithTheCallUpEndsTheCall)
+{
+    ExpectClosingEndsTheCall();
+}
+
 TEST_F(SierraEvdoCard, AnAdapterCallThatIsCancelledEndsWith631)
 {
-    CARD(SwiEvdoRigSetCallComesUp)(FALSE);
+    CARD(SwiCdmaRigSetCallComesUp)(FALSE);
     ExpectCancelEndsTheWait();
 }
 

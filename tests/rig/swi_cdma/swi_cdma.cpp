@@ -76,7 +76,6 @@ struct EVDO_STATE
     DWORD dwNdisMode = 0;
     DWORD dwIotaDisabled = 0;
     DWORD dwIotaStatus = 0; // how the next session ends: 0 success, 1 failure
-    bool bCallComesUp = true;
     LONG lFirst = 0;
     LONG lSecond = 0;
     std::vector<MIP_PROFILE> Profiles;
@@ -111,6 +110,10 @@ struct STATE
     std::deque<std::string> Inbox; // new messages, oldest first
     std::string strLastIotaTrigger;
     bool bCallUp = false;
+    bool bCallComesUp = true;     // an originated call brings up PPP and the connected notification
+    DWORD dwResetId = 0;          // the reset (45) or power (46) notification of a card that resets
+    DWORD dwResetOnReadyCall = 0; // during this readiness call
+    DWORD dwReadyCalls = 0;
     HANDLE hHangUpHandled = nullptr; // not owned; set by the caller once it handled a hang-up's end
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
@@ -214,6 +217,10 @@ extern "C"
         s.Inbox.clear();
         s.strLastIotaTrigger.clear();
         s.bCallUp = false;
+        s.bCallComesUp = true;
+        s.dwResetId = 0;
+        s.dwResetOnReadyCall = 0;
+        s.dwReadyCalls = 0;
         s.hHangUpHandled = nullptr;
         PlugAdapter(false);
 #if defined(SWI_EVDOMX)
@@ -282,6 +289,29 @@ extern "C"
         std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.dwService = indication;
         s.dwRoaming = roaming;
+    }
+
+    void __cdecl SwiCdmaRigSetCallComesUp(BOOL comesUp)
+    {
+        STATE& s = State();
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
+        s.bCallComesUp = comesUp != FALSE;
+    }
+
+    void __cdecl SwiCdmaRigResetDuringReady(DWORD call, DWORD id)
+    {
+        STATE& s = State();
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
+        s.dwResetId = id;
+        s.dwResetOnReadyCall = call;
+        s.dwReadyCalls = 0;
+    }
+
+    BOOL __cdecl SwiCdmaRigCallUp()
+    {
+        STATE& s = State();
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
+        return s.bCallUp ? TRUE : FALSE;
     }
 
     void __cdecl SwiCdmaRigSetHdrService(WORD state)
@@ -359,7 +389,16 @@ extern "C"
 
     DWORD __cdecl SwiIsModemReady(DWORD)
     {
-        SCRIPTED_LOCKED("SwiIsModemReady");
+        SCRIPTED("SwiIsModemReady");
+        STATE& s = State();
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
+        // A card that resets itself while the host waits for it: the host has heard so when the call
+        // returns.
+        if (s.dwResetId != 0 && ++s.dwReadyCalls == s.dwResetOnReadyCall)
+        {
+            QueueLocked(s, s.dwResetId);
+            s.Delivery.WaitIdle(lock, kHangUpHandshakeMs);
+        }
         return s.bOpen ? kOk : kFailed;
     }
 
@@ -529,14 +568,13 @@ extern "C"
     DWORD __cdecl SwiSetCallOriginateCmd(DWORD callType, const char*, DWORD)
     {
         SCRIPTED_LOCKED("SwiSetCallOriginateCmd");
-        if (s.dwService != 2)
+        // A closed link reaches no card.
+        if (!s.bOpen || s.dwService != 2)
             return kFailed;
         s.bCallUp = true;
         QueueLocked(s, 10, 0, callType);
-#if defined(SWI_EVDOMX)
-        if (!s.Evdo.bCallComesUp)
+        if (!s.bCallComesUp)
             return kOk;
-#endif
         for (DWORD ppp : {4u, 5u, 7u, 8u})
             QueueLocked(s, 48, 0, ppp);
         QueueLocked(s, 11, 0, 0, 0x0101);
@@ -551,7 +589,8 @@ extern "C"
         HANDLE hHandled = nullptr;
         {
             std::lock_guard<rig::CSlimLock> lock(s.Lock);
-            if (!s.bCallUp)
+            // A closed link reaches no card, and the call stays up.
+            if (!s.bOpen || !s.bCallUp)
                 return kFailed;
             s.bCallUp = false;
             PlugAdapter(false);
@@ -755,13 +794,6 @@ extern "C"
         std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.Evdo.dwIotaDisabled = disabled;
         s.Evdo.dwIotaStatus = endStatus;
-    }
-
-    void __cdecl SwiEvdoRigSetCallComesUp(BOOL comesUp)
-    {
-        STATE& s = State();
-        std::lock_guard<rig::CSlimLock> lock(s.Lock);
-        s.Evdo.bCallComesUp = comesUp != FALSE;
     }
 
     void __cdecl SwiEvdoRigSetPosition(LONG first, LONG second)

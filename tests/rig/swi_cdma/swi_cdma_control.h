@@ -29,6 +29,14 @@ extern "C"
     // The card's activation, service indication (0, 1, 2) and roaming status.
     void __cdecl SwiCdmaRigSetActivated(BOOL activated);
     void __cdecl SwiCdmaRigSetService(DWORD indication, DWORD roaming);
+    // Whether an originated call brings up PPP and the call-connected notification; a call that does
+    // not stays up on the card, silent, until it is hung up.
+    void __cdecl SwiCdmaRigSetCallComesUp(BOOL comesUp);
+    // The card resets itself during the call-th SwiIsModemReady from now, reporting so by notification
+    // id (45 reset, 46 power) before that call returns.
+    void __cdecl SwiCdmaRigResetDuringReady(DWORD call, DWORD id);
+    // Whether the card holds a call now.
+    BOOL __cdecl SwiCdmaRigCallUp();
     // The card's EV-DO service (0 none), which the wrapper library answers and reports by its
     // notification when it changes.
     void __cdecl SwiCdmaRigSetHdrService(WORD state);
@@ -48,8 +56,6 @@ extern "C"
     // with profile 1 active.
     // IOTA switched off on the card (disabled), and how the next session ends (0 success, 1 failure).
     void __cdecl SwiEvdoRigSetIota(DWORD disabled, DWORD endStatus);
-    // Whether an originated call brings up PPP and the call-connected notification.
-    void __cdecl SwiEvdoRigSetCallComesUp(BOOL comesUp);
     // The base station's coordinates, in quarter arc-seconds.
     void __cdecl SwiEvdoRigSetPosition(LONG first, LONG second);
     // The number of Mobile IP profiles that the card answers for.
