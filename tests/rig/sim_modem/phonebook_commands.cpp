@@ -66,15 +66,9 @@ void Cpbr(const CAtCommand& command, CAtReply& reply)
     const long last = command.Number(1, first);
     if (command.form != FORM::SET || first < 1 || last < first || last > storage->capacity)
         return reply.CmeError(CME_INVALID_INDEX);
-    bool listed = false;
     for (const auto& [index, entry] : storage->entries)
         if (index >= first && index <= last)
-        {
             reply.Line(EntryLine(state.characterSet, index, entry));
-            listed = true;
-        }
-    if (!listed)
-        AnswerNothingToList(reply);
 }
 
 void Cpbw(const CAtCommand& command, CAtReply& reply)
