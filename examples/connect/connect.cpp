@@ -144,7 +144,15 @@ public:
     void Closed() override { Set(closed, "closed"); }
     void PowerChange(WAN_RESULT_ENUM, WAN_DEV_POWER_LEVEL_ENUM level) override
     {
-        Set(powerTold, "power: %s", PowerLevelName(level));
+        // A change may come without its level; the main thread then reads the level and tells it.
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_toldLevel = level;
+        }
+        if (level == WAN_DEV_POWER_NONE)
+            Record(powerTold);
+        else
+            Set(powerTold, "power: %s", PowerLevelName(level));
     }
 
     // Dispatches this thread's messages until condition() holds, or the time is up.
@@ -171,12 +179,14 @@ public:
         }
     }
 
-    // Whether a power change came since the last call.
-    bool TakePowerNews()
+    // Whether a power change came since the last call; level is what it told, WAN_DEV_POWER_NONE when
+    // it told no level.
+    bool TakePowerNews(WAN_DEV_POWER_LEVEL_ENUM& level)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const bool told = powerTold;
         powerTold = false;
+        level = m_toldLevel;
         return told;
     }
 
@@ -188,7 +198,6 @@ public:
         va_end(args);
     }
 
-private:
     static const char* PowerLevelName(WAN_DEV_POWER_LEVEL_ENUM level)
     {
         switch (level)
@@ -203,6 +212,8 @@ private:
             return "changed";
         }
     }
+
+private:
     // Records a step without a word, so that the main thread, waiting for it, wakes.
     void Record(bool& flag)
     {
@@ -238,6 +249,7 @@ private:
     // The network last told, kept by the callbacks, which all come from the library's one thread.
     bool m_bRoaming = false;
     DWORD m_dwServiceType = 0;
+    WAN_DEV_POWER_LEVEL_ENUM m_toldLevel = WAN_DEV_POWER_NONE;
 };
 
 bool ParseOptions(int argc, char** argv, OPTIONS& options)
@@ -314,9 +326,13 @@ bool WaitSwitchingRadioOn(CWanImplementation& wan, Caller& caller, CONDITION con
         if (elapsed >= timeoutMs ||
             !caller.WaitUntil([&] { return condition() || caller.powerTold; }, timeoutMs - elapsed))
             return false;
-        if (!caller.TakePowerNews())
+        WAN_DEV_POWER_LEVEL_ENUM told = WAN_DEV_POWER_NONE;
+        if (!caller.TakePowerNews(told))
             return true;
-        if (wan.GetPowerLevel(nullptr) == WAN_DEV_POWER_OFF)
+        const WAN_DEV_POWER_LEVEL_ENUM level = wan.GetPowerLevel(nullptr);
+        if (told == WAN_DEV_POWER_NONE && level != WAN_DEV_POWER_NONE)
+            caller.Print("power: %s", Caller::PowerLevelName(level));
+        if (level == WAN_DEV_POWER_OFF)
         {
             caller.Print("radio: off, switching it on");
             const WAN_RESULT_ENUM result = wan.SetPowerLevel(WAN_DEV_POWER_ON);

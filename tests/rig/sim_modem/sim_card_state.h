@@ -121,9 +121,8 @@ struct CAnswerWays
 {
     // AT+CPIN="<code>" (and a PUK with its new PIN) confirmed with "+CPIN: READY" before OK.
     bool pinConfirmedWithReady = false;
-    // A listing with nothing to list (+CNUM with no own number, +CGACT? with no context) answered with a
-    // bare OK rather than "not found". (A range of empty phonebook locations lists nothing and ends with
-    // OK on every card.)
+    // A listing with nothing to list (+CNUM with no own number, +CGACT? with no context) answered with
+    // a bare OK rather than an error. An empty +CPBR range is answered with OK alone either way.
     bool bareOkWhenEmpty = false;
     // The next command line that begins with this text (without regard to case) is read and dropped
     // with no answer, once; empty: none.
