@@ -77,16 +77,10 @@ void Cpbr(const CAtCommand& command, CAtReply& reply)
     const long last = command.Number(1, first);
     if (command.form != FORM::SET || first < 1 || last < first || last > storage->capacity)
         return reply.CmeError(CME_INVALID_INDEX);
-<<<<<<< HEAD
     // A range of empty locations lists nothing and ends with OK, as 27.007 has it.
     for (const auto& [index, entry] : storage->entries)
         if (index >= first && index <= last)
             reply.Line(EntryLine(state, index, entry));
-=======
-    for (const auto& [index, entry] : storage->entries)
-        if (index >= first && index <= last)
-            reply.Line(EntryLine(state.characterSet, index, entry));
->>>>>>> transport
 }
 
 void Cpbw(const CAtCommand& command, CAtReply& reply)
