@@ -1,5 +1,5 @@
-// Reaches the connection manager's members that the stories of power_test and manager_paths_test
-// arrange or check, with the processor either stopped (the queue then shows what was posted) or running.
+// Reaches the connection manager's members that the stories of the core test programs arrange or
+// check, with the processor either stopped (the queue then shows what was posted) or running.
 #pragma once
 
 #include "core/fsm_implementation.h"
@@ -91,6 +91,52 @@ struct CFsmTestAccess
         return manager.m_MonitorQueue.size();
     }
     static void SetMonitorOn(C& manager) { manager.m_bMonitorOn = true; }
+
+    // --- registration, roaming, names, diagnostics, traffic and status
+    static void SetRoamingStatus(C& manager) { manager.SetRoamingStatus(); }
+    static void UpdateDiagnostics(C& manager) { manager.UpdateDiagnostics(); }
+    static void UpdateTime(C& manager) { manager.UpdateTime(); }
+    static void StartRates(C& manager, int period)
+    {
+        manager.m_nUserRatePeriod = period;
+        manager.ResetRateStatistics();
+    }
+    // Puts the connection start the given number of seconds back.
+    static void ConnectedSecondsAgo(C& manager, DWORD seconds)
+    {
+        manager.m_dwConnectStart = GetTickCount() - seconds * 1000 - 500;
+    }
+    static DWORD RoamingStatus(C& manager) { return manager.m_dwRoamingStatus; }
+    static void SetPendingSelection(C& manager, bool pending)
+    {
+        manager.m_PendingOperator.bPending = pending;
+    }
+    static const char* ProfileName(C& manager)
+    {
+        return manager.m_bProfileName ? manager.m_szProfileName : nullptr;
+    }
+    static void ObsoleteGetProfile(C& manager) { manager.GetUsrConnProfile(); }
+    static void LoadOperatorNames(C& manager) { manager.LoadOperatorNames(); }
+    static size_t OperatorNames(C& manager) { return manager.m_EonsTable.GetCount(); }
+    static void SetServiceIndication(C& manager) { manager.SetServiceIndication(); }
+    static void QueryGpsData(C& manager) { manager.QueryGpsData(); }
+    static void EnterCard(C& manager) { manager.acIn_Card(); }
+    static void SelectOperator(C& manager, GENERIC_SELECT_OPERATOR_REQUEST& block)
+    {
+        manager.m_pGenericParam = &block;
+        manager.GenericSelectOperator();
+        manager.m_pGenericParam = nullptr;
+    }
+    static void EnterNoCard(C& manager) { manager.acIn_NoCard(); }
+    static void SetSignalLevel(C& manager) { manager.SetSignalLevel(); }
+    static void ProcessPpp(C& manager, DWORD state, DWORD error)
+    {
+        {
+            CSingleLock lock(&manager.m_PppLock, TRUE);
+            manager.m_PppMessages.push_back({state, error});
+        }
+        manager.acIn_ProcessPPP();
+    }
 };
 
 } // namespace VelnorFsmGprs

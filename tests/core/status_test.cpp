@@ -8,6 +8,7 @@
 #include "support/sondrel/log_capture.h"
 
 #include "../dll/recording_caller.h"
+#include "manager_access.h"
 
 #include <gtest/gtest.h>
 
@@ -19,74 +20,6 @@
 
 namespace VelnorFsmGprs
 {
-
-// Reaches the members that a story arranges or checks.
-struct CFsmTestAccess
-{
-    using C = CGprsFsmImplementation;
-    static std::vector<UINT> QueuedIds(C& manager)
-    {
-        CSingleLock lock(&manager.m_QueueLock, TRUE);
-        std::vector<UINT> ids;
-        for (const ACTION_RECORD& record : manager.m_ActionQueue)
-            ids.push_back(record->m_nId);
-        return ids;
-    }
-    static void ClearQueue(C& manager) { manager.EmptyActionQueue(); }
-    static void SetDevice(C& manager, CBaseDevice* device)
-    {
-        CSingleLock lock(&manager.m_DeviceLock, TRUE);
-        manager.m_pDevice = device;
-        manager.m_bDeviceOpen = device != nullptr;
-    }
-    static void DeleteDevice(C& manager) { manager.DeleteDevice(); }
-    static void QueryRegistration(C& manager) { manager.QueryRegistrationStatus(); }
-    static void SetRoamingStatus(C& manager) { manager.SetRoamingStatus(); }
-    static void UpdateDiagnostics(C& manager) { manager.UpdateDiagnostics(); }
-    static void UpdateTime(C& manager) { manager.UpdateTime(); }
-    static void StartRates(C& manager, int period)
-    {
-        manager.m_nUserRatePeriod = period;
-        manager.ResetRateStatistics();
-    }
-    // Puts the connection start the given number of seconds back.
-    static void ConnectedSecondsAgo(C& manager, DWORD seconds)
-    {
-        manager.m_dwConnectStart = GetTickCount() - seconds * 1000 - 500;
-    }
-    static DWORD RegStatus(C& manager) { return manager.m_dwRegStatus; }
-    static DWORD RoamingStatus(C& manager) { return manager.m_dwRoamingStatus; }
-    static void SetPendingSelection(C& manager, bool pending)
-    {
-        manager.m_PendingOperator.bPending = pending;
-    }
-    static const char* ProfileName(C& manager)
-    {
-        return manager.m_bProfileName ? manager.m_szProfileName : nullptr;
-    }
-    static void ObsoleteGetProfile(C& manager) { manager.GetUsrConnProfile(); }
-    static void LoadOperatorNames(C& manager) { manager.LoadOperatorNames(); }
-    static size_t OperatorNames(C& manager) { return manager.m_EonsTable.GetCount(); }
-    static void SetServiceIndication(C& manager) { manager.SetServiceIndication(); }
-    static void QueryGpsData(C& manager) { manager.QueryGpsData(); }
-    static void EnterCard(C& manager) { manager.acIn_Card(); }
-    static void SelectOperator(C& manager, GENERIC_SELECT_OPERATOR_REQUEST& block)
-    {
-        manager.m_pGenericParam = &block;
-        manager.GenericSelectOperator();
-        manager.m_pGenericParam = nullptr;
-    }
-    static void EnterNoCard(C& manager) { manager.acIn_NoCard(); }
-    static void SetSignalLevel(C& manager) { manager.SetSignalLevel(); }
-    static void ProcessPpp(C& manager, DWORD state, DWORD error)
-    {
-        {
-            CSingleLock lock(&manager.m_PppLock, TRUE);
-            manager.m_PppMessages.push_back({state, error});
-        }
-        manager.acIn_ProcessPPP();
-    }
-};
 
 namespace
 {
