@@ -973,8 +973,17 @@ private:
 class SierraAtPort : public SierraModem
 {
 protected:
-    static constexpr UINT kAtPort = 5;
-    bool OpenOnAtPort(TestableSierra* driver) { return driver->OpenDevice("COM5", &m_sink, 115200); }
+    // Each story has a port of its own, so that none meets what an earlier one left on its port.
+    static UINT NextPort()
+    {
+        static UINT next = 5;
+        return next++;
+    }
+    bool OpenOnAtPort(TestableSierra* driver)
+    {
+        const std::string port = "COM" + std::to_string(m_nAtPort);
+        return driver->OpenDevice(port.c_str(), &m_sink, 115200);
+    }
     static bool SendRaw(TestableSierra* driver, const char* text)
     {
         return driver->SendRawData(reinterpret_cast<const BYTE*>(text),
@@ -986,15 +995,29 @@ protected:
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     }
 
-    rig::CNullModemCable m_cable{kAtPort};
-    rig::CSimModem m_card{kAtPort};
+    // The transport's opens of the port so far, as its log tells them.
+    static size_t PortOpens(const CLogCapture& log)
+    {
+        const auto lines = log.GetLines();
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                                 [](const CLogCapture::LINE& l)
+                                                 { return l.text.find("OpenComm(") != std::string::npos; }));
+    }
+
+    // The monitor's record outlives the driver, which the fixture deletes after the story.
+    HeardOnPort m_heard;
+    const UINT m_nAtPort = NextPort();
+    rig::CNullModemCable m_cable{m_nAtPort};
+    rig::CSimModem m_card{m_nAtPort};
 };
 
 TEST_F(SierraAtPort, ARawSendBorrowsThePortAndHandsItBackWithTheRegistrationAsTheLibraryReportedIt)
 {
     m_driver = Make();
     ASSERT_TRUE(OpenOnAtPort(m_driver));
-    ASSERT_TRUE(SWI(SwiRigWaitDelivered)(kEventWaitMs));
+    // The registration that the library reported, once the driver's thread has handled it.
+    for (int i = 0; i < 500 && m_driver->RegStatus() != 1; ++i)
+        ::Sleep(20);
     ASSERT_EQ(m_driver->RegStatus(), 1u);
 
     EXPECT_TRUE(SendRaw(m_driver, "AT+CSQ\r"));
@@ -1008,32 +1031,35 @@ TEST_F(SierraAtPort, ARawSendBorrowsThePortAndHandsItBackWithTheRegistrationAsTh
 // The port monitor's thread and the event processor may borrow the port at once.
 TEST_F(SierraAtPort, AMonitorThatComesDuringARawSendShareItsOpeningAndKeepsThePortAfterIt)
 {
+    CLogCapture log;
     m_driver = Make();
     ASSERT_TRUE(OpenOnAtPort(m_driver));
     m_card.Answer("AT+VRAW", ""); // the card never answers this one: the send waits out its time
     m_card.HoldNextAnswer("ATE0");
+    const size_t opensBefore = PortOpens(log);
     bool sent = false;
     std::thread sender([&] { sent = SendRaw(m_driver, "AT+VRAW\r"); });
-    ASSERT_TRUE(m_card.WaitHeld(kEventWaitMs)) << "the raw send is opening the port";
-
-    HeardOnPort heard;
+    const bool held = m_card.WaitHeld(kEventWaitMs);
     std::atomic<bool> asking{false};
     std::thread monitor(
         [&]
         {
             asking = true;
-            m_driver->SetMonitor(&HeardOnPort::Monitor, &heard);
+            m_driver->SetMonitor(&HeardOnPort::Monitor, &m_heard);
         });
     while (!asking)
         ::Sleep(1);
     m_card.ReleaseHeld();
     monitor.join();
     sender.join();
+    ASSERT_TRUE(held) << "the raw send was opening the port when the monitor came";
     EXPECT_TRUE(sent);
     EXPECT_EQ(Heard("ATE0"), 1u) << "the port was opened once";
+    EXPECT_EQ(PortOpens(log) - opensBefore, 1u)
+        << "the monitor did not open the port again under the raw send";
 
     m_card.Inject("RING");
-    EXPECT_TRUE(heard.WaitFor("RING")) << "the monitor kept the port that the raw send opened";
+    EXPECT_TRUE(m_heard.WaitFor("RING")) << "the monitor kept the port that the raw send opened";
     EXPECT_TRUE(m_driver->SetMonitor(nullptr, nullptr));
     EXPECT_TRUE(SendRaw(m_driver, "AT\r"));
     EXPECT_EQ(Heard("ATE0"), 2u) << "the monitor's end handed the port back";
@@ -1043,8 +1069,7 @@ TEST_F(SierraAtPort, ACardThatLostPowerIsSentRawDataWithoutItsPortBeingOpened)
 {
     m_driver = Make();
     ASSERT_TRUE(OpenOnAtPort(m_driver));
-    HeardOnPort heard;
-    ASSERT_TRUE(m_driver->SetMonitor(&HeardOnPort::Monitor, &heard));
+    ASSERT_TRUE(m_driver->SetMonitor(&HeardOnPort::Monitor, &m_heard));
     const BYTE power[12] = {24, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
     SWI(SwiRigNotify)(power, sizeof(power));
     ASSERT_TRUE(m_sink.WaitFor(23)) << "the card is reported gone";
