@@ -49,7 +49,9 @@ public:
     CApplicationWindow(CdmaModemAirPrime* driver, unsigned long msl) : m_driver(driver), m_msl(msl)
     {
         m_thread = std::thread([this] { Run(); });
-        WaitForSingleObject(m_ready.get(), EVENT_TIMEOUT_MS);
+        // No fixed limit: the driver's broadcasts reach only a window that exists, and in the emulated
+        // 32-bit test machine the first window of a thread took more than 10 s to make.
+        WaitForSingleObject(m_ready.get(), INFINITE);
     }
     ~CApplicationWindow()
     {

@@ -34,9 +34,21 @@ public:
     ~PosedSystem() { SetOSVersionOverride(0); }
 };
 
-DWORD ElapsedMs(DWORD since)
+// The performance counter, not the tick count: under Wine the tick count is a copy that the server keeps
+// up to date, late when it is busy; in the emulated 32-bit test machine a sleep of 50 ms ended with the
+// tick count where it began.
+LONGLONG Now()
 {
-    return ::GetTickCount() - since;
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+DWORD ElapsedMs(LONGLONG since)
+{
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    return static_cast<DWORD>((Now() - since) * 1000 / frequency.QuadPart);
 }
 
 TEST(DeviceAbort, OwnersEventEndsTheSleepAtOnce)
@@ -51,7 +63,7 @@ TEST(DeviceAbort, OwnersEventEndsTheSleepAtOnce)
 
     ::SetEvent(owner.Get());
     EXPECT_EQ(device.IsAborted(), 1);
-    const DWORD start = ::GetTickCount();
+    const LONGLONG start = Now();
     EXPECT_EQ(device.SafeSleep(INFINITE), 0);
     EXPECT_LT(ElapsedMs(start), 1000u);
 }
@@ -92,9 +104,9 @@ TEST(DeviceAbort, WithoutAnOwnersEventTheDeviceWaitsOnItsOwn)
     TestDevice device;
     ASSERT_NE(device.m_hAbortEvent, nullptr);
     EXPECT_EQ(device.IsAborted(), 0);
-    const DWORD start = ::GetTickCount();
+    const LONGLONG start = Now();
     EXPECT_EQ(device.SafeSleep(kShortSleepMs), 1);
-    EXPECT_GE(ElapsedMs(start) + 16, kShortSleepMs); // the tick counter moves in steps of up to 16 ms
+    EXPECT_GE(ElapsedMs(start) + 1, kShortSleepMs); // whole milliseconds, rounded down
 }
 
 TEST(DeviceAbort, WithNoEventAtAllSafeSleepIsAPlainSleep)
@@ -102,9 +114,9 @@ TEST(DeviceAbort, WithNoEventAtAllSafeSleepIsAPlainSleep)
     TestDevice device;
     device.m_hAbortEvent = nullptr;
     EXPECT_EQ(device.IsAborted(), 0);
-    const DWORD start = ::GetTickCount();
+    const LONGLONG start = Now();
     EXPECT_EQ(device.SafeSleep(kShortSleepMs), 1);
-    EXPECT_GE(ElapsedMs(start) + 16, kShortSleepMs);
+    EXPECT_GE(ElapsedMs(start) + 1, kShortSleepMs);
 }
 
 TEST(DeviceAbort, GoingDeviceSetsItsStopEvent)
