@@ -5,6 +5,8 @@
 
 #include "sierra_driver_fixture.h"
 
+#include "rig/null_modem_cable.h"
+#include "sim_cdma/sim_cdma_modem.h"
 #include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +410,49 @@ TEST_F(SierraCdmaModem, AnAbortedDeviceDialsNothingAndSaysSo)
     m_driver->m_bAborted = false;
     EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallOriginateCmd"), 0u);
     EXPECT_FALSE(m_driver->InCall());
+}
+
+// The card's AT port on the rig's cable, on the port that the driver is opened with.
+class SierraCdmaModemWithAtPort : public SierraCdmaModem
+{
+protected:
+    static constexpr UINT kAtPort = 9;
+    rig::CNullModemCable m_cable{kAtPort};
+    rig::CSimCdmaModem m_card{kAtPort};
+};
+
+// The open makes up no profile: the card's Mobile IP profiles are those read over its AT port, which the
+// driver opens once the card's lock lets it, and a card whose AT port cannot be opened has none.
+TEST_F(SierraCdmaModem, AnOpenMakesUpNoProfile)
+{
+    ASSERT_TRUE(Open());
+    m_driver->QuerySimPinInfo(false); // no card answers on the port
+    CUsrConnProfile profile;
+    EXPECT_FALSE(m_driver->GetUSrConnProfile(0, profile));
+    EXPECT_FALSE(profile.m_bValid);
+    CUsrConnProfile settings;
+    settings.m_bValid = true;
+    settings.m_nProfile = -1;
+    EXPECT_FALSE(m_driver->SetUsrConnProfile(&settings)) << "no profile takes the settings";
+}
+
+TEST_F(SierraCdmaModemWithAtPort, TheCardsProfilesAreReadOverItsAtPort)
+{
+    m_card.WithCdma(
+        [](rig::CCdmaState& s)
+        {
+            s.profileRange = 2;
+            s.profiles[1].nai = "one@velnor.example";
+        });
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(m_driver->QuerySimPinInfo(false));
+    ASSERT_TRUE(m_driver->StartNotification(true));
+    CUsrConnProfile profile;
+    ASSERT_TRUE(m_driver->GetUSrConnProfile(1, profile));
+    EXPECT_STREQ(profile.m_strMipNai, "one@velnor.example");
+    EXPECT_FALSE(m_driver->GetUSrConnProfile(2, profile)) << "the card holds two";
+    ASSERT_TRUE(m_driver->GetUSrConnProfile(-1, profile));
+    EXPECT_EQ(profile.m_nProfile, 0) << "the library's active profile";
 }
 
 } // namespace

@@ -386,3 +386,29 @@ TEST_F(CardStory, ADialNumberGroupedAsPeopleWriteItIsDialled)
     ASSERT_TRUE(ras.LastDialParams(dialled));
     EXPECT_STREQ(dialled.szPhoneNumber, L"*99***1#");
 }
+
+TEST_F(CardStory, ASimWithNoOwnNumberAnsweredWithABareOkCostsNoPoll)
+{
+    Card().WithState(
+        [](rig::CSimCardState& s)
+        {
+            s.ways.bareOkWhenEmpty = true;
+            s.sim.ownNumber.clear();
+        });
+    StoryLog log;
+    OpenUntilRegistered();
+    // The signal poll, which the caller's message loop drives, asks for the own number in every round
+    // while it is empty: the OK ends the query, the command after it is answered as its own, and the
+    // next round asks again.
+    const auto sent = [&](const char* command)
+    {
+        Card().ClearReceived();
+        return caller.WaitUntil([&] { return Card().WasReceived(command); }, 20000);
+    };
+    ASSERT_TRUE(sent("AT+CNUM")) << CardCommands();
+    ASSERT_TRUE(sent("AT")) << CardCommands();
+    ASSERT_TRUE(sent("AT+CNUM")) << CardCommands();
+    const std::string written = log.Since();
+    EXPECT_EQ(written.find("Response Timeout"), std::string::npos) << written;
+    EXPECT_TRUE(wan->GetPhoneNum().IsEmpty());
+}

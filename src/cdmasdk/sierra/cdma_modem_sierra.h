@@ -103,8 +103,6 @@ protected:
     // The call's updates of HandleEvent.
     void OnCallConnecting(LONG_PTR callType);
     void OnCallConnected(const DWORD* words);
-    // The 1x mode's profile of the card's active Mobile IP profile (cdma_modem_sierra_identity.cpp).
-    void KeepActiveProfile();
     // The call's notifications (cdma_modem_sierra_connection.cpp) and the SMS status that may carry a
     // provisioning trigger (cdma_modem_sierra_provisioning.cpp).
     void OnPppStatus(LONG_PTR p);

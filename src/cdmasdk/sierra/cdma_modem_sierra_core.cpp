@@ -171,8 +171,6 @@ bool CdmaModemSierra::OpenDevice(const char* port, long baud)
     m_bDeviceReady = 1;
     GetNumNams();
     GetActiveNam();
-    if (!m_bEvdoWrapper)
-        KeepActiveProfile();
     HookHostWindow();
     SendIotaStatus(!api.m_bIotaSupported ? kIotaUnsupported : m_bIotaActive ? kIotaRunning : kIotaIdle);
 

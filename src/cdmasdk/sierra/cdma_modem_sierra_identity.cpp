@@ -172,34 +172,6 @@ bool CdmaModemSierra::SetActiveNam(int nam)
     return SelectActiveNam(s_pSierraCdmaApi, nam);
 }
 
-// In the 1x mode the card has no AT port over which its Mobile IP profiles could be read, and the
-// library gives only the active profile's number. Without a profile for it, the caller's connection
-// settings had nowhere to go and no call could be made, so the active number gets a profile of its own
-// (and the numbers below it empty ones), which the settings then fill; the card keeps the profile itself.
-void CdmaModemSierra::KeepActiveProfile()
-{
-    WORD active = 0;
-    if (s_pSierraCdmaApi->m_SwiPstGetDsMipActiveProf(&active, kLibraryTimeoutMs) != SWI_CDMA_RCODE_OK)
-    {
-        CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: SwiPstGetDsMipActiveProf failed");
-        active = m_nActiveProfile > 0 ? static_cast<WORD>(m_nActiveProfile) : 0;
-    }
-    const size_t count = size_t{active} + 1;
-    for (size_t number = m_Profiles.size(); number < count; ++number)
-    {
-        CUsrConnProfile profile;
-        profile.m_bValid = true;
-        profile.m_nProfile = static_cast<int>(number);
-        profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_CDMA_767;
-        profile.m_strDialNumber = GetDialNum(CUsrConnProfile::SERVICE_TYPE_CDMA_767);
-        m_Profiles.push_back(profile);
-    }
-    // Growing the array moves its profiles, so the current one is pointed at again.
-    m_nNumProfiles = static_cast<int>(m_Profiles.size());
-    m_nActiveProfile = active;
-    m_pActiveProfile = &m_Profiles[active];
-}
-
 int CdmaModemSierra::GetActiveProfile()
 {
     WORD profile = 0;

@@ -1,9 +1,13 @@
 // A Sierra Wireless CDMA 1x card (AirCard 555) as a caller lives it, through the library's exports only:
 // the shipped catalogue finds the card's port, the driver opens the card through the stand-in CDMA SDK
-// beside the program, the caller hears that the card is there and in service, provisions it behind its
-// MSL, and makes the card's own data call, which is connected once the card's network adapter, listed
+// beside the program, the caller hears that the card is there and in service, sees the Mobile IP
+// profiles that the driver reads over the card's AT port, provisions it behind its MSL, and makes the
+// card's own data call, which is connected once the card's network adapter, listed
 // by the stand-in IP Helper, has both an address and a gateway.
 #include "sierra_cdma_story.h"
+
+#include "rig/null_modem_cable.h"
+#include "sim_cdma/sim_cdma_modem.h"
 
 namespace
 {
@@ -17,7 +21,34 @@ using namespace sierra_story;
 constexpr int kProvisioned = 4;
 constexpr int kProvisioningFailed = 3;
 
-using Sierra1xCard = CSierraCardStory<AIRCARD_555>;
+// The card with its AT port: the simulated CDMA card on the cable whose near end is the card's COM32.
+// The driver's binding loads the provisioning library at each open and unloads it with the device; once
+// a story has used the AT port, loading it again could hang the program (see kept_library.h), so it is
+// held from the start too.
+class Sierra1xCard : public CSierraCardStory<AIRCARD_555>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CSierraCardStory::SetUpTestSuite();
+        static const rig::CKeptLibrary provisioning(L"SwiPsa.dll");
+        ASSERT_TRUE(provisioning.IsLoaded());
+    }
+    static constexpr UINT kAtPort = 32;
+    // The card is registered, and neither a profile nor the active one is there for the caller.
+    void ExpectNoProfiles()
+    {
+        OpenUntilRegistered();
+        CUsrConnProfile profile;
+        EXPECT_FALSE(wan->GetUsrConnProfile(0, profile));
+        EXPECT_FALSE(wan->GetUsrConnProfile(-1, profile)) << "nor is there an active one";
+        CUsrConnProfile settings = SettingsProfile();
+        EXPECT_FALSE(wan->SetUsrConnProfile(settings)) << "no profile takes the settings";
+    }
+
+    rig::CNullModemCable cable{kAtPort};
+    rig::CSimCdmaModem atPort{kAtPort};
+};
 
 TEST_F(Sierra1xCard, IsFoundOpenedThroughItsLibraryAndReportsItsService)
 {
@@ -68,6 +99,42 @@ TEST_F(Sierra1xCard, ACallThatIsCancelledEndsWith631)
 {
     NETWORK(IpRigWithhold)(TRUE, FALSE); // the call is confirmed, the address never comes
     ExpectCancelEndsTheWait();
+}
+
+// The card's Mobile IP profiles are read over its AT port, as the card holds them, and the active one
+// takes the caller's connection settings; a card whose profiles cannot be read shows none rather than
+// one made up for it, and has no profile to take the settings.
+TEST_F(Sierra1xCard, ItsProfilesAreReadThroughItsAtPort)
+{
+    atPort.WithCdma(
+        [](rig::CCdmaState& s)
+        {
+            s.profileRange = 3;
+            s.profiles[1].nai = "one@velnor.example";
+        });
+    OpenUntilRegistered();
+    EXPECT_EQ(wan->GetNumProfiles(), 3);
+    CUsrConnProfile profile;
+    ASSERT_TRUE(wan->GetUsrConnProfile(1, profile)) << card.Story();
+    EXPECT_STREQ(profile.m_strMipNai, "one@velnor.example");
+    EXPECT_FALSE(wan->GetUsrConnProfile(3, profile)) << "the card holds three";
+    ASSERT_TRUE(wan->GetUsrConnProfile(-1, profile)) << card.Story();
+    EXPECT_EQ(profile.m_nProfile, 0) << "the library's active profile";
+    CUsrConnProfile settings = SettingsProfile();
+    EXPECT_TRUE(wan->SetUsrConnProfile(settings));
+}
+
+TEST_F(Sierra1xCard, ACardWhoseFirstProfileCannotBeReadShowsNone)
+{
+    atPort.WithCdma([](rig::CCdmaState& s) { s.unreadable = {0}; });
+    ExpectNoProfiles();
+    EXPECT_EQ(wan->GetNumProfiles(), 0) << "the profiles read";
+}
+
+TEST_F(Sierra1xCard, ACardThatRefusesItsProfileListShowsNone)
+{
+    atPort.WithCdma([](rig::CCdmaState& s) { s.refused = {"$QCMIPP"}; });
+    ExpectNoProfiles();
 }
 
 // The session's call to the network, then the provisioning library's session, which reports to the

@@ -2,13 +2,14 @@
 // while the card is there, and unplugs it when the program has ended. Its exit status is the
 // program's; what the program prints goes where this program's output goes.
 //
-//   card_host --simulated PIN [--radio off] -- PROGRAM [ARGS...]
+//   card_host --simulated PIN [--radio off] [--pin-lock off] -- PROGRAM [ARGS...]
 //       a simulated GSM card whose SIM asks for PIN, on a null-modem cable, with a dial-up line that
 //       carries traffic (for the stand-in RasApi32.dll beside the program). It answers as many cards
 //       do: it confirms a code with "+CPIN: READY", and it has no own number, so that it answers
-//       AT+CNUM with OK alone. With "--radio off" its radio starts off (+CFUN: 4). The network has
-//       delivered a message to the card; once the program has ended, the host also fails unless the
-//       program read that message and sent one.
+//       AT+CNUM with OK alone. With "--radio off" its radio starts off (+CFUN: 4). With "--pin-lock
+//       off" its SIM's PIN lock is off, as many users keep it: the SIM asks for no PIN, though PIN
+//       stays its code. The network has delivered a message to the card; once the program has ended,
+//       the host also fails unless the program read that message and sent one.
 //   card_host --terminal DEVICE -- PROGRAM [ARGS...]
 //       the modem on the host's terminal DEVICE ("/dev/ttyUSB0"), on a COM name of the prefix
 //
@@ -49,6 +50,7 @@ struct OPTIONS
     std::string simulatedPin;
     std::string terminal;
     bool radioOff = false;
+    bool pinLockOff = false;
     std::vector<std::string> program;
 };
 
@@ -63,6 +65,8 @@ bool ParseOptions(int argc, char** argv, OPTIONS& options)
             options.terminal = argv[i + 1];
         else if (std::strcmp(argv[i], "--radio") == 0 && std::strcmp(argv[i + 1], "off") == 0)
             options.radioOff = true;
+        else if (std::strcmp(argv[i], "--pin-lock") == 0 && std::strcmp(argv[i + 1], "off") == 0)
+            options.pinLockOff = true;
         else
             return false;
     }
@@ -104,7 +108,7 @@ int RunSimulated(const OPTIONS& options)
 {
     rig::CardSlotDescription description;
     description.Port = CARD_PORT;
-    description.PinLocked = true;
+    description.PinLocked = !options.pinLockOff;
     rig::CCardSlot slot(description);
     slot.Card().WithState(
         [&](rig::CSimCardState& state)
@@ -152,9 +156,9 @@ int main(int argc, char** argv)
     OPTIONS options;
     if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(
-            stderr,
-            "usage: card_host (--simulated PIN [--radio off] | --terminal DEVICE) -- PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: card_host (--simulated PIN [--radio off] [--pin-lock off] | --terminal "
+                             "DEVICE) -- PROGRAM "
+                             "[ARGS...]\n");
         return EXIT_USAGE;
     }
     try
