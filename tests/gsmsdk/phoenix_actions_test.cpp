@@ -68,8 +68,21 @@ public:
             CSingleLock lock(&m_runsLock, TRUE);
             m_runs.push_back({id, action->dwResult});
         }
+        m_recorded.SetEvent();
         ReleaseAction(action);
         return answer;
+    }
+
+    // The runs recorded once the action of this id has been: its poster is woken inside the dispatch,
+    // before the hook above records it.
+    std::vector<RUN> RunsThrough(DWORD id)
+    {
+        for (;;)
+        {
+            std::vector<RUN> runs = Runs();
+            if ((!runs.empty() && runs.back().id == id) || !m_recorded.Lock(kGenerousMs))
+                return runs;
+        }
     }
 
     std::vector<RUN> Runs()
@@ -83,6 +96,7 @@ public:
     void SetConnected() { m_bConnected = true; }
 
     CEvent m_held{FALSE, TRUE};
+    CEvent m_recorded{FALSE, FALSE};
     CEvent m_release{FALSE, TRUE};
     bool m_bInNested = false;
     bool m_nestedOk = true;
@@ -134,7 +148,7 @@ TEST_F(PhoenixActions, PostersWaitGiveUpAndAbandonAsTheirRowsSay)
     EXPECT_EQ(GprsModemNwtPhoenix::ACTION_RESULT_FAILED, result);
     m_driver->m_release.SetEvent();
     EXPECT_FALSE(m_driver->PostAction(kSyncId, nullptr, &result)) << "queued behind both";
-    const std::vector<RUN> runs = m_driver->Runs();
+    const std::vector<RUN> runs = m_driver->RunsThrough(kSyncId);
     const std::vector<RUN> expected = {{kHeldId, GprsModemNwtPhoenix::ACTION_RESULT_OK},
                                        {kLateWaitId, GprsModemNwtPhoenix::ACTION_RESULT_SKIPPED},
                                        {kSyncId, GprsModemNwtPhoenix::ACTION_RESULT_FAILED}};
