@@ -6,12 +6,17 @@
 
 #include "../rig/swi_gsm/swi_rig_access.h"
 
+#include "ras_rig.h"
 #include "recording_sink.h"
 #include "rig/null_modem_cable.h"
 #include "sim_modem/sim_modem.h"
+#include "support/pellum/os_version.h"
+#include "support/pellum/reg_entry.h"
 #include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <raserror.h>
 
 #include <algorithm>
 #include <atomic>
@@ -53,6 +58,9 @@ public:
     using GprsModemSierra::GetPowerLevelValue;
     using GprsModemSierra::GetSupportedPowerLevelValue;
     HANDLE AbortEvent() { return m_hAbortEvent; }
+    using GprsModemSierra::SetDriverKeyValue;
+    DWORD IpAddress() { return GetLocked(m_dwIpAddress); }
+    DWORD BytesReceived() { return GetLocked(m_dwBytesReceived); }
 };
 
 class SierraModem : public ::testing::Test
@@ -1004,11 +1012,24 @@ protected:
                                                  { return l.text.find("OpenComm(") != std::string::npos; }));
     }
 
+    // A profile that asks for circuit data with bearer 71, which the card takes.
+    CUsrConnProfile CircuitProfile()
+    {
+        m_card.Answer("AT+CBST=71,0,1", "OK");
+        CUsrConnProfile profile;
+        profile.m_bValid = true;
+        profile.m_dwServiceType = CUsrConnProfile::SERVICE_TYPE_CIRCUIT;
+        profile.m_strBearerServiceType = "71";
+        profile.m_strDialNumber = "+4930123456";
+        return profile;
+    }
+
     // The monitor's record outlives the driver, which the fixture deletes after the story.
     HeardOnPort m_heard;
     const UINT m_nAtPort = NextPort();
     rig::CNullModemCable m_cable{m_nAtPort};
     rig::CSimModem m_card{m_nAtPort};
+    CUsrConnProfile m_circuit = CircuitProfile();
 };
 
 TEST_F(SierraAtPort, ARawSendBorrowsThePortAndHandsItBackWithTheRegistrationAsTheLibraryReportedIt)
@@ -1077,6 +1098,74 @@ TEST_F(SierraAtPort, ACardThatLostPowerIsSentRawDataWithoutItsPortBeingOpened)
     SendRaw(m_driver, "AT+CSQ\r");
     EXPECT_EQ(Heard("ATE0"), 0u) << "the port is not opened again";
     EXPECT_EQ(Heard("AT+CSQ"), 0u) << "the port was closed when the power went";
+}
+
+// A profile that asks for circuit data is dialled through Remote Access on the card's AT port, with the
+// profile's bearer in the modem's "UserInit" on NT.
+TEST_F(SierraAtPort, ACircuitDataProfileIsDialledWithItsBearerAndHungUp)
+{
+    constexpr int kNtVersion = 7;
+    constexpr char kClassKey[] =
+        "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E96D-E325-11CE-BFC1-08002BE10318}\\0043";
+    const auto userInit = [&]
+    {
+        CString value;
+        try
+        {
+            CQDRegEntry(kClassKey, HKEY_LOCAL_MACHINE).GetValue("UserInit", value);
+        }
+        catch (const CQDException&)
+        {
+        }
+        return value;
+    };
+    SetOSVersionOverride(kNtVersion);
+    m_driver = Make();
+    rig::CRasRig ras;
+    m_driver->SetDriverKeyValue("{4D36E96D-E325-11CE-BFC1-08002BE10318}\\0043");
+    ASSERT_TRUE(OpenOnAtPort(m_driver));
+    ASSERT_TRUE(m_driver->SetUsrConnProfile(&m_circuit));
+
+    const bool connected = m_driver->Connect(m_hWnd);
+    SetOSVersionOverride(0);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(Heard("AT+CBST=71,0,1"), 1u) << "the bearer went to the card over its AT port";
+    EXPECT_STREQ(userInit(), "AT+CBST=71,0,1\r");
+    EXPECT_EQ(ras.Status().dwDials, 1u);
+    EXPECT_TRUE(m_driver->IsInRasConnect());
+    m_card.ClearReceived();
+    EXPECT_TRUE(SendRaw(m_driver, "AT\r"));
+    EXPECT_EQ(Heard("ATE0"), 1u) << "the port was handed back before the dial";
+
+    // The call's address and traffic are Remote Access's; the card's packet profiles stay untouched.
+    ras.SetIpAddress(L"10.20.30.40");
+    ras.SetStatistics(1200, 3400, 9600);
+    EXPECT_TRUE(m_driver->GetIpAddress());
+    EXPECT_EQ(m_driver->IpAddress(), 0x0A141E28u);
+    m_driver->GetConnectionStatistics();
+    EXPECT_EQ(m_driver->BytesReceived(), 3400u);
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiActivateProfile"), 0u);
+
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+    EXPECT_FALSE(m_driver->IsInRasConnect());
+    EXPECT_EQ(ras.Status().dwConnections, 0u) << "the call was hung up through Remote Access";
+}
+
+TEST_F(SierraAtPort, ACircuitDataDialThatRemoteAccessRefusesFailsTheConnect)
+{
+    m_driver = Make();
+    rig::CRasRig ras;
+    ASSERT_TRUE(OpenOnAtPort(m_driver));
+    ASSERT_TRUE(m_driver->SetUsrConnProfile(&m_circuit));
+    m_sink.Clear();
+    ras.FailNextCall("RasDialW", ERROR_PORT_NOT_AVAILABLE);
+
+    EXPECT_FALSE(m_driver->Connect(m_hWnd));
+    ASSERT_TRUE(m_sink.WaitForDial(RAS_STATE_DISCONNECTED));
+    EXPECT_EQ(m_sink.Dials().front().dwError, static_cast<DWORD>(ERROR_PORT_NOT_AVAILABLE));
+    EXPECT_FALSE(m_driver->IsInRasConnect());
+    EXPECT_EQ(SWI(SwiRigCallCount)("SwiActivateProfile"), 0u);
+    EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
 }
 
 } // namespace

@@ -109,6 +109,9 @@ public:
     bool GetUSrConnProfile(int index, CUsrConnProfile& profile) override;
     int GetActiveProfile() override;
     bool Connect(HWND hWnd) override;
+    // The circuit-data dial's preparation: the bearer command goes over the borrowed AT port, which is
+    // then handed back, so that Remote Access dials on a free port.
+    bool SetRasDialParams(CString& entryName) override;
     bool Disconnect(HWND hWnd, bool bWait) override;
     bool QueryConnectionStatus(bool bQueryAddress) override;
     bool GetIpAddress() override;

@@ -407,8 +407,11 @@ bool GprsModemSierra::Connect(HWND hWnd)
     if (IsCircuitProfile())
     {
         {
+            // The dial's preparation speaks to the card: the bearer command that goes into the modem's
+            // "UserInit" on NT. A closed port would fail it, and the call would be dialled without the
+            // profile's bearer. The port is handed back before the dial (SetRasDialParams).
             CSingleLock lock(&s_InstanceLock, TRUE);
-            CloseGenericPortLocked();
+            OpenGenericPortLocked();
         }
         const bool connected = GprsModemGeneric::Connect(hWnd);
         if (!connected)
@@ -483,6 +486,15 @@ bool GprsModemSierra::Connect(HWND hWnd)
                       static_cast<int>(result));
     PostRasDialEvent(ACTION_DISCONNECTED, RAS_STATE_DISCONNECTED, kRasErrorPortNotAvailable);
     return false;
+}
+
+bool GprsModemSierra::SetRasDialParams(CString& entryName)
+{
+    const bool prepared = GprsModemGeneric::SetRasDialParams(entryName);
+    // Whatever the preparation gave, Remote Access is to find the AT port free.
+    CSingleLock lock(&s_InstanceLock, TRUE);
+    CloseGenericPortLocked();
+    return prepared;
 }
 
 bool GprsModemSierra::Disconnect(HWND hWnd, bool bWait)

@@ -2,6 +2,7 @@
 // the test's process, by name.
 #pragma once
 
+#include "../kept_library.h"
 #include "swi_rig_control.h"
 
 #include <windows.h>
@@ -26,11 +27,19 @@ namespace rig
 
 // Both stand-ins loaded beside the program while a test lives, back to a fresh card in a module that
 // is switched on.
+//
+// The first story to build this holder loads both for the rest of the program (see kept_library.h). A
+// story that opens the card's AT port leaves Wine's list of threads with thread-local storage holding
+// the port's ended event thread; the power stand-in, whose thread runs only in some stories, was freed
+// by the last holder and loaded again by the next story's, and that load walked the stale entry: a free
+// of freed memory and a page fault before the next story's driver was built.
 class CSwiStandIns
 {
 public:
     CSwiStandIns() : m_hSwi(::LoadLibraryA("Swi32_ac710.dll")), m_hPower(::LoadLibraryA("SwiHpAux.dll"))
     {
+        static const CKeptLibrary keptSwi(L"Swi32_ac710.dll");
+        static const CKeptLibrary keptPower(L"SwiHpAux.dll");
         if (!Loaded())
             return;
         SWI(SwiRigReset)();
