@@ -192,7 +192,15 @@ void CAtModemComm::SettleHeld(bool bQuiet)
     {
         const size_t lateEnd = EndOfFinalResult(m_strHeld, 1);
         if (lateEnd == std::string::npos)
-            return; // nothing can be told before a final result
+        {
+            // Nothing can be told before a final result. Once the card is quiet, what came (an
+            // unsolicited line, a prompt) goes on as the abandoned exchange's, as it did before
+            // anything was held, and RxAT sleeps again instead of turning round for it.
+            if (!bQuiet && static_cast<LONG>(::GetTickCount() - m_dwSettleAt) < 0)
+                return;
+            FlushHeld();
+            return;
+        }
         if (EndOfFinalResult(m_strHeld, 2) != std::string::npos)
         {
             // A second answer came behind the first: the first was the abandoned exchange's.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace comm_test
 {
@@ -260,6 +261,30 @@ TEST_P(CTransportIoTest, ACardThatIgnoresOneCommandLosesThatCommandAlone)
     EXPECT_EQ(m_comm->SendWithParser("AT+C\r", ANSWER_TIMEOUT_MS, record, &lines, AT_RESPONSE_OK),
               AT_SEND_OK);
     EXPECT_EQ(lines, (std::vector<std::string>{"+XB: B\rOK\r", "+XB: C\rOK\r"}));
+}
+
+TEST_P(CTransportIoTest, ALineWithoutAFinalResultIsHandedOnOnceTheCardIsQuietWhileAnAnswerIsOwed)
+{
+    // The card drops AT+A, then answers AT+B with an unsolicited line and no final result. Nothing
+    // tells whose the line is, so once the card is quiet it is handed on as an unsolicited line would
+    // be, while the sender still waits, rather than held (and the receiver kept busy) until a final
+    // result comes.
+    Open(
+        [](const std::string& command) -> REPLIES
+        {
+            if (command == "AT+B\r")
+                return {{"\r\n+CSQ: 20,99\r\n"}};
+            return {};
+        });
+    // AT+A's answer stays owed for its time-out and a second more after it: long enough to tell.
+    EXPECT_EQ(m_comm->SendCommand("AT+A\r", AT_RESPONSE_OK, -3000), AT_SEND_TIMEOUT);
+    std::thread sender([&]
+                       { EXPECT_EQ(m_comm->SendCommand("AT+B\r", AT_RESPONSE_OK, -6000), AT_SEND_TIMEOUT); });
+    const DWORD start = GetTickCount();
+    while (m_device.Csq().empty() && ElapsedSince(start) < 2500)
+        m_device.m_Parsed.Lock(100);
+    EXPECT_EQ(m_device.Csq().size(), 1u) << "handed on while the sender waits";
+    sender.join();
 }
 
 TEST_P(CTransportIoTest, AFinalResultAfterTheSenderWasWokenEarlyReachesNoClearedParser)
