@@ -401,6 +401,32 @@ TEST_F(SierraCdmaModem, ACallTheCardBeganIsEndedHoweverItsAttemptEnds)
     }
 }
 
+// A Disconnect during the wait ends the card's call itself, once the connection thread has stopped, and
+// says so; a card slow to answer the hang-up (longer than the thread is waited for) has its call ended
+// once all the same.
+TEST_F(SierraCdmaModem, ACancelledCallIsEndedOnceByTheDisconnect)
+{
+    SetNegotiateTime(30);
+    for (const DWORD hangUpMs : {0u, 3500u})
+    {
+        SCOPED_TRACE(hangUpMs);
+        RenewDriver(CARD(SwiCdmaRigReset));
+        ASSERT_TRUE(Open());
+        m_driver->UseProfile("#777");
+        CARD(SwiCdmaRigSetHangUpTime)(hangUpMs);
+        StartCall(false, CARD(SwiCdmaRigSetCallComesUp), CARD(SwiCdmaRigCallUp));
+        m_sink.Clear();
+        CLogCapture log;
+        EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+        EXPECT_TRUE(m_sink.WaitFor(33, 0x2001, 631));
+        EXPECT_TRUE(log.Contains("CdmaModemSierra: Disconnecting."));
+        EXPECT_FALSE(log.Contains("Terminating thread")) << "the thread made no library call to wait for";
+        EXPECT_FALSE(CARD(SwiCdmaRigCallUp)());
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+        EXPECT_FALSE(m_driver->InCall());
+    }
+}
+
 TEST_F(SierraCdmaModem, AnAbortedDeviceDialsNothingAndSaysSo)
 {
     ASSERT_TRUE(Open());

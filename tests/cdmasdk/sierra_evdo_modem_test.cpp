@@ -8,6 +8,7 @@
 
 #include "rig/null_modem_cable.h"
 #include "sim_cdma/sim_cdma_modem.h"
+#include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ public:
         return m_sentCounts;
     }
     bool InCall() const { return m_bInRasConnect != 0; }
+    bool NdisMode() const { return m_bNdisMode; }
     bool MonitorPortOpen() const { return m_bMonitorPortOpen; }
     bool IotaRunning() const { return m_bIotaActive; }
     DWORD RegStatus() const { return m_dwRegStatus; }
@@ -486,6 +488,33 @@ TEST_F(SierraEvdoModem, ACallTheCardBeganIsEndedHoweverItsAttemptEnds)
         }
         EXPECT_FALSE(CARD(SwiCdmaRigCallUp)());
         EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+    }
+}
+
+// A Disconnect during the wait ends the card's call itself, once the connection thread has stopped: it
+// says so and waits for the card as after any call, closing and opening the link again, which ends the
+// network-adapter mode. A card slow to answer the hang-up (longer than the thread is waited for) has its
+// call ended once all the same.
+TEST_F(SierraEvdoModem, ACancelledCallIsEndedOnceByTheDisconnectAndTheCardWaitedFor)
+{
+    for (const DWORD hangUpMs : {0u, 3500u})
+    {
+        SCOPED_TRACE(hangUpMs);
+        RenewDriver(CARD(SwiCdmaRigReset));
+        OpenWithProfiles();
+        CARD(SwiCdmaRigSetHangUpTime)(hangUpMs);
+        StartASilentCall();
+        ASSERT_TRUE(m_driver->NdisMode());
+        const DWORD opens = CARD(SwiCdmaRigCallCount)("SwiApiOpenEx");
+        CLogCapture log;
+        ExpectACancelEndsWith631Once();
+        EXPECT_TRUE(log.Contains("CdmaModemSierraEvdo: Disconnecting."));
+        EXPECT_FALSE(log.Contains("Terminating thread")) << "the thread made no library call to wait for";
+        EXPECT_FALSE(CARD(SwiCdmaRigCallUp)());
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiSetCallDisconnectCmd"), 1u);
+        EXPECT_EQ(CARD(SwiCdmaRigCallCount)("SwiApiOpenEx"), opens + 1) << "the recovery's new link";
+        EXPECT_FALSE(m_driver->NdisMode());
+        EXPECT_FALSE(m_driver->InCall());
     }
 }
 

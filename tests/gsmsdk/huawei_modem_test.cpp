@@ -352,6 +352,47 @@ TEST_F(HuaweiModem, TheSameAnswersGiveTheSameServiceTypeAtEveryPoll)
     }
 }
 
+struct DOMAIN_CHANGE_CASE
+{
+    DWORD systemMode;
+    DWORD domain;      // the card's service domain from now on, reported by its event
+    DWORD serviceType; // after the event, and after the next registration poll
+    DWORD gprsRegStatus;
+};
+
+// A card that leaves a domain says so by its event: the service type drops that domain's bit at once,
+// and the next poll, which gets the same answer, keeps the value; without the packet bit the packet
+// registration reads searching.
+TEST_F(HuaweiModem, ACardThatLeavesADomainLosesItsBit)
+{
+    const DOMAIN_CHANGE_CASE cases[] = {
+        {1, 1, 0x14, 2},    // from both domains to circuit only
+        {2, 1, 0x10015, 2}, // mode 2 keeps the other bits, but not the packet one
+        {1, 2, 0x12, 1},    // to packet only
+    };
+    for (const DOMAIN_CHANGE_CASE& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.systemMode << ", domain " << c.domain);
+        HOST(HostRigSetService)(c.systemMode, 3);
+        m_driver = Make();
+        ASSERT_TRUE(Open(m_driver));
+        m_driver->QueryRegStatus();
+        HOST(HostRigSetService)(c.systemMode, c.domain);
+        const DWORD domain = c.domain;
+        m_sink.Clear();
+        HOST(HostRigNotify)(50055, &domain, sizeof(domain));
+        HOST(HostRigNotify)(50030, nullptr, 0); // handled after it: its event tells when
+        ASSERT_TRUE(m_sink.WaitFor(29));
+        EXPECT_EQ(m_driver->GetServiceTypeValue(), c.serviceType)
+            << std::hex << m_driver->GetServiceTypeValue();
+        m_driver->QueryGprsRegStatus();
+        EXPECT_EQ(m_driver->GetServiceTypeValue(), c.serviceType)
+            << std::hex << m_driver->GetServiceTypeValue();
+        EXPECT_EQ(m_driver->GprsRegStatus(), c.gprsRegStatus);
+        Delete(m_driver);
+    }
+}
+
 // A text longer than a message goes out cut to the message's 160 septets, with the truncation line; an
 // escaped character that no longer fits whole ends the text a septet early.
 TEST_F(HuaweiModem, ALongTextGoesOutCutTo160Septets)

@@ -151,6 +151,7 @@ public:
     void UseTextCodec() { m_Codec.m_DecodeToFormatedData = &DecodeTextOnly; }
     void SetOwnerAbort() { ::SetEvent(m_hAbortEvent); }
     void SetConnected() { m_bConnected = true; }
+    void AddCardProfile(const CUsrConnProfile& profile) { m_Profiles.Add(profile); }
     std::vector<DWORD> Counters()
     {
         return {GetLocked(m_dwBytesSent), GetLocked(m_dwBytesReceived), GetLocked(m_dwBps)};
@@ -714,6 +715,78 @@ TEST_F(PhoenixOperations, ALateAnswerReachesOnlyACallerStillWaiting)
         EXPECT_TRUE(cases[i].run(*card.driver, card.waiting)) << cases[i].name;
         EXPECT_TRUE(cases[i].answered(card.waiting)) << cases[i].name << ": a waiting caller gets the answer";
         CBaseDevice::DeleteDevice(card.driver);
+    }
+}
+
+// The server's calls for the service centre's number and for a profile's NAI.
+constexpr DISPID kGetSmsc = 71;
+constexpr DISPID kSetNai = 76;
+
+struct PROFILE_CASE
+{
+    const char* name;
+    int technology;
+    long naiStatus; // the card's answer to the NAI write
+    // What a caller still waiting is told, and its profile after the call.
+    bool waitingResult;
+    const char* entryName;
+    const char* dialNumber;
+};
+
+// A profile made active while the card is busy: the caller gives up at the action's time, is told true
+// as for any profile the driver does not refuse itself, and its profile stays as it gave it however the
+// action ends later; a caller still waiting gets the action's profile and the card's refusal.
+TEST_F(PhoenixOperations, AProfileTakenLateLeavesTheCallersProfileAlone)
+{
+    const PROFILE_CASE cases[] = {
+        {"a GSM card renames the entry", kGsm, 0, true, "3G Connection", ""},
+        {"a CDMA card fills in the dial number", kCdma, 0, true, "", "#777"},
+        {"a CDMA card that refuses the NAI", kCdma, 1, false, "", "#777"},
+    };
+    for (const PROFILE_CASE& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFakeClient client;
+        client.methods[kGetSmsc] = [](const std::vector<VARIANT*>&) { return 0L; };
+        client.methods[kSetNai] = [&](const std::vector<VARIANT*>&) { return c.naiStatus; };
+        client.stallOn = kGetSmsc;
+        auto* driver = new TestablePhoenix(m_hWnd, &m_features);
+        driver->OpenDevice("", &m_sink, 0);
+        driver->UseClient(&client, c.technology);
+        CUsrConnProfile stored;
+        stored.m_bValid = true;
+        stored.m_nProfile = 0;
+        stored.m_strMipNai = L"old@cdma.example";
+        driver->AddCardProfile(stored);
+        const auto callersProfile = [&c]
+        {
+            CUsrConnProfile profile;
+            profile.m_bValid = true;
+            profile.m_nProfile = 0;
+            profile.m_strMipNai = L"new@cdma.example";
+            profile.m_dwMipNaiFlags = 1;
+            if (c.technology == kGsm)
+                profile.m_strEntryName = "Office";
+            return profile;
+        };
+
+        // The card is busy with an earlier request, so the profile's action waits behind it.
+        std::thread busy([&] { driver->QuerySmsCenterAddr(); });
+        ASSERT_EQ(::WaitForSingleObject(client.stalled, 20000), WAIT_OBJECT_0);
+        CUsrConnProfile late = callersProfile();
+        EXPECT_TRUE(driver->SetUsrConnProfile(&late));
+        busy.join();
+        client.release.SetEvent();
+        EXPECT_TRUE(driver->QuerySmsCenterAddr()) << "queued behind the profile's action, so done after it";
+        EXPECT_EQ(late.m_strEntryName, callersProfile().m_strEntryName)
+            << "the late action reached the caller";
+        EXPECT_TRUE(late.m_strDialNumber.IsEmpty()) << "the late action reached the caller";
+
+        CUsrConnProfile waiting = callersProfile();
+        EXPECT_EQ(driver->SetUsrConnProfile(&waiting), c.waitingResult);
+        EXPECT_STREQ(waiting.m_strEntryName, c.entryName);
+        EXPECT_STREQ(waiting.m_strDialNumber, c.dialNumber);
+        CBaseDevice::DeleteDevice(driver);
     }
 }
 

@@ -505,7 +505,11 @@ TEST_F(SierraModem, APhonebookWriteThatDoesNotReachTheCardIsAFailure)
     EXPECT_FALSE(m_driver->WritePhonebookEntry(&placeless.entry, nullptr))
         << "no place known for a new entry";
     EXPECT_EQ(ContactAt(0), "Anna:+1234") << "the first entry is not overwritten";
-    EXPECT_TRUE(log.Contains("refused a number, the place of a new entry is not known"));
+    EXPECT_TRUE(log.Contains("GprsModemSierra: SwiGetPhonebookSize: ERROR"));
+    EXPECT_TRUE(log.Contains("GprsModemSierra: WritePhonebookEntry wrote no new entry, SwiGetPhonebookSize "
+                             "gave no place for it"))
+        << "said as what it is: the card's size query failed, not a refused number";
+    EXPECT_FALSE(log.Contains("refused a number, the place"));
     SWI(SwiRigSetResult)("SwiGetPhonebookSize", 0xFFFFFFFF);
 
     SWI(SwiRigSetResult)("SwiAddPhonebookEntry", 5);
@@ -1049,8 +1053,10 @@ TEST_F(SierraAtPort, ARawSendBorrowsThePortAndHandsItBackWithTheRegistrationAsTh
     EXPECT_EQ(Heard("ATE0"), 2u) << "each send opened the port afresh: the first one handed it back";
 }
 
-// The port monitor's thread and the event processor may borrow the port at once.
-TEST_F(SierraAtPort, AMonitorThatComesDuringARawSendShareItsOpeningAndKeepsThePortAfterIt)
+// The port monitor's thread and the event processor may borrow the port at once: a monitor that comes
+// while a raw send opens the port waits for the send, which hands its port back, and then opens the port
+// for itself; it is never opened twice at once.
+TEST_F(SierraAtPort, AMonitorThatComesDuringARawSendWaitsForItAndThenKeepsThePort)
 {
     CLogCapture log;
     m_driver = Make();
@@ -1075,15 +1081,44 @@ TEST_F(SierraAtPort, AMonitorThatComesDuringARawSendShareItsOpeningAndKeepsThePo
     sender.join();
     ASSERT_TRUE(held) << "the raw send was opening the port when the monitor came";
     EXPECT_TRUE(sent);
-    EXPECT_EQ(Heard("ATE0"), 1u) << "the port was opened once";
-    EXPECT_EQ(PortOpens(log) - opensBefore, 1u)
-        << "the monitor did not open the port again under the raw send";
+    EXPECT_EQ(Heard("AT+VRAW"), 1u);
+    EXPECT_EQ(Heard("ATE0"), 2u) << "the send's opening, then the monitor's own";
+    EXPECT_EQ(PortOpens(log) - opensBefore, 2u);
 
     m_card.Inject("RING");
-    EXPECT_TRUE(m_heard.WaitFor("RING")) << "the monitor kept the port that the raw send opened";
+    EXPECT_TRUE(m_heard.WaitFor("RING")) << "the monitor has the port";
     EXPECT_TRUE(m_driver->SetMonitor(nullptr, nullptr));
     EXPECT_TRUE(SendRaw(m_driver, "AT\r"));
-    EXPECT_EQ(Heard("ATE0"), 2u) << "the monitor's end handed the port back";
+    EXPECT_EQ(Heard("ATE0"), 3u) << "the monitor's end handed the port back";
+}
+
+// A monitor that goes while a raw send waits for the card's answer leaves the port to the send: the
+// send waits out its answer time, and only then is the port closed under it.
+TEST_F(SierraAtPort, AMonitorThatGoesDuringARawSendLeavesThePortToItUntilItEnds)
+{
+    CLogCapture log;
+    m_driver = Make();
+    ASSERT_TRUE(OpenOnAtPort(m_driver));
+    ASSERT_TRUE(m_driver->SetMonitor(&HeardOnPort::Monitor, &m_heard));
+    m_card.Answer("AT+VRAW", ""); // never answered
+    bool sent = false;
+    std::thread sender([&] { sent = SendRaw(m_driver, "AT+VRAW\r"); });
+    const bool heard = m_card.WaitForCommand("AT+VRAW", kEventWaitMs);
+    m_driver->SetMonitor(nullptr, nullptr);
+    sender.join();
+    ASSERT_TRUE(heard);
+    EXPECT_TRUE(sent);
+
+    const auto lines = log.GetLines();
+    const auto has = [](const char* text)
+    { return [text](const CLogCapture::LINE& l) { return l.text.find(text) != std::string::npos; }; };
+    const auto timedOut = std::find_if(lines.begin(), lines.end(), has("Response Timeout"));
+    ASSERT_NE(timedOut, lines.end()) << "the send waited its whole answer time";
+    EXPECT_NE(timedOut->text.find("[AT+VRAW"), std::string::npos) << timedOut->text;
+    EXPECT_EQ(std::find_if(lines.begin(), timedOut, has("CAtModemComm: CloseComm")), timedOut)
+        << "the port was closed under the send";
+    EXPECT_NE(std::find_if(timedOut, lines.end(), has("CAtModemComm: CloseComm")), lines.end())
+        << "the monitor's end handed the port back after the send";
 }
 
 TEST_F(SierraAtPort, ACardThatLostPowerIsSentRawDataWithoutItsPortBeingOpened)

@@ -114,9 +114,7 @@ protected:
     bool RunConnection();
     // Stops a thread left from the last call and readies the wait of the next; false when aborted.
     bool PrepareConnectionThread();
-    // Ends the card's data call (with bEarlierCall, one left from before this Connect); the card's
-    // confirmation of it is then owed.
-    DWORD HangUpCall(bool bEarlierCall = false);
+    DWORD HangUpCall(bool bEarlierCall = false) override;
     void EndCallBeforeDelete() override;
     // Provisioning: whether count new messages hold a trigger; the session's start and end.
     bool IsIotaRequest(DWORD count);

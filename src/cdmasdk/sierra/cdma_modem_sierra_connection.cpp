@@ -116,7 +116,6 @@ UINT __cdecl CdmaModemSierra::ConnectionThread(void* pThis)
 
 bool CdmaModemSierra::RunConnection()
 {
-    const unsigned attempt = CurrentAttempt();
     const DWORD seconds = ReadNegotiateTimeSeconds();
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierra: Waiting for connection (%d seconds).",
                       static_cast<int>(seconds));
@@ -163,9 +162,9 @@ bool CdmaModemSierra::RunConnection()
     if (!bResult && !m_bIotaActive && m_bCancelConnect)
     {
         // The card may have begun the call: unless it ended the call itself, or the time-out hung it up,
-        // it is ended here, whoever cancelled, for once the flag is clear nothing else would end it.
+        // the one that cancelled ends it once this thread has ended.
         if (!m_bDisconnectReported && !m_bEvdoWrapper)
-            HangUpCall(IsLaterAttempt(attempt));
+            LeaveCallToEnd();
         m_bInRasConnect = 0;
         if (!m_bDisconnectReported)
             PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);
@@ -285,7 +284,8 @@ bool CdmaModemSierra::Disconnect(HWND hWnd, bool reopen)
 
     bResult = StopConnectionForDisconnect();
 
-    if (!m_bEvdoWrapper && s_pSierraCdmaApi && m_bInRasConnect)
+    // A call made, or one that the stopped thread left to end.
+    if (!m_bEvdoWrapper && s_pSierraCdmaApi && (TakeCallToEnd() || m_bInRasConnect))
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Disconnecting.");
         if (HangUpCall() == SWI_CDMA_RCODE_OK || !m_bConnected)

@@ -62,9 +62,10 @@ void CSierraSdkDriver::StopBeforeDelete()
     CString prefix;
     prefix.Format("%s::~%s ", m_pszDriver, m_pszDriver);
     StopConnectionThreadLogged(prefix);
-    // A call still up (or one the thread was terminated on) is ended now: once the link is closed the
-    // hang-up would reach no card, and the Disconnect of the base's delete would open the link again.
-    if (m_bInRasConnect)
+    // A call still up (one the thread left to end, or was terminated on) is ended now: once the link is
+    // closed the hang-up would reach no card, and the Disconnect of the base's delete would open the link
+    // again.
+    if (TakeCallToEnd() || m_bInRasConnect)
     {
         m_dwServiceType = m_dwIdleServiceType;
         EndCallBeforeDelete();
@@ -179,6 +180,11 @@ void CSierraSdkDriver::StopLastConnectionThread()
     CString prefix;
     prefix.Format("%s: ", m_pszDriver);
     StopConnectionThreadLogged(prefix);
+    if (TakeCallToEnd())
+    {
+        CDiagnostic::Logf(LOG_CATEGORY, "%s: Disconnecting.", m_pszDriver);
+        HangUpCall(true);
+    }
 }
 
 void CSierraSdkDriver::StopConnectionThreadLogged(const CString& prefix)

@@ -59,6 +59,9 @@ protected:
     // Ends the call that the driver made or is making (the library's hang-up, or the RAS dial's), with
     // nothing opened again; called by StopBeforeDelete while the library's link is still open.
     virtual void EndCallBeforeDelete() = 0;
+    // Ends the card's data call with the library's hang-up (with bEarlierCall, one left from before this
+    // Connect); the card's confirmation of it is then owed.
+    virtual DWORD HangUpCall(bool bEarlierCall = false) = 0;
 
     // Starts the notification thread on entry (suspended, then resumed); logs a failure.
     void StartNotificationThread(AFX_THREADPROC entry);
@@ -133,8 +136,15 @@ protected:
     bool StopConnectionForDisconnect();
     // Connect's stop of the connection thread of the last attempt, before the new attempt sets its
     // flags: one that still runs is cancelled, woken and waited for (terminated, logged, when it does not
-    // end). A thread that has told its end already tells no other.
+    // end). A thread that has told its end already tells no other. A call that the thread left to end
+    // is hung up here, as the earlier call's.
     void StopLastConnectionThread();
+    // The connection thread gives up on a call that the card may have begun: it leaves the call to the
+    // one that stopped it, which ends it on its own thread once the connection thread has ended, so that
+    // a thread ended by force is never cut off inside the library's hang-up, nor the call hung up twice.
+    void LeaveCallToEnd() { m_bCallToEnd = true; }
+    // Takes the mark: true when a call was left to end.
+    bool TakeCallToEnd() { return m_bCallToEnd.exchange(false); }
     // The stop of both: the thread cancelled, woken and waited for, its warning and error logged behind
     // prefix.
     void StopConnectionThreadLogged(const CString& prefix);
@@ -148,9 +158,6 @@ protected:
     // Whether the last hang-up was made before the last Connect began: the manager has heard that call's
     // end and is in a new attempt, which its confirmation must leave alone.
     bool HungUpBeforeThisAttempt() const { return m_nHangUpAttempt != m_nAttempt; }
-    // Whether a Connect has begun since the attempt numbered attempt (a connection thread's own).
-    bool IsLaterAttempt(unsigned attempt) const { return m_nAttempt != attempt; }
-    unsigned CurrentAttempt() const { return m_nAttempt; }
 
     // Identity, NAM and registration reads of both libraries.
     template <typename API> bool ReadEsn(API* api);
@@ -197,6 +204,7 @@ protected:
     bool m_bRssiNotified = false;
     std::unique_ptr<CWinThread> m_pConnectionThread;
     bool m_bConnectionThreadActive = false;
+    std::atomic<bool> m_bCallToEnd{false}; // a cancelled connection thread left the card's call up
     std::atomic<int> m_nUnheardHangUps{0}; // hang-ups of the driver's own that the card has yet to confirm
     std::atomic<unsigned> m_nAttempt{0};
     std::atomic<unsigned> m_nHangUpAttempt{0}; // the attempt in which the last hang-up was made

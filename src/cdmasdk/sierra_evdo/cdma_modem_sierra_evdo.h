@@ -125,9 +125,7 @@ protected:
     bool StartConnectionThread();
     void RunRecoveryLoop();
     UINT RunConnection();
-    // Ends the card's data call (with bEarlierCall, one left from before this Connect); the card's call-end
-    // notification for it is then owed.
-    DWORD HangUpCall(bool bEarlierCall = false);
+    DWORD HangUpCall(bool bEarlierCall = false) override;
     void EndCallBeforeDelete() override;
 
     // The AT port: opened for the monitor, or handed back; each under s_PortLock.

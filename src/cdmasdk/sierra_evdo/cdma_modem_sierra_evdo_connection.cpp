@@ -208,7 +208,6 @@ UINT __cdecl CdmaModemSierraEvdo::ConnectionThread(void* pParam)
 
 UINT CdmaModemSierraEvdo::RunConnection()
 {
-    const unsigned attempt = CurrentAttempt();
     const DWORD seconds = ReadNegotiateTimeSeconds();
     CDiagnostic::Logf(LOG_CATEGORY, "CdmaModemSierraEvdo: Waiting for connection (%d seconds).",
                       static_cast<int>(seconds));
@@ -255,9 +254,9 @@ UINT CdmaModemSierraEvdo::RunConnection()
         if (result == 0 && m_bCancelConnect)
         {
             // The card may have begun the call: unless it ended the call itself, or the time-out hung it
-            // up, it is ended here, whoever cancelled, for once the flag is clear nothing else would.
+            // up, the one that cancelled ends it once this thread has ended.
             if (!m_bDisconnectReported && !bHungUp && m_bNdisMode)
-                HangUpCall(IsLaterAttempt(attempt));
+                LeaveCallToEnd();
             m_bInRasConnect = 0;
             if (!m_bDisconnectReported)
                 PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorCancelled);
@@ -394,7 +393,8 @@ bool CdmaModemSierraEvdo::Disconnect(HWND hWnd, bool flag)
 
     bool bResult = StopConnectionForDisconnect();
 
-    if (s_pSierraEvdoApi && m_bInRasConnect && m_bNdisMode)
+    // A call made, or one that the stopped thread left to end.
+    if (s_pSierraEvdoApi && (TakeCallToEnd() || m_bInRasConnect) && m_bNdisMode)
     {
         CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Disconnecting.");
         const DWORD code = HangUpCall();

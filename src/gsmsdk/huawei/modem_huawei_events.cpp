@@ -199,9 +199,11 @@ void GprsModemHuawei::SetRoamStatus(DWORD roaming)
 }
 
 // The library's answers set bits of the service type; they run several times a poll and on every event,
-// so the same answers must give the same value.
+// so the same answers must give the same value. A domain replaces the domain bits of the last one: a
+// card that drops from both domains to circuit only has no packet service any more.
 void GprsModemHuawei::SetServiceDomain(DWORD domain)
 {
+    constexpr DWORD kDomainBits = kServiceCircuitBit | kServicePacketBit;
     CSingleLock lock(&m_csDevice, TRUE);
     switch (domain)
     {
@@ -209,13 +211,13 @@ void GprsModemHuawei::SetServiceDomain(DWORD domain)
         m_dwServiceType = kServiceNoneBit;
         break;
     case EW_DOMAIN_CIRCUIT:
-        m_dwServiceType |= kServiceCircuitBit;
+        m_dwServiceType = (m_dwServiceType & ~kDomainBits) | kServiceCircuitBit;
         break;
     case EW_DOMAIN_PACKET:
-        m_dwServiceType |= kServicePacketBit;
+        m_dwServiceType = (m_dwServiceType & ~kDomainBits) | kServicePacketBit;
         break;
     case EW_DOMAIN_BOTH:
-        m_dwServiceType |= kServiceCircuitBit | kServicePacketBit;
+        m_dwServiceType |= kDomainBits;
         break;
     default:
         break;

@@ -386,14 +386,13 @@ bool GprsModemNwtPhoenix::SetUsrConnProfile(CUsrConnProfile* profile)
                           static_cast<unsigned>(profile->m_dwConnType));
         return false;
     }
-    auto* param = new (std::nothrow) PHOENIX_PROFILE_PARAM;
+    auto* param = new (std::nothrow) PHOENIX_PROFILE_PARAM(*profile);
     if (!param)
         return true;
-    param->profile = profile;
     PostAction(PHX_SET_PROFILE, param);
     // A profile that the card cannot take (a bad number, a failed NAI write) is refused to the caller;
-    // a renamed entry is not.
-    const bool refused = param->refused;
+    // a renamed entry is not, nor is one whose action did not finish while the poster waited.
+    const bool refused = param->handedRefused;
     param->Release();
     return !refused;
 }
@@ -401,14 +400,14 @@ bool GprsModemNwtPhoenix::SetUsrConnProfile(CUsrConnProfile* profile)
 bool GprsModemNwtPhoenix::DoSetUsrConnProfile(PHOENIX_ACTION_PARAM* param)
 {
     auto* record = static_cast<PHOENIX_PROFILE_PARAM*>(param);
-    if (!record || !record->profile)
+    if (!record)
         return false;
-    CUsrConnProfile* p = record->profile;
+    CUsrConnProfile* p = &record->profile;
     const auto keepsName = [p]
     { return p->m_strEntryName.IsEmpty() || p->m_strEntryName.CompareNoCase(kGsmEntryName) == 0; };
     if (!IsCdmaCard())
     {
-        m_pActiveProfile = p;
+        m_pActiveProfile = record->Caller();
         if (keepsName())
             return true;
         p->m_strEntryName = kGsmEntryName;

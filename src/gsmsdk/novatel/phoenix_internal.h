@@ -195,15 +195,32 @@ struct PHOENIX_TWO_STRINGS_PARAM : PHOENIX_ACTION_PARAM
     CString second;
     DWORD number = 0;
 };
-struct PHOENIX_PROFILE_PARAM : PHOENIX_ACTION_PARAM
-{
-    CUsrConnProfile* profile = nullptr;
-    bool refused = false; // the card cannot take the profile: its number or its NAI write failed
-};
 // The actions below may outlast their poster's wait: a started action is waited for only so long, and
 // its poster then returns to a caller that frees what it passed. Each record therefore owns copies of
 // the caller's inputs, and its results reach the caller's memory only through HandBack, on the poster's
 // own thread while it still waits.
+
+// A profile to make active: the action works on its own copy (it fills in a missing dial number and
+// renames a GSM entry), which replaces the caller's profile, with the card's refusal, when the action
+// finishes in time. A poster that gave up reads neither.
+struct PHOENIX_PROFILE_PARAM : PHOENIX_ACTION_PARAM
+{
+    explicit PHOENIX_PROFILE_PARAM(CUsrConnProfile& caller) : profile(caller), m_pCaller(&caller) {}
+    void HandBack() override
+    {
+        *m_pCaller = profile;
+        handedRefused = refused;
+    }
+    // The caller's profile, which a GSM card keeps as its active one, as every device does; the action
+    // stores the address and never reads or writes through it.
+    CUsrConnProfile* Caller() const { return m_pCaller; }
+    CUsrConnProfile profile;    // the action's
+    bool refused = false;       // the card cannot take the profile: its number or its NAI write failed
+    bool handedRefused = false; // the poster's copy of it
+
+private:
+    CUsrConnProfile* m_pCaller;
+};
 
 // A message to send: the caller's header with its texts copied.
 struct PHOENIX_SEND_PARAM : PHOENIX_ACTION_PARAM

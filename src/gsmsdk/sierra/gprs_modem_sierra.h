@@ -16,8 +16,8 @@
 // Threads: the connection manager's event processor and caller threads call the operations; the
 // notification thread runs HandleNotification while it holds the dispatch mutex, which open, close and
 // the power operations take too. s_InstanceLock guards s_pThis, the device-open flag as the callbacks
-// see it, the borrowed AT port (m_bGenericPortOpen, m_bMonitorOnPort and the port's opening and
-// closing, which the port monitor's thread and the event processor both do) and m_bPowerLost; the
+// see it, the borrowed AT port (m_bGenericPortOpen, the port's opening and closing, which the port
+// monitor's thread and the event processor both do, and a raw send over it) and m_bPowerLost; the
 // device lock guards the power words and the service type word. Only one instance serves the card at a
 // time.
 #pragma once
@@ -286,8 +286,6 @@ private:
     bool m_bSmsListStale = true;
     DWORD m_eSmsReadStatus = 0;
     volatile BOOL m_bGenericPortOpen = FALSE;
-    // The port monitor uses the borrowed port, so a raw send that opened it leaves it open.
-    bool m_bMonitorOnPort = false;
     volatile BOOL m_bPowerLost = FALSE;
     BOOL m_bPowerChangedToOff = FALSE;
     BOOL m_bMustInternalClosePort = FALSE;

@@ -210,7 +210,7 @@ bool GprsModemSierra::GetPhonebookEntries(DWORD storage, CPhonebook& phonebook)
 
 void GprsModemSierra::RefusePhonebookNumber(PHONEBOOK_ENTRY& entry, const char* pszReason)
 {
-    // Refused before any library call: no failure of the card's, so not counted among them.
+    // Refused before the card was asked to store it: no failure of the card's, so not counted among them.
     CDiagnostic::Logf(LOG_CATEGORY, "GprsModemSierra: WritePhonebookEntry refused a number, %s", pszReason);
     entry.bMerged = 1;
 }
@@ -270,7 +270,10 @@ bool GprsModemSierra::WritePhonebookEntry(PHONEBOOK_ENTRY* entry, PHONEBOOK_INFO
             SWI_STRUCT_PhonebookSize size;
             if (!ReadPhonebookSize(size, false))
             {
-                RefusePhonebookNumber(*entry, "the place of a new entry is not known");
+                // The size query has logged its failure; the entry is not written at a guessed place.
+                CDiagnostic::Log(LOG_CATEGORY, "GprsModemSierra: WritePhonebookEntry wrote no new entry, "
+                                               "SwiGetPhonebookSize gave no place for it");
+                entry->bMerged = 1;
                 result = false;
                 continue;
             }

@@ -211,7 +211,6 @@ void GprsModemSierra::CloseGenericPortLocked()
     if (!m_bGenericPortOpen)
         return;
     m_bGenericPortOpen = FALSE;
-    m_bMonitorOnPort = false;
     if (m_pModemComm)
         m_pModemComm->CloseComm();
 }
@@ -223,10 +222,7 @@ bool GprsModemSierra::SetMonitor(PORT_MONITOR_CALLBACK callback, void* context)
         // it is open and the open itself are one step.
         CSingleLock lock(&s_InstanceLock, TRUE);
         if (callback)
-        {
             OpenGenericPortLocked();
-            m_bMonitorOnPort = m_bGenericPortOpen;
-        }
         else
             CloseGenericPortLocked();
     }
@@ -235,18 +231,13 @@ bool GprsModemSierra::SetMonitor(PORT_MONITOR_CALLBACK callback, void* context)
 
 bool GprsModemSierra::SendRawData(const BYTE* data, DWORD length)
 {
-    bool bOwnsPort = false;
-    {
-        CSingleLock lock(&s_InstanceLock, TRUE);
-        bOwnsPort = OpenGenericPortLocked();
-    }
+    // The send is part of the borrow: a monitor's end or a power loss that closed the port under it
+    // would stop the port's threads and close the handles that the send is waiting on. Both wait for the
+    // send (at most its one-second answer time) instead.
+    CSingleLock lock(&s_InstanceLock, TRUE);
+    const bool bOwnsPort = OpenGenericPortLocked();
     const bool result = GprsModemGeneric::SendRawData(data, length);
     if (bOwnsPort)
-    {
-        CSingleLock lock(&s_InstanceLock, TRUE);
-        // A monitor that came while the data went out keeps the port.
-        if (!m_bMonitorOnPort)
-            CloseGenericPortLocked();
-    }
+        CloseGenericPortLocked();
     return result;
 }

@@ -194,6 +194,9 @@ protected:
         EXPECT_EQ(card.Count("PPPStatus(631)"), 1u) << card.Story();
         EXPECT_EQ(card.Count("Connected"), 0u);
         EXPECT_FALSE(CallUp()) << "the call that the card began is ended";
+        EXPECT_EQ(CallCount("SwiSetCallDisconnectCmd"), 1u) << "and hung up once";
+        EXPECT_TRUE(log.Contains(std::string(CARD::kDriver) + ": Disconnecting."))
+            << "by the caller's Disconnect, once the connection thread has stopped";
     }
 
     // The caller closes the library with the call up: the card's call ends with the device, and the

@@ -115,6 +115,7 @@ struct STATE
     DWORD dwResetOnReadyCall = 0; // during this readiness call
     DWORD dwReadyCalls = 0;
     HANDLE hHangUpHandled = nullptr; // not owned; set by the caller once it handled a hang-up's end
+    DWORD dwHangUpMs = 0;            // how long the card takes to answer a hang-up
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
 #endif
@@ -222,6 +223,7 @@ extern "C"
         s.dwResetOnReadyCall = 0;
         s.dwReadyCalls = 0;
         s.hHangUpHandled = nullptr;
+        s.dwHangUpMs = 0;
         PlugAdapter(false);
 #if defined(SWI_EVDOMX)
         s.Evdo = EVDO_STATE{};
@@ -267,6 +269,13 @@ extern "C"
         STATE& s = State();
         std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.hHangUpHandled = handled;
+    }
+
+    void __cdecl SwiCdmaRigSetHangUpTime(DWORD ms)
+    {
+        STATE& s = State();
+        std::lock_guard<rig::CSlimLock> lock(s.Lock);
+        s.dwHangUpMs = ms;
     }
 
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs)
@@ -587,6 +596,7 @@ extern "C"
         SCRIPTED("SwiSetCallDisconnectCmd");
         STATE& s = State();
         HANDLE hHandled = nullptr;
+        DWORD answerMs = 0;
         {
             std::lock_guard<rig::CSlimLock> lock(s.Lock);
             // A closed link reaches no card, and the call stays up.
@@ -596,10 +606,13 @@ extern "C"
             PlugAdapter(false);
             QueueLocked(s, 15, 0, 0, 0);
             hHandled = s.hHangUpHandled;
+            answerMs = s.dwHangUpMs;
         }
-        // The card's confirmation may overtake the command's own answer.
+        // The card's confirmation may overtake the command's own answer, which a slow card gives late.
         if (hHandled)
             ::WaitForSingleObject(hHandled, kHangUpHandshakeMs);
+        if (answerMs)
+            ::Sleep(answerMs);
         return kOk;
     }
 

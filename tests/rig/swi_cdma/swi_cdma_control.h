@@ -24,6 +24,9 @@ extern "C"
     // The card's confirmation of a hang-up comes before the command returns: SwiSetCallDisconnectCmd
     // returns only once the caller has set handled, having handled that confirmation (null: at once).
     void __cdecl SwiCdmaRigConfirmHangUpFirst(HANDLE handled);
+    // A card slow to end a call: SwiSetCallDisconnectCmd answers only ms after the call was ended (0: at
+    // once).
+    void __cdecl SwiCdmaRigSetHangUpTime(DWORD ms);
     // Waits until every notification queued so far was handed to the callback.
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs);
     // The card's activation, service indication (0, 1, 2) and roaming status.
