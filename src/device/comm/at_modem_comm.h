@@ -87,8 +87,9 @@ public:
     // result go on as the older exchange's: longer than a card takes between the lines of one answer.
     static constexpr DWORD ANSWER_SETTLE_MS = 1000;
     // How long before a waiting sender's time runs out a held final result is handed to it, at most
-    // half of its time: room for the receiver to wake and the sender to see its event.
-    static constexpr DWORD RELEASE_MARGIN_MS = 300;
+    // half of its time: room for the receiver to wake and the sender to see its event on a loaded
+    // machine, where a timer's wake can come hundreds of milliseconds late.
+    static constexpr DWORD RELEASE_MARGIN_MS = 1000;
     static constexpr const char* TIMEOUTS_KEY = "Wan\\Timeouts";
     static constexpr const char* DEFAULT_TIMEOUT_VALUE = "Default";
 
