@@ -18,35 +18,64 @@ std::string EchoFilter::Strip(std::string_view received)
 {
     if (m_strPending.empty())
         return std::string(received);
+    const size_t start = EchoAtStart(received);
+    if (start == std::string_view::npos)
+    {
+        m_strPending.clear();
+        return std::string(received);
+    }
+    const std::string_view text = received.substr(start);
+    if (text.size() < m_strPending.size())
+    {
+        // Only a piece of the echo has arrived yet.
+        m_strPending.erase(0, text.size());
+        return std::string(received.substr(0, start));
+    }
+    const size_t length = m_strPending.size();
+    m_strPending.clear();
+    return std::string(received.substr(0, start)) + std::string(text.substr(length));
+}
+
+size_t EchoFilter::Find(std::string_view received) const
+{
+    if (m_strPending.empty())
+        return std::string_view::npos;
+    const size_t start = EchoAtStart(received);
+    if (start != std::string_view::npos && start < received.size())
+        return 0;
+    for (size_t at = 1; at < received.size(); ++at)
+        if (IsLineEnd(received[at - 1]) && !IsLineEnd(received[at]) && IsEchoLine(received.substr(at)))
+            return at;
+    return std::string_view::npos;
+}
+
+size_t EchoFilter::EchoAtStart(std::string_view received) const
+{
     size_t start = 0;
     while (start < received.size() && IsLineEnd(received[start]))
         ++start;
     if (start == received.size())
-        return std::string(received);
+        return start;
     // A message body is echoed after the card's "> " prompt, whose blank comes first; a blank that the
     // echo itself begins with is the echo's.
     if (!Continues(received.substr(start)))
         while (start < received.size() && received[start] == ' ')
             ++start;
-    std::string_view text = received.substr(start);
+    const std::string_view text = received.substr(start);
+    const std::string_view pending = m_strPending;
+    const bool bEcho = text.size() < pending.size() ? pending.substr(0, text.size()) == text
+                                                    : text.substr(0, pending.size()) == pending;
+    return bEcho ? start : std::string_view::npos;
+}
 
-    std::string_view pending = m_strPending;
-    if (text.size() < pending.size())
-    {
-        // Only a piece of the echo has arrived yet.
-        if (pending.substr(0, text.size()) == text)
-        {
-            m_strPending.erase(0, text.size());
-            return std::string(received.substr(0, start));
-        }
-    }
-    else if (text.substr(0, pending.size()) == pending)
-    {
-        m_strPending.clear();
-        return std::string(received.substr(0, start)) + std::string(text.substr(pending.size()));
-    }
-    m_strPending.clear();
-    return std::string(received);
+bool EchoFilter::IsEchoLine(std::string_view line) const
+{
+    const std::string_view pending = m_strPending;
+    if (line.size() < pending.size())
+        return pending.substr(0, line.size()) == line;
+    // An answer line that merely begins as the command does is no echo: the echo is a line of its own.
+    return line.substr(0, pending.size()) == pending &&
+           (line.size() == pending.size() || IsLineEnd(line[pending.size()]));
 }
 
 bool EchoFilter::Continues(std::string_view text) const

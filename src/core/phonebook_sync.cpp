@@ -3,16 +3,20 @@
 // card's entries as last read, m_CallerPhonebook what was last handed to or taken from the caller.
 #include "core/fsm_implementation.h"
 
+#include "device/utf16_text.h"
 #include "support/pellum/message_office/base_message.h"
 #include "support/pellum/tokenize_string.h"
 #include "support/quillet/feature_manager.h"
 #include "support/sondrel/diagnostic.h"
+
+#include <codec/at_argument.h>
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <cwchar>
 #include <new>
+#include <string>
 
 namespace VelnorFsmGprs
 {
@@ -54,9 +58,12 @@ DWORD LowestBit(DWORD mask)
     return mask & (~mask + 1);
 }
 
+// The type of a number as the card gets it: the driver drops an address book's separators first, so
+// "(+49) 555" goes as an international number.
 DWORD TypeOfAddress(const wchar_t* number)
 {
-    return number[0] == L'+' ? PHONEBOOK_TOA_INTERNATIONAL : PHONEBOOK_TOA_OTHER;
+    const std::u16string sent = wan::codec::WithoutNumberSeparators(AsUtf16(number));
+    return !sent.empty() && sent[0] == u'+' ? PHONEBOOK_TOA_INTERNATIONAL : PHONEBOOK_TOA_OTHER;
 }
 
 // The characters of a text up to its zero, counted no further than the bound.

@@ -686,9 +686,12 @@ TEST_F(Messaging, AStorageReadEarlierHidesNoOther)
 TEST_F(Messaging, WritingThePhonebookReplacesTheStorageAndWritesEachContactOnce)
 {
     card.phonebook = {{WAN_DEV_MEM_SM, 1, L"Old", {{PHONEBOOK_NUMBER_HOME, L"1"}}}};
-    CALLER_RECORD records[] = {{WAN_DEV_MEM_SM, L"Al", {L"+4911"}}, {WAN_DEV_MEM_SM, L"Al", {L"0302"}}};
-    WAN_PB_ENTRY_STRUCT headers[] = {records[0].header, records[1].header};
-    DWORD count = 2;
+    // The last number is written as an address book groups it; its type is that of the digits sent.
+    CALLER_RECORD records[] = {{WAN_DEV_MEM_SM, L"Al", {L"+4911"}},
+                               {WAN_DEV_MEM_SM, L"Al", {L"0302"}},
+                               {WAN_DEV_MEM_SM, L"Al", {L"(+49) 555"}}};
+    WAN_PB_ENTRY_STRUCT headers[] = {records[0].header, records[1].header, records[2].header};
+    DWORD count = 3;
     ASSERT_EQ(Manager().WritePhonebook(WAN_DEV_MEM_SM, &count, headers), WAN_RESULT_OK);
 
     const std::vector<CARD_WRITE> writes = card.Writes();
@@ -697,8 +700,8 @@ TEST_F(Messaging, WritingThePhonebookReplacesTheStorageAndWritesEachContactOnce)
     EXPECT_EQ(writes[0].name, L"Old");
     EXPECT_FALSE(writes[1].deleted);
     EXPECT_EQ(writes[1].name, L"Al");
-    EXPECT_EQ(writes[1].numbers, (std::vector<std::wstring>{L"+4911", L"0302"}));
-    EXPECT_EQ(writes[1].typesOfAddress, (std::vector<DWORD>{145, 129}));
+    EXPECT_EQ(writes[1].numbers, (std::vector<std::wstring>{L"+4911", L"0302", L"(+49) 555"}));
+    EXPECT_EQ(writes[1].typesOfAddress, (std::vector<DWORD>{145, 129, 145}));
     EXPECT_EQ(Events("PhonebookEvent"), (std::vector<std::string>{"PhonebookEvent 0", "PhonebookEvent 1",
                                                                   "PhonebookEvent 2", "PhonebookEvent 3"}));
 

@@ -177,8 +177,9 @@ bool CAtModemComm::CloseComm()
     {
         CSingleLock hold(&m_csData, TRUE);
         ClearPendingParser();
-        m_bAnswerOwed = false; // a closed port owes nothing: a card answers on the line it was asked on
+        m_nAnswersOwed = 0; // a closed port owes nothing: a card answers on the line it was asked on
         m_strHeld.clear();
+        m_strLeftBehind.clear();
     }
     const bool bClosed = m_pDeviceComm && m_pDeviceComm->ClosePort();
     m_bOpen = false;

@@ -15,14 +15,23 @@
 //
 // Exchanges are kept apart: when a sender gives up before the card's final result (time-out, abort),
 // the card still owes that result. An exchange whose final result came owes nothing, even if that
-// result woke nobody. While an answer is owed and nobody waits, what arrives belongs to the abandoned
-// exchange and reaches only the registered parsers, as unsolicited lines would, never a one-shot or
-// pending parser. While an answer is owed and a sender waits, the card's lines are held until it is
-// clear whose they are: a card answers in order, so when a second final result follows the first,
-// the first one's answer was the late one; when the line stays quiet for ANSWER_SETTLE_MS after the
-// first, the card had dropped the abandoned command and the answer is the waiting sender's. A card that
-// ignores one command thus costs that command alone. The debt lapses once a late answer is no longer
-// expected (LATE_ANSWER_SLACK_MS after the abandoned exchange's time-out has run out a second time).
+// result woke nobody. A card answers in order, so while answers are owed the first final results that
+// come are theirs, and what arrives is told apart by what the card shows:
+// - the echo of the command in progress: what came before it is the older answers', what follows it
+//   belongs to the exchange in progress;
+// - more final results than are owed: the owed ones are late, the rest are the waiting sender's;
+// - as many final results as are owed, or fewer, while a sender waits: they are held, until more come
+//   or the sender's time nearly runs out, and then the last one is the sender's (the card had dropped
+//   what it owed), so that a command the card answered never runs into its time-out;
+// - a line without a final result goes on as the older exchange's once the card is quiet for
+//   ANSWER_SETTLE_MS.
+// Late lines reach only the registered parsers, as unsolicited lines would, never a one-shot or
+// pending parser, and never the response of the exchange in progress. What is still held when its
+// exchange ends is left to RxAT as the late answer it is, so that parsers run on RxAT alone. A card
+// that ignores one command thus costs that command alone (the next one may be slower, never lost). The
+// debts lapse once a late answer is no longer expected (LATE_ANSWER_SLACK_MS after the last abandoned
+// exchange's time-out has run out a second time): text that comes later is nobody's late answer, while
+// text held before then stays told apart as above.
 //
 // Threads: senders (the event processor, driver threads) call the operations; parsers run on RxAT.
 // m_csData guards the parser table, the pending and one-shot parsers, the expected code, the exchange
@@ -74,10 +83,13 @@ public:
     // How much later than its own time-out an abandoned exchange's answer may still be read: a polled
     // port takes up to a poll interval and a read's time-out to hand bytes over.
     static constexpr DWORD LATE_ANSWER_SLACK_MS = 1000;
-    // How long the line must stay quiet after a final result, while an answer is owed, before that
-    // result is taken for the waiting sender's: longer than a card takes to answer a command it had
-    // queued behind the one it was late with.
+    // How long the line must stay quiet, while an answer is owed, before held lines without a final
+    // result go on as the older exchange's: longer than a card takes between the lines of one answer.
     static constexpr DWORD ANSWER_SETTLE_MS = 1000;
+    // How long before a waiting sender's time runs out a held final result is handed to it, at most
+    // half of its time: room for the receiver to wake and the sender to see its event on a loaded
+    // machine, where a timer's wake can come hundreds of milliseconds late.
+    static constexpr DWORD RELEASE_MARGIN_MS = 1000;
     static constexpr const char* TIMEOUTS_KEY = "Wan\\Timeouts";
     static constexpr const char* DEFAULT_TIMEOUT_VALUE = "Default";
 
@@ -214,22 +226,33 @@ private:
     // at_receiver.cpp
     static UINT __cdecl RxThreadProc(LPVOID pThis);
     void RxThread();
-    // Holds what arrives while an answer is owed and a sender waits, or hands it on to DispatchLines.
+    // Where the echo of the command in progress splits received text: what came before it goes on as
+    // the older exchanges' answer and nothing is owed any more; returns the text after it.
+    std::string SplitAtEcho(std::string text);
+    // Holds what arrives while an answer is owed, or hands it on to DispatchLines.
     void ReceiveText(std::string text);
-    // Decides whose the held text is once it can be told (bQuiet: the settle time has passed), and
-    // dispatches it; returns with the text still held while it cannot be told.
-    void SettleHeld(bool bQuiet);
-    // Dispatches whatever is held, as the owed answer while one is owed.
-    void FlushHeld();
-    // The milliseconds RxAT may sleep before held text must be settled, INFINITE when none is held.
+    // Decides whose the held text is once it can be told, and dispatches it; returns with the text
+    // still held (and m_dwSettleAt set) while it cannot be told.
+    void SettleHeld();
+    // Dispatches text of which the first owed final results, and what precedes them, are late.
+    void DispatchOwed(const std::string& text, DWORD owed);
+    // Dispatches the lines of older exchanges: registered parsers only, on a response of their own.
+    void DispatchLate(const std::string& text);
+    // The milliseconds RxAT may sleep before held or left-behind text must be handled, INFINITE when
+    // there is none.
     DWORD HeldSettleWait();
-    void DispatchLines(const std::string& text);
-    void ProcessLine(const CString& prefix, int lineStart);
+    std::string TakeHeld();
+    // The final results that the lines of text hold.
+    static DWORD CountFinalResults(const std::string& text);
+    // bLate: the lines belong to an older exchange than the one in progress.
+    void DispatchLines(const std::string& text, bool bLate);
+    void ProcessLine(const CString& prefix, int lineStart, bool bLate);
     // Calls a parser with the response from index from on: a line's own parser gets its line, the
     // pending parser the whole response.
     AT_PARSER_RESULT_ENUM CallParser(const AT_PARSER_STRUCT& row, AT_RESPONSE_ENUM response, int from);
     void WakeSender(DWORD lineCode);
-    bool IsAnswerOwed();
+    // The final results still owed, none once they are no longer expected.
+    DWORD AnswersOwed();
     void ClearPendingParser();
 
     bool m_bUcs2Mode = false;
@@ -264,11 +287,15 @@ private:
     void* m_pLineCompleteContext = nullptr;
     CRITICAL_SECTION* m_pDeviceLock;
 
-    // The final result of an abandoned exchange that the card still owes, whether the exchange in
-    // progress has had a final result of its own, and what arrived while it cannot yet be told whose.
-    bool m_bAnswerOwed = false;
-    DWORD m_dwOwedUntil = 0; // tick count at which the owed answer is no longer expected
+    // The final results of abandoned exchanges that the card still owes, whether the exchange in
+    // progress has had a final result of its own, what arrived while it cannot yet be told whose, and
+    // what an ended exchange left behind for RxAT to dispatch as late.
+    DWORD m_nAnswersOwed = 0;
+    DWORD m_dwOwedUntil = 0; // tick count at which the owed answers are no longer expected
     bool m_bFinalSeen = false;
     std::string m_strHeld;
-    DWORD m_dwSettleAt = 0; // tick count at which a held final result is the waiting sender's
+    std::string m_strLeftBehind;
+    DWORD m_dwQuietAt = 0;   // tick count at which held lines without a final result go on
+    DWORD m_dwReleaseAt = 0; // tick count at which a held final result is the waiting sender's
+    DWORD m_dwSettleAt = 0;  // tick count at which RxAT looks at the held text again
 };

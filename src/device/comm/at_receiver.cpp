@@ -11,6 +11,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace
 {
@@ -76,20 +78,33 @@ template <class F> void ForEachLine(const std::string& text, F f)
     }
 }
 
-// Where the n-th final result of text ends (just after its line), or npos when text holds fewer.
-size_t EndOfFinalResult(const std::string& text, int n)
+bool IsFinalResultLine(const std::string& text, const RECEIVED_LINE& line)
 {
+    return IsFinalResultPrefix(
+        CString(text.data() + line.start, static_cast<int>(line.prefixEnd - line.start)));
+}
+
+// Where the n-th final result of text ends (just after its line), or npos when text holds fewer; 0 for
+// none.
+size_t EndOfFinalResult(const std::string& text, DWORD n)
+{
+    if (n == 0)
+        return 0;
     size_t end = std::string::npos;
     ForEachLine(text,
                 [&](const RECEIVED_LINE& line)
                 {
-                    if (!IsFinalResultPrefix(
-                            CString(text.data() + line.start, static_cast<int>(line.prefixEnd - line.start))))
+                    if (!IsFinalResultLine(text, line))
                         return true;
                     end = line.next;
                     return --n > 0;
                 });
     return n > 0 ? std::string::npos : end;
+}
+
+bool HasPassed(DWORD tick)
+{
+    return static_cast<LONG>(::GetTickCount() - tick) >= 0;
 }
 
 } // namespace
@@ -112,14 +127,16 @@ void CAtModemComm::RxThread()
     for (;;)
     {
         const DWORD woken = ::WaitForMultipleObjects(std::size(waits), waits, FALSE, HeldSettleWait());
-        if (woken == WAIT_TIMEOUT)
-        {
-            CSingleLock hold(&m_csData, TRUE);
-            SettleHeld(true);
-            continue;
-        }
-        if (woken != WAIT_OBJECT_0 + 1)
+        if (woken != WAIT_TIMEOUT && woken != WAIT_OBJECT_0 + 1)
             break;
+        {
+            // What an ended exchange left behind goes first, in the order it came.
+            CSingleLock hold(&m_csData, TRUE);
+            DispatchLate(std::exchange(m_strLeftBehind, std::string()));
+            SettleHeld();
+        }
+        if (woken == WAIT_TIMEOUT)
+            continue;
         CDeviceComm* port = m_pDeviceComm.get();
         if (port == nullptr)
             continue;
@@ -154,88 +171,143 @@ void CAtModemComm::RxThread()
 void CAtModemComm::ProcessReceived(const char* data, DWORD length)
 {
     CSingleLock hold(&m_csData, TRUE);
+    DispatchLate(std::exchange(m_strLeftBehind, std::string()));
     std::string text(data, length);
     if (m_bStripEcho && m_Echo.IsPending())
-    {
-        const size_t before = text.size();
-        text = m_Echo.Strip(text);
-        // The card echoes the next command only once it has finished with the abandoned one: what
-        // was held before the echo was the late answer, and what follows it belongs to the exchange
-        // in progress.
-        if (text.size() < before)
-        {
-            FlushHeld();
-            m_bAnswerOwed = false;
-        }
-    }
+        text = SplitAtEcho(std::move(text));
     std::replace(text.begin(), text.end(), '\0', '\r');
     ReceiveText(std::move(text));
 }
 
+std::string CAtModemComm::SplitAtEcho(std::string text)
+{
+    const size_t echoAt = m_Echo.Find(text);
+    if (echoAt == std::string::npos)
+    {
+        // While an answer is owed, what came may be that answer, and the echo may still follow it.
+        if (AnswersOwed() == 0 && m_strHeld.empty())
+            return m_Echo.Strip(text);
+        return text;
+    }
+    // The card echoes a command once it has finished with those before it: what came before the echo
+    // is their answer, and what follows it belongs to the exchange in progress.
+    std::string earlier = TakeHeld() + text.substr(0, echoAt);
+    std::replace(earlier.begin(), earlier.end(), '\0', '\r');
+    m_nAnswersOwed = 0;
+    DispatchLate(earlier);
+    return m_Echo.Strip(std::string_view(text).substr(echoAt));
+}
+
 void CAtModemComm::ReceiveText(std::string text)
 {
-    if (m_strHeld.empty() && (m_ExpectedResponse == AT_RESPONSE_LINE || !IsAnswerOwed()))
+    if (m_strHeld.empty() && AnswersOwed() == 0)
     {
-        DispatchLines(text);
+        DispatchLines(text, false);
         return;
     }
     m_strHeld += text;
-    m_dwSettleAt = ::GetTickCount() + ANSWER_SETTLE_MS; // quiet counts from the last arrival
-    SettleHeld(false);
+    m_dwQuietAt = ::GetTickCount() + ANSWER_SETTLE_MS; // quiet counts from the last arrival
+    SettleHeld();
 }
 
-void CAtModemComm::SettleHeld(bool bQuiet)
+void CAtModemComm::SettleHeld()
 {
     if (m_strHeld.empty())
         return;
-    if (IsAnswerOwed())
+    const DWORD owed = AnswersOwed();
+    if (owed > 0 && m_ExpectedResponse != AT_RESPONSE_LINE)
     {
-        const size_t lateEnd = EndOfFinalResult(m_strHeld, 1);
-        if (lateEnd == std::string::npos)
+        const DWORD finals = CountFinalResults(m_strHeld);
+        if (finals == 0)
         {
             // Nothing can be told before a final result. Once the card is quiet, what came (an
-            // unsolicited line, a prompt) goes on as the abandoned exchange's, as it did before
-            // anything was held, and RxAT sleeps again instead of turning round for it.
-            if (!bQuiet && static_cast<LONG>(::GetTickCount() - m_dwSettleAt) < 0)
+            // unsolicited line, a prompt) goes on as the abandoned exchange's, and RxAT sleeps again
+            // instead of turning round for it.
+            if (!HasPassed(m_dwQuietAt))
+            {
+                m_dwSettleAt = m_dwQuietAt;
                 return;
-            FlushHeld();
+            }
+            DispatchLate(TakeHeld());
             return;
         }
-        if (EndOfFinalResult(m_strHeld, 2) != std::string::npos)
+        if (finals <= owed)
         {
-            // A second answer came behind the first: the first was the abandoned exchange's.
-            const std::string late = m_strHeld.substr(0, lateEnd);
-            m_strHeld.erase(0, lateEnd);
-            DispatchLines(late);
-            m_bAnswerOwed = false;
-        }
-        else if (!bQuiet && static_cast<LONG>(::GetTickCount() - m_dwSettleAt) < 0)
+            // Each may be a late one or the waiting sender's: wait for more, but not beyond the
+            // sender's time.
+            if (!HasPassed(m_dwReleaseAt))
+            {
+                m_dwSettleAt = m_dwReleaseAt;
+                return;
+            }
+            // No more came: the card had dropped what it still owed, and the last final result is the
+            // sender's.
+            const std::string held = TakeHeld();
+            const size_t lateEnd = EndOfFinalResult(held, finals - 1);
+            m_nAnswersOwed = 0;
+            DispatchLate(held.substr(0, lateEnd));
+            DispatchLines(held.substr(lateEnd), false);
             return;
-        else
-            m_bAnswerOwed = false; // the card had dropped the abandoned command: this answer is ours
+        }
     }
-    const std::string held = std::move(m_strHeld);
-    m_strHeld.clear();
-    DispatchLines(held);
+    DispatchOwed(TakeHeld(), owed);
 }
 
-void CAtModemComm::FlushHeld()
+void CAtModemComm::DispatchOwed(const std::string& text, DWORD owed)
 {
-    const std::string held = std::move(m_strHeld);
-    m_strHeld.clear();
-    DispatchLines(held);
+    const size_t lateEnd = EndOfFinalResult(text, owed);
+    if (lateEnd == std::string::npos)
+    {
+        // Not all that is owed has come yet: all of this is late.
+        m_nAnswersOwed = owed - CountFinalResults(text);
+        DispatchLate(text);
+        return;
+    }
+    m_nAnswersOwed = 0;
+    DispatchLate(text.substr(0, lateEnd));
+    DispatchLines(text.substr(lateEnd), false);
+}
+
+void CAtModemComm::DispatchLate(const std::string& text)
+{
+    if (text.empty())
+        return;
+    // The exchange in progress keeps its response: the late lines are parsed on one of their own.
+    const CString response = m_strResponse;
+    m_strResponse.Empty();
+    DispatchLines(text, true);
+    m_strResponse = response;
+}
+
+std::string CAtModemComm::TakeHeld()
+{
+    return std::exchange(m_strHeld, std::string());
+}
+
+DWORD CAtModemComm::CountFinalResults(const std::string& text)
+{
+    DWORD finals = 0;
+    ForEachLine(text,
+                [&](const RECEIVED_LINE& line)
+                {
+                    finals += IsFinalResultLine(text, line) ? 1 : 0;
+                    return true;
+                });
+    return finals;
 }
 
 DWORD CAtModemComm::HeldSettleWait()
 {
     CSingleLock hold(&m_csData, TRUE);
+    if (!m_strLeftBehind.empty())
+        return 0;
     if (m_strHeld.empty())
         return INFINITE;
     const LONG left = static_cast<LONG>(m_dwSettleAt - ::GetTickCount());
     return left > 0 ? static_cast<DWORD>(left) : 0;
 }
 
-void CAtModemComm::DispatchLines(const std::string& text)
+void CAtModemComm::DispatchLines(const std::string& text, bool bLate)
 {
     ForEachLine(text,
                 [&](const RECEIVED_LINE& line)
@@ -246,7 +318,7 @@ void CAtModemComm::DispatchLines(const std::string& text)
                     m_strResponse.Append(text.data() + line.start, static_cast<int>(line.next - line.start));
                     ProcessLine(
                         CString(text.data() + line.start, static_cast<int>(line.prefixEnd - line.start)),
-                        lineStart);
+                        lineStart, bLate);
                     if (!m_StopEvent.IsSet())
                         return true;
                     CDiagnostic::Log(COMM_LOG_CATEGORY, "CAtModemComm: Message processing aborted");
@@ -254,12 +326,12 @@ void CAtModemComm::DispatchLines(const std::string& text)
                 });
 }
 
-void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
+void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart, bool bLate)
 {
     CString prefix(linePrefix);
     prefix.MakeUpper();
-    // A line of an abandoned exchange reaches only the registered parsers, as an unsolicited one would.
-    const bool bOwed = IsAnswerOwed();
+    // A line of an abandoned exchange reaches only the registered parsers, as an unsolicited one would,
+    // and leaves the pending parser of the exchange in progress alone.
 
     DWORD code = AT_RESPONSE_LINE;
     AT_PARSER_RESULT_ENUM outcome = AT_PARSER_PENDING; // keep the line
@@ -275,7 +347,7 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
         else
         {
             outcome = CallParser(*row, AT_RESPONSE_LINE, lineStart);
-            if (outcome == AT_PARSER_PENDING && !bOwed)
+            if (outcome == AT_PARSER_PENDING && !bLate)
                 m_pPendingParser = row;
             else if (outcome == AT_PARSER_DONE)
                 code = row->code;
@@ -283,7 +355,7 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
                 code = AT_RESPONSE_ERROR;
         }
     }
-    else if (m_AdHocParser.function && !bOwed)
+    else if (m_AdHocParser.function && !bLate)
     {
         outcome = CallParser(m_AdHocParser, AT_RESPONSE_LINE, lineStart);
         if (outcome == AT_PARSER_PENDING)
@@ -299,7 +371,7 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
 
     if (m_pPendingParser && m_pPendingParser->function == nullptr)
         m_pPendingParser = nullptr; // a one-shot parser cleared while it was pending
-    if (m_pPendingParser)
+    if (m_pPendingParser && !bLate)
     {
         if (IsFinal(code))
         {
@@ -315,7 +387,7 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
         else
             outcome = AT_PARSER_PENDING;
     }
-    else if (IsFinal(code) && (outcome == AT_PARSER_PENDING || bOwed))
+    else if (IsFinal(code) && (outcome == AT_PARSER_PENDING || bLate))
         outcome = AT_PARSER_DONE; // a final result nobody parses ends the response
 
     switch (outcome)
@@ -328,7 +400,7 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
     case AT_PARSER_DONE:
     case AT_PARSER_ERROR:
         m_strResponse.Empty();
-        if (!bOwed) // the parsers belong to the exchange in progress, not to the abandoned one
+        if (!bLate) // the parsers belong to the exchange in progress, not to the abandoned one
         {
             ClearPendingParser();
             m_AdHocParser.function = nullptr;
@@ -337,12 +409,8 @@ void CAtModemComm::ProcessLine(const CString& linePrefix, int lineStart)
         break;
     }
 
-    if (bOwed)
-    {
-        if (IsFinal(code))
-            m_bAnswerOwed = false; // the abandoned exchange has had its answer
-        return;
-    }
+    if (bLate)
+        return; // the debts were settled when the text was told apart
     if (IsFinal(code))
         m_bFinalSeen = true;
     WakeSender(code);
@@ -377,11 +445,13 @@ void CAtModemComm::WakeSender(DWORD lineCode)
         m_OkEvent.SetEvent();
 }
 
-bool CAtModemComm::IsAnswerOwed()
+DWORD CAtModemComm::AnswersOwed()
 {
-    if (m_bAnswerOwed && static_cast<LONG>(::GetTickCount() - m_dwOwedUntil) >= 0)
-        m_bAnswerOwed = false; // so late that it is no longer expected
-    return m_bAnswerOwed;
+    // So late that they are no longer expected; what is held came before then and is told apart as
+    // it would have been.
+    if (m_nAnswersOwed > 0 && m_strHeld.empty() && HasPassed(m_dwOwedUntil))
+        m_nAnswersOwed = 0;
+    return m_nAnswersOwed;
 }
 
 void CAtModemComm::ClearPendingParser()

@@ -5,6 +5,7 @@
 
 #include <support/sondrel/diagnostic.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -46,6 +47,7 @@ DWORD CAtModemComm::ActualSend(const char* cmd, AT_RESPONSE_ENUM expected, long 
 DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long timeout, bool bNoAbort,
                              const AT_PARSER_STRUCT* pAdHoc)
 {
+    const DWORD waitMs = static_cast<DWORD>(ChooseTimeout(cmd, timeout));
     DWORD awaited;
     {
         // The one-shot parser is set with the rest of the exchange, so that no line of the previous one
@@ -62,12 +64,12 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
         m_ErrorEvent.ResetEvent();
         m_pPendingParser = nullptr;
         m_bFinalSeen = false;
+        m_dwReleaseAt = ::GetTickCount() + waitMs - std::min(RELEASE_MARGIN_MS, waitMs / 2);
         if (m_bStripEcho)
             m_Echo.Expect(cmd);
         awaited = m_ExpectedResponse;
     }
 
-    const DWORD waitMs = static_cast<DWORD>(ChooseTimeout(cmd, timeout));
     DWORD result = AT_SEND_OK;
     bool bWaited = false;
     if (!m_pDeviceComm || !m_pDeviceComm->Write(reinterpret_cast<const BYTE*>(cmd),
@@ -120,12 +122,23 @@ DWORD CAtModemComm::Exchange(const char* cmd, AT_RESPONSE_ENUM expected, long ti
         m_pPendingParser = nullptr;
     m_AdHocParser.function = nullptr;
     m_AdHocParser.context = nullptr;
-    // Nobody waits any more for what is held: it goes on as the late answer it may be.
-    FlushHeld();
+    if (!m_strHeld.empty())
+    {
+        // Nobody waits any more for what is held: its final results pay what was owed before, and RxAT
+        // dispatches it as the late answer it is, so that no parser runs here and the next exchange
+        // never sees it.
+        const DWORD finals = CountFinalResults(m_strHeld);
+        const DWORD owed = AnswersOwed();
+        if (finals > owed)
+            m_bFinalSeen = true;
+        m_nAnswersOwed = owed - std::min(finals, owed);
+        m_strLeftBehind += TakeHeld();
+        m_DataReadyEvent.SetEvent();
+    }
     if (bGivenUp && IsAtCommand(cmd) && !m_bFinalSeen)
     {
         // Given up before the card's final result: what it still sends belongs to this exchange.
-        m_bAnswerOwed = true;
+        ++m_nAnswersOwed;
         m_dwOwedUntil = ::GetTickCount() + waitMs + LATE_ANSWER_SLACK_MS;
     }
     return result;

@@ -263,6 +263,116 @@ TEST_P(CTransportIoTest, ACardThatIgnoresOneCommandLosesThatCommandAlone)
     EXPECT_EQ(lines, (std::vector<std::string>{"+XB: B\rOK\r", "+XB: C\rOK\r"}));
 }
 
+TEST_P(CTransportIoTest, AnOwedAnswerIsToldApartFromTheNextCommandsOwn)
+{
+    // AT+A is abandoned; whatever of its answer the card still sends comes when AT+B arrives, each
+    // card its own way. AT+B gets its own answer in time, and AT+C after it is untouched.
+    struct CASE
+    {
+        const char* name;
+        REPLIES answerToB; // the end of AT+A's answer, if any, then AT+B's own
+        long timeoutB;
+    };
+    const std::string answerB = "\r\n+XB: B\r\n\r\nOK\r\n";
+    constexpr DWORD SLOW_MS = 1500; // longer than the card's quiet that held lines wait for
+    const CASE cases[] = {
+        {"dropped, the next answered within a short wait", {{answerB}}, -1000},
+        {"dropped, the next echoed", {{"AT+B\r" + answerB}}, -1000},
+        {"late, the next answered slowly",
+         {{"\r\n+XA: A\r\n\r\nOK\r\n"}, {answerB, SLOW_MS}},
+         ANSWER_TIMEOUT_MS},
+        {"late error, the next answered slowly",
+         {{"\r\n+CME ERROR: 10\r\n"}, {answerB, SLOW_MS}},
+         ANSWER_TIMEOUT_MS},
+        {"late, then the echo, the next answered slowly",
+         {{"\r\n+XA: A\r\n\r\nOK\r\nAT+B\r"}, {answerB, SLOW_MS}},
+         ANSWER_TIMEOUT_MS},
+        {"late, the echo and the next answer in one read",
+         {{"\r\n+XA: A\r\n\r\nOK\r\nAT+B\r" + answerB}},
+         ANSWER_TIMEOUT_MS},
+    };
+    const AT_PARSER record = [](const char* text, AT_RESPONSE_ENUM response, void* context)
+    {
+        if (response == AT_RESPONSE_LINE)
+            return AT_PARSER_PENDING;
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+        return AT_PARSER_DONE;
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_comm = nullptr;
+        m_card = nullptr;
+        const REPLIES answerToB = c.answerToB;
+        Open(
+            [answerToB](const std::string& command) -> REPLIES
+            {
+                if (command == "AT+B\r")
+                    return answerToB;
+                if (command == "AT+C\r")
+                    return {{"\r\n+XC: C\r\n\r\nOK\r\n"}};
+                return {};
+            });
+        std::vector<std::string> lines;
+
+        EXPECT_EQ(m_comm->SendWithParser("AT+A\r", -500, record, &lines, AT_RESPONSE_OK), AT_SEND_TIMEOUT);
+        EXPECT_EQ(m_comm->SendWithParser("AT+B\r", c.timeoutB, record, &lines, AT_RESPONSE_OK), AT_SEND_OK);
+        EXPECT_EQ(m_comm->SendWithParser("AT+C\r", ANSWER_TIMEOUT_MS, record, &lines, AT_RESPONSE_OK),
+                  AT_SEND_OK);
+        EXPECT_EQ(lines, (std::vector<std::string>{"+XB: B\rOK\r", "+XC: C\rOK\r"}));
+    }
+}
+
+TEST_P(CTransportIoTest, ALineHeldWhenItsSenderGivesUpIsParsedOnTheReceiverAndNeverByTheNextExchange)
+{
+    // AT+A is dropped; AT+B is answered with a line and no final result, and its sender gives up
+    // before the card has been quiet long enough to tell whose the line is.
+    struct CALLS
+    {
+        CAtModemComm* comm = nullptr;
+        std::atomic<int> calls{0};
+        std::atomic<int> offReceiver{0};
+        CEvent parsed{FALSE, FALSE};
+    } listing;
+    const AT_PARSER parseListing = [](const char*, AT_RESPONSE_ENUM, void* context)
+    {
+        CALLS& seen = *static_cast<CALLS*>(context);
+        // Only on the receiver has a parser the response as wide text, as a UCS2 listing needs it.
+        if (seen.comm->GetResponseW() == nullptr)
+            ++seen.offReceiver;
+        ++seen.calls;
+        seen.parsed.SetEvent();
+        return AT_PARSER_DONE;
+    };
+    MakeTransport();
+    listing.comm = m_comm.get();
+    m_comm->RegisterParser("+CPBR", parseListing, &listing, nullptr);
+    Open(
+        [](const std::string& command) -> REPLIES
+        {
+            if (command == "AT+B\r")
+                return {{"\r\n+CPBR: 1,\"0042\",129,\"0041\"\r\n"}};
+            if (command == "AT+C\r")
+                return {{"\r\nOK\r\n"}};
+            return {};
+        });
+    std::vector<std::string> seenByC;
+    const AT_PARSER recordAll = [](const char* text, AT_RESPONSE_ENUM, void* context)
+    {
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+        return AT_PARSER_PENDING;
+    };
+
+    EXPECT_EQ(m_comm->SendCommand("AT+A\r", AT_RESPONSE_OK, -500), AT_SEND_TIMEOUT);
+    EXPECT_EQ(m_comm->SendCommand("AT+B\r", AT_RESPONSE_OK, -600), AT_SEND_TIMEOUT);
+    ASSERT_EQ(WaitForSingleObject(listing.parsed, ANSWER_TIMEOUT_MS), WAIT_OBJECT_0);
+    EXPECT_EQ(listing.calls, 1);
+    EXPECT_EQ(listing.offReceiver, 0);
+    EXPECT_EQ(m_comm->SendWithParser("AT+C\r", -1500, recordAll, &seenByC, AT_RESPONSE_OK), AT_SEND_OK);
+    for (const std::string& text : seenByC)
+        EXPECT_EQ(text.find("+CPBR"), std::string::npos) << text;
+}
+
 TEST_P(CTransportIoTest, ALineWithoutAFinalResultIsHandedOnOnceTheCardIsQuietWhileAnAnswerIsOwed)
 {
     // The card drops AT+A, then answers AT+B with an unsolicited line and no final result. Nothing
