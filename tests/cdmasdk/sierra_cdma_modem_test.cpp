@@ -427,6 +427,22 @@ TEST_F(SierraCdmaModem, ACancelledCallIsEndedOnceByTheDisconnect)
     }
 }
 
+// The 1x thread tells the time-out (718), whoever stops it meanwhile.
+TEST_F(SierraCdmaModem, AStopLetsTheTimedOutCallsHangUpFinish)
+{
+    ExpectAStopLetsTheTimedOutCallsHangUpFinish(
+        {CARD(SwiCdmaRigReset), CARD(SwiCdmaRigCallCount), CARD(SwiCdmaRigSetCallComesUp),
+         CARD(SwiCdmaRigCallUp), CARD(SwiCdmaRigSetHangUpTime), CARD(SwiCdmaRigWaitHungUp)},
+        [this]
+        {
+            if (!Open())
+                return false;
+            m_driver->UseProfile("#777");
+            return true;
+        },
+        718);
+}
+
 TEST_F(SierraCdmaModem, AnAbortedDeviceDialsNothingAndSaysSo)
 {
     ASSERT_TRUE(Open());

@@ -7,8 +7,11 @@
 #include "../rig/swi_cdma/swi_cdma_control.h"
 #include "device_event_sink.h"
 #include "support/pellum/reg_entry.h"
+#include "support/sondrel/log_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // A control entry of a stand-in library that the program has loaded, typed as its declaration.
 template <typename FN> FN RigControl(const char* module, const char* name)
@@ -36,6 +39,17 @@ struct SIERRA_RIG
     decltype(&SwiCdmaRigCallCount) CallCount;
     decltype(&SwiCdmaRigSetResult) SetResult;
     decltype(&SwiCdmaRigNam) Nam;
+};
+
+// The control entries of the stand-in library that the story of a slow hang-up needs.
+struct SIERRA_CALL_RIG
+{
+    decltype(&SwiCdmaRigReset) Reset;
+    decltype(&SwiCdmaRigCallCount) CallCount;
+    decltype(&SwiCdmaRigSetCallComesUp) SetCallComesUp;
+    decltype(&SwiCdmaRigCallUp) CallUp;
+    decltype(&SwiCdmaRigSetHangUpTime) SetHangUpTime;
+    decltype(&SwiCdmaRigWaitHungUp) WaitHungUp;
 };
 
 template <typename DRIVER> class CSierraDriverFixture : public ::testing::Test
@@ -139,6 +153,65 @@ protected:
         EXPECT_EQ(rig.CallCount("SwiResetModem"), 2u) << "the card is reset all the same";
         m_driver->SetPhoneNum("5551112222");
         EXPECT_EQ(rig.CallCount("SwiSetMobileDirNum"), 2u) << "and the driver still writes";
+    }
+    // A call whose wait timed out is hung up by the connection thread on a card slow to answer, slower
+    // than a stop waits for the thread. A stop that comes meanwhile (Disconnect, the next Connect, a
+    // delete) lets the hang-up finish: the thread is never ended by force inside the library, the
+    // attempt's end is told once with timedOutError, and the call is hung up once. openForCall opens a
+    // new driver and gives it a profile to call with.
+    void ExpectAStopLetsTheTimedOutCallsHangUpFinish(const SIERRA_CALL_RIG& rig,
+                                                     const std::function<bool()>& openForCall,
+                                                     DWORD timedOutError)
+    {
+        constexpr DWORD kSlowHangUpMs = 4500;
+        enum STOPPER
+        {
+            BY_DISCONNECT,
+            BY_NEXT_CONNECT,
+            BY_DELETE,
+        };
+        const struct
+        {
+            const char* name;
+            STOPPER stopper;
+            bool bCallUpAfter; // the next attempt's call
+        } cases[] = {
+            {"Disconnect", BY_DISCONNECT, false},
+            {"the next Connect", BY_NEXT_CONNECT, true},
+            {"a delete", BY_DELETE, false},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            RenewDriver(rig.Reset);
+            ASSERT_TRUE(openForCall());
+            m_sink.Clear();
+            rig.SetCallComesUp(FALSE);
+            rig.SetHangUpTime(kSlowHangUpMs);
+            SetNegotiateTime(1);
+            ASSERT_TRUE(m_driver->Connect(m_hWnd));
+            ASSERT_TRUE(rig.WaitHungUp(kEventWaitMs)) << "the thread hangs up the timed-out call";
+            SetNegotiateTime(30); // the next attempt waits
+            CLogCapture log;
+            switch (c.stopper)
+            {
+            case BY_DISCONNECT:
+                EXPECT_TRUE(m_driver->Disconnect(m_hWnd, true));
+                break;
+            case BY_NEXT_CONNECT:
+                EXPECT_TRUE(m_driver->Connect(m_hWnd));
+                break;
+            case BY_DELETE:
+                DeleteDriver();
+                break;
+            }
+            EXPECT_FALSE(log.Contains("Terminating thread")) << "the thread was let finish its hang-up";
+            EXPECT_TRUE(m_sink.WaitFor(33, 0x2001, timedOutError)) << m_sink.Events();
+            EXPECT_EQ(m_sink.Count(33, 0x2001, timedOutError), 1) << m_sink.Events();
+            EXPECT_EQ(rig.CallCount("SwiSetCallDisconnectCmd"), 1u) << "the call is hung up once";
+            EXPECT_EQ(rig.CallUp() != FALSE, c.bCallUpAfter);
+            rig.SetHangUpTime(0);
+        }
     }
     static void SetNegotiateTime(DWORD seconds)
     {

@@ -518,6 +518,15 @@ TEST_F(SierraEvdoModem, ACancelledCallIsEndedOnceByTheDisconnectAndTheCardWaited
     }
 }
 
+// The EV-DO thread tells a stop that came during its hang-up as a cancel (631).
+TEST_F(SierraEvdoModem, AStopLetsTheTimedOutCallsHangUpFinish)
+{
+    ExpectAStopLetsTheTimedOutCallsHangUpFinish(
+        {CARD(SwiCdmaRigReset), CARD(SwiCdmaRigCallCount), CARD(SwiCdmaRigSetCallComesUp),
+         CARD(SwiCdmaRigCallUp), CARD(SwiCdmaRigSetHangUpTime), CARD(SwiCdmaRigWaitHungUp)},
+        [this] { return Open() && m_driver->StartNotification(true); }, 631);
+}
+
 // The card's AT port on the rig's cable, on the port that the driver is opened with.
 class SierraEvdoModemWithAtPort : public SierraEvdoModem
 {

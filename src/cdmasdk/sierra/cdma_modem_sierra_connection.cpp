@@ -151,7 +151,10 @@ bool CdmaModemSierra::RunConnection()
         else if (wait.End == CONNECTION_WAIT_TIMED_OUT)
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierra: Connection attempt timed out (IP).");
-            HangUpCall();
+            // A stop that came first ends the call itself once this thread has ended, unless the card
+            // ended it.
+            if (!HangUpUnlessCancelled() && !m_bDisconnectReported)
+                LeaveCallToEnd();
             // The call is over before the manager hears so, so that it never sees a call that is not there.
             m_bInRasConnect = 0;
             PostRasDialEvent(ACTION_DISCONNECTED, kRasDisconnected, kErrorNoAddress);

@@ -10,6 +10,7 @@ using namespace sierra_sdk;
 CSierraSdkDriver::CSierraSdkDriver(HWND hWnd, const DEVICE_FEATURE_STRUCT* features, const char* pszDriver,
                                    const SIERRA_CLASS_OBJECTS& objects)
     : CdmaModemGeneric(hWnd, features), m_pszDriver(pszDriver), m_ClassObjects(objects),
+      m_hThreadHangUpDone(::CreateEventA(nullptr, TRUE, TRUE, nullptr)),
       m_hCancelEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       m_hNotificationEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
 {
@@ -148,7 +149,7 @@ bool CSierraSdkDriver::StopConnectionForDisconnect()
     if (IsThreadRunning(*m_pConnectionThread))
     {
         CDiagnostic::Logf(LOG_CATEGORY, "%s: Attempting to stop connection thread...", m_pszDriver);
-        CancelConnect();
+        CancelAfterThreadHangUp();
         ReleaseConnectionWait();
         if (WaitOrTerminateThread(*m_pConnectionThread, kConnectionThreadStopMs) == THREAD_STOP_ENDED)
         {
@@ -160,7 +161,7 @@ bool CSierraSdkDriver::StopConnectionForDisconnect()
                               "%s::Disconnect ERROR!!!, a connect failed to shutdown, something may crash "
                               "(Terminating thread)\n",
                               m_pszDriver);
-            m_bConnectionThreadActive = false;
+            OnConnectionThreadTerminated();
         }
     }
     else if (m_bInRasConnect)
@@ -196,10 +197,38 @@ void CSierraSdkDriver::StopConnectionThreadLogged(const CString& prefix)
     const CString error =
         prefix + "ERROR!!!, a connect failed to shutdown, something may crash (Terminating thread)\n";
     if (StopConnectionThread(
-            *m_pConnectionThread, m_ClassObjects.hSemaphore, [this] { CancelConnect(); }, warning, error) ==
-        CONNECTION_THREAD_TERMINATED)
-        m_bConnectionThreadActive = false;
+            *m_pConnectionThread, m_ClassObjects.hSemaphore, [this] { CancelAfterThreadHangUp(); }, warning,
+            error) == CONNECTION_THREAD_TERMINATED)
+        OnConnectionThreadTerminated();
     m_pConnectionThread.reset();
+}
+
+bool CSierraSdkDriver::HangUpUnlessCancelled()
+{
+    ::ResetEvent(m_hThreadHangUpDone);
+    m_bThreadHangingUp = true;
+    const bool bHangUp = !m_bCancelConnect;
+    if (bHangUp)
+        HangUpCall();
+    m_bThreadHangingUp = false;
+    ::SetEvent(m_hThreadHangUpDone);
+    return bHangUp;
+}
+
+void CSierraSdkDriver::CancelAfterThreadHangUp()
+{
+    CancelConnect();
+    if (!m_bThreadHangingUp)
+        return;
+    CDiagnostic::Logf(LOG_CATEGORY, "%s: waiting for the connection thread's hang-up", m_pszDriver);
+    ::WaitForSingleObject(m_hThreadHangUpDone, kThreadHangUpWaitMs);
+}
+
+void CSierraSdkDriver::OnConnectionThreadTerminated()
+{
+    m_bConnectionThreadActive = false;
+    if (m_bThreadHangingUp.exchange(false))
+        m_bInRasConnect = 0;
 }
 
 DWORD CSierraSdkDriver::HangUp(const std::function<DWORD()>& hangUp, bool bEarlierCall)

@@ -145,6 +145,18 @@ protected:
     void LeaveCallToEnd() { m_bCallToEnd = true; }
     // Takes the mark: true when a call was left to end.
     bool TakeCallToEnd() { return m_bCallToEnd.exchange(false); }
+    // The connection thread's hang-up of a call whose wait timed out, which nothing else would end. A
+    // stop asked before it leaves the call to the stopper (false, nothing hung up: the thread then leaves
+    // the call to end); a stop that comes while the library's hang-up is under way waits for it
+    // (CancelAfterThreadHangUp), so that the thread is never ended by force inside the library, which may
+    // keep its locks, nor the call hung up a second time.
+    bool HangUpUnlessCancelled();
+    // The stopper's cancel, before its bounded stop: the thread told to give up and, when it is inside
+    // its hang-up, waited for up to kThreadHangUpWaitMs.
+    void CancelAfterThreadHangUp();
+    // After the bounded stop had to terminate the thread: a thread that was still inside its hang-up had
+    // asked the card to end the call, which is then not asked again.
+    void OnConnectionThreadTerminated();
     // The stop of both: the thread cancelled, woken and waited for, its warning and error logged behind
     // prefix.
     void StopConnectionThreadLogged(const CString& prefix);
@@ -200,11 +212,15 @@ protected:
     bool m_bIotaSucceeded = false;
     bool m_bConnected = false;
     bool m_bDisconnectReported = false;
-    bool m_bCancelConnect = false;
+    // Ordered against m_bThreadHangingUp: a stopper sets it before it looks for a hang-up under way, and
+    // the thread marks its hang-up before it looks at it, so that one of the two always sees the other.
+    std::atomic<bool> m_bCancelConnect{false};
     bool m_bRssiNotified = false;
     std::unique_ptr<CWinThread> m_pConnectionThread;
     bool m_bConnectionThreadActive = false;
-    std::atomic<bool> m_bCallToEnd{false}; // a cancelled connection thread left the card's call up
+    std::atomic<bool> m_bCallToEnd{false};       // a cancelled connection thread left the card's call up
+    std::atomic<bool> m_bThreadHangingUp{false}; // the connection thread is inside its time-out's hang-up
+    CHandle m_hThreadHangUpDone; // manual reset; set when the connection thread's hang-up has returned
     std::atomic<int> m_nUnheardHangUps{0}; // hang-ups of the driver's own that the card has yet to confirm
     std::atomic<unsigned> m_nAttempt{0};
     std::atomic<unsigned> m_nHangUpAttempt{0}; // the attempt in which the last hang-up was made
@@ -215,6 +231,9 @@ protected:
     // Time-outs and buffers of the library calls that both drivers make alike.
     static constexpr DWORD kLibraryTimeoutMs = 3000; // most queries and writes
     static constexpr DWORD kShortTimeoutMs = 1000;   // signal, NAM, carrier, lock state
+    // The library's hang-up takes no time-out of ours; a stopper gives the card as long as the longest
+    // call that the drivers make of the library (the EV-DO call's origination).
+    static constexpr DWORD kThreadHangUpWaitMs = 30000;
     static constexpr DWORD kFirmwareBytes = 150;
     static constexpr DWORD kShortTextBytes = 50;
     static constexpr DWORD kNumberBytes = 20;

@@ -239,8 +239,8 @@ UINT CdmaModemSierraEvdo::RunConnection()
         else if (end == CONNECTION_WAIT_TIMED_OUT)
         {
             CDiagnostic::Log(LOG_CATEGORY, "CdmaModemSierraEvdo: Connection attempt timed out (IP).");
-            HangUpCall();
-            bHungUp = true;
+            // A stop that came first ends the call itself once this thread has ended.
+            bHungUp = HangUpUnlessCancelled();
             if (!m_bCancelConnect)
             {
                 // The call is over before the manager hears so, so that it never sees a call that is not

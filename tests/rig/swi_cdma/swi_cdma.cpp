@@ -116,6 +116,7 @@ struct STATE
     DWORD dwReadyCalls = 0;
     HANDLE hHangUpHandled = nullptr; // not owned; set by the caller once it handled a hang-up's end
     DWORD dwHangUpMs = 0;            // how long the card takes to answer a hang-up
+    DWORD dwHangUps = 0;             // hang-ups that ended the call
 #if defined(SWI_EVDOMX)
     EVDO_STATE Evdo;
 #endif
@@ -224,6 +225,7 @@ extern "C"
         s.dwReadyCalls = 0;
         s.hHangUpHandled = nullptr;
         s.dwHangUpMs = 0;
+        s.dwHangUps = 0;
         PlugAdapter(false);
 #if defined(SWI_EVDOMX)
         s.Evdo = EVDO_STATE{};
@@ -276,6 +278,14 @@ extern "C"
         STATE& s = State();
         std::lock_guard<rig::CSlimLock> lock(s.Lock);
         s.dwHangUpMs = ms;
+    }
+
+    BOOL __cdecl SwiCdmaRigWaitHungUp(DWORD timeoutMs)
+    {
+        STATE& s = State();
+        std::unique_lock<rig::CSlimLock> lock(s.Lock);
+        return s.Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return s.dwHangUps > 0; });
     }
 
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs)
@@ -607,6 +617,8 @@ extern "C"
             QueueLocked(s, 15, 0, 0, 0);
             hHandled = s.hHangUpHandled;
             answerMs = s.dwHangUpMs;
+            ++s.dwHangUps;
+            s.Changed.notify_all();
         }
         // The card's confirmation may overtake the command's own answer, which a slow card gives late.
         if (hHandled)

@@ -27,6 +27,9 @@ extern "C"
     // A card slow to end a call: SwiSetCallDisconnectCmd answers only ms after the call was ended (0: at
     // once).
     void __cdecl SwiCdmaRigSetHangUpTime(DWORD ms);
+    // Waits until a SwiSetCallDisconnectCmd since the reset has ended the call; on a slow card its
+    // caller then waits for the answer.
+    BOOL __cdecl SwiCdmaRigWaitHungUp(DWORD timeoutMs);
     // Waits until every notification queued so far was handed to the callback.
     BOOL __cdecl SwiCdmaRigWaitDelivered(DWORD timeoutMs);
     // The card's activation, service indication (0, 1, 2) and roaming status.
