@@ -363,7 +363,8 @@ TEST_F(SmsTest, EverySendingPathReachesTheNetworkOrStopsWhereItShould)
         std::vector<std::string> heard;
         std::vector<std::string> unheard;
         size_t sent;
-        std::string pduStart; // of the first message sent, when in PDU mode
+        std::string pduStart;          // of the first message sent, when in PDU mode
+        const char* refusal = "ERROR"; // the card's answer to the refused command; "" answers nothing
     };
     const std::wstring twoSegments(161, L'x');
     const CASE cases[] = {
@@ -393,6 +394,17 @@ TEST_F(SmsTest, EverySendingPathReachesTheNetworkOrStopsWhereItShould)
          {"AT+CMGS=\"+4930123456\"", "AT+CMGW=\"+4930123456\"", "AT+CMSS=1"},
          {},
          1,
+         ""},
+        // The ignored send leaves its answer owed when the card prompts for the written message.
+        {"viewer, text, a direct send the card ignores",
+         true,
+         0,
+         "AT+CMGS=*",
+         [this] { return m_device->SmsSend(L"+4930123456", L"written", false); },
+         {"AT+CMGS=\"+4930123456\"", "AT+CMGW=\"+4930123456\"", "AT+CMSS=1"},
+         {},
+         1,
+         "",
          ""},
         {"e-mail to the relay",
          false,
@@ -445,7 +457,7 @@ TEST_F(SmsTest, EverySendingPathReachesTheNetworkOrStopsWhereItShould)
         m_device->SetSmsEmailRelayValue("+4930123456");
         m_card.WithState([](rig::CSimCardState& s) { s.sms = {}; });
         if (c.refused)
-            m_card.Answer(c.refused, "ERROR");
+            m_card.Answer(c.refused, c.refusal);
         m_card.ClearReceived();
         EXPECT_TRUE(c.send()) << c.story;
         for (const std::string& command : c.heard)

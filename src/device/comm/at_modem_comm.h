@@ -19,12 +19,16 @@
 // come are theirs, and what arrives is told apart by what the card shows:
 // - the echo of the command in progress: what came before it is the older answers', what follows it
 //   belongs to the exchange in progress;
+// - the card's prompt for a message body, as the last line held: the card has taken the command in
+//   progress and waits for the body, so what came before the prompt is the older answers' and the
+//   prompt the waiting sender's;
 // - more final results than are owed: the owed ones are late, the rest are the waiting sender's;
 // - as many final results as are owed, or fewer, while a sender waits: they are held, until more come
 //   or the sender's time nearly runs out, and then the last one is the sender's (the card had dropped
 //   what it owed), so that a command the card answered never runs into its time-out;
-// - a line without a final result goes on as the older exchange's once the card is quiet for
-//   ANSWER_SETTLE_MS.
+// - a line without a final result, alone or after the held final results, goes on as the older
+//   exchange's once the card is quiet for ANSWER_SETTLE_MS, so that an unsolicited line (RING, +CMTI)
+//   is not kept back while a slow command waits.
 // Late lines reach only the registered parsers, as unsolicited lines would, never a one-shot or
 // pending parser, and never the response of the exchange in progress. What is still held when its
 // exchange ends is left to RxAT as the late answer it is, so that parsers run on RxAT alone. A card

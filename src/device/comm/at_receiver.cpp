@@ -23,6 +23,7 @@ constexpr char BLANK = ' ';
 constexpr const char* FINAL_OK = "OK";
 constexpr const char* FINAL_ERROR = "ERROR"; // "ERROR" and every result that begins with it
 constexpr int FINAL_ERROR_LENGTH = 5;
+constexpr std::string_view PROMPT = ">";
 
 // The error results of 3GPP TS 27.007 and 27.005 that end a command as ERROR does; their parsers say
 // so when they run, but held text must be told apart before any parser sees it.
@@ -100,6 +101,29 @@ size_t EndOfFinalResult(const std::string& text, DWORD n)
                     return --n > 0;
                 });
     return n > 0 ? std::string::npos : end;
+}
+
+// Where the card's prompt for a message body (3GPP TS 27.005: "> ") begins, when it is the last line of
+// text; npos otherwise. A card prompts only once it has taken the command in progress, and then waits
+// for the body: nothing comes after a prompt.
+size_t StartOfLastPrompt(const std::string& text)
+{
+    size_t start = std::string::npos;
+    ForEachLine(text,
+                [&](const RECEIVED_LINE& line)
+                {
+                    std::string_view prefix(text.data() + line.start, line.prefixEnd - line.start);
+                    while (!prefix.empty() && prefix.back() == BLANK)
+                        prefix.remove_suffix(1);
+                    start = prefix == PROMPT ? line.start : std::string::npos;
+                    return true;
+                });
+    return start;
+}
+
+bool HasLines(const std::string& text, size_t from)
+{
+    return text.find_first_not_of(" \r\n", from) != std::string::npos;
 }
 
 bool HasPassed(DWORD tick)
@@ -217,6 +241,17 @@ void CAtModemComm::SettleHeld()
     const DWORD owed = AnswersOwed();
     if (owed > 0 && m_ExpectedResponse != AT_RESPONSE_LINE)
     {
+        const size_t promptAt = StartOfLastPrompt(m_strHeld);
+        if (promptAt != std::string::npos)
+        {
+            // The card has taken the command in progress and waits for its body: what came before
+            // the prompt answers the older commands, and nothing is owed any more.
+            const std::string held = TakeHeld();
+            m_nAnswersOwed = 0;
+            DispatchLate(held.substr(0, promptAt));
+            DispatchLines(held.substr(promptAt), false);
+            return;
+        }
         const DWORD finals = CountFinalResults(m_strHeld);
         if (finals == 0)
         {
@@ -233,11 +268,22 @@ void CAtModemComm::SettleHeld()
         }
         if (finals <= owed)
         {
+            // Lines after the last final result are told as lines without one are: an unsolicited
+            // line (RING, +CMTI) goes on once the card is quiet, not when the sender's time runs out.
+            const size_t lastFinalEnd = EndOfFinalResult(m_strHeld, finals);
+            const bool bTail = HasLines(m_strHeld, lastFinalEnd);
+            if (bTail && HasPassed(m_dwQuietAt) && !HasPassed(m_dwReleaseAt))
+            {
+                DispatchLate(m_strHeld.substr(lastFinalEnd));
+                m_strHeld.resize(lastFinalEnd);
+            }
             // Each may be a late one or the waiting sender's: wait for more, but not beyond the
             // sender's time.
             if (!HasPassed(m_dwReleaseAt))
             {
-                m_dwSettleAt = m_dwReleaseAt;
+                const bool bQuietFirst =
+                    bTail && static_cast<LONG>(m_dwReleaseAt - m_dwQuietAt) > 0 && !HasPassed(m_dwQuietAt);
+                m_dwSettleAt = bQuietFirst ? m_dwQuietAt : m_dwReleaseAt;
                 return;
             }
             // No more came: the card had dropped what it still owed, and the last final result is the

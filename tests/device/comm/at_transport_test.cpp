@@ -375,26 +375,98 @@ TEST_P(CTransportIoTest, ALineHeldWhenItsSenderGivesUpIsParsedOnTheReceiverAndNe
 
 TEST_P(CTransportIoTest, ALineWithoutAFinalResultIsHandedOnOnceTheCardIsQuietWhileAnAnswerIsOwed)
 {
-    // The card drops AT+A, then answers AT+B with an unsolicited line and no final result. Nothing
-    // tells whose the line is, so once the card is quiet it is handed on as an unsolicited line would
-    // be, while the sender still waits, rather than held (and the receiver kept busy) until a final
-    // result comes.
-    Open(
-        [](const std::string& command) -> REPLIES
-        {
-            if (command == "AT+B\r")
-                return {{"\r\n+CSQ: 20,99\r\n"}};
-            return {};
-        });
-    // AT+A's answer stays owed for its time-out and a second more after it: long enough to tell.
-    EXPECT_EQ(m_comm->SendCommand("AT+A\r", AT_RESPONSE_OK, -3000), AT_SEND_TIMEOUT);
-    std::thread sender([&]
-                       { EXPECT_EQ(m_comm->SendCommand("AT+B\r", AT_RESPONSE_OK, -6000), AT_SEND_TIMEOUT); });
-    const DWORD start = GetTickCount();
-    while (m_device.Csq().empty() && ElapsedSince(start) < 2500)
-        m_device.m_Parsed.Lock(100);
-    EXPECT_EQ(m_device.Csq().size(), 1u) << "handed on while the sender waits";
-    sender.join();
+    // The card drops AT+A, then answers AT+B with an unsolicited line, alone or behind a lone OK that
+    // may be AT+A's late one or AT+B's own. Nothing tells whose the line is, so once the card is quiet
+    // it is handed on as an unsolicited line would be, while the sender still waits, rather than held
+    // (and the receiver kept busy) until a final result comes or the sender's time nearly runs out.
+    struct CASE
+    {
+        const char* name;
+        REPLIES answerToB;
+        DWORD result; // of AT+B
+    };
+    const CASE cases[] = {
+        {"the line alone", {{"\r\n+CSQ: 20,99\r\n"}}, AT_SEND_TIMEOUT},
+        // No second final result comes: the OK is AT+B's, once its time nearly runs out.
+        {"the line behind a lone OK", {{"\r\nOK\r\n"}, {"\r\n+CSQ: 20,99\r\n", 200}}, AT_SEND_OK},
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_comm = nullptr;
+        m_card = nullptr;
+        m_device.m_Parsed.ResetEvent();
+        const std::vector<PARSED> csqBefore = m_device.Csq();
+        const REPLIES answerToB = c.answerToB;
+        Open(
+            [answerToB](const std::string& command) -> REPLIES
+            {
+                if (command == "AT+B\r")
+                    return answerToB;
+                return {};
+            });
+        // AT+A's answer stays owed for its time-out and a second more after it: long enough to tell.
+        EXPECT_EQ(m_comm->SendCommand("AT+A\r", AT_RESPONSE_OK, -3000), AT_SEND_TIMEOUT);
+        std::thread sender([&]
+                           { EXPECT_EQ(m_comm->SendCommand("AT+B\r", AT_RESPONSE_OK, -6000), c.result); });
+        const DWORD start = GetTickCount();
+        while (m_device.Csq().size() == csqBefore.size() && ElapsedSince(start) < 2500)
+            m_device.m_Parsed.Lock(100);
+        EXPECT_EQ(m_device.Csq().size(), csqBefore.size() + 1) << "handed on while the sender waits";
+        sender.join();
+    }
+}
+
+TEST_P(CTransportIoTest, APromptWhileAnAnswerIsOwedReachesItsSender)
+{
+    // AT+A is dropped. The card then prompts for AT+CMGW's message body, with echo off, alone or after
+    // AT+A's late OK: a card prompts only once it has taken the command in progress, and then waits
+    // for the body, so nothing more comes that could tell.
+    struct CASE
+    {
+        const char* name;
+        REPLIES answerToWrite;
+    };
+    const CASE cases[] = {
+        {"the prompt alone", {{"\r\n> "}}},
+        {"a late OK and the prompt", {{"\r\nOK\r\n\r\n> "}}},
+        {"a late OK, the prompt in the next read", {{"\r\nOK\r\n"}, {"\r\n> ", 200}}},
+    };
+    const AT_PARSER prompt = [](const char*, AT_RESPONSE_ENUM, void* context)
+    {
+        ++*static_cast<std::atomic<int>*>(context);
+        return AT_PARSER_DONE;
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_comm = nullptr;
+        m_card = nullptr;
+        std::atomic<int> prompts{0};
+        AT_RESPONSE_ENUM promptCode = AT_RESPONSE_LINE;
+        MakeTransport();
+        m_comm->RegisterParser(">", prompt, &prompts, &promptCode);
+        const REPLIES answerToWrite = c.answerToWrite;
+        Open(
+            [answerToWrite](const std::string& command) -> REPLIES
+            {
+                if (command == "AT+CMGW=\"5551234\"\r")
+                    return answerToWrite;
+                if (command == "hello\x1a\r")
+                    return {{"\r\n+CMGW: 3\r\n\r\nOK\r\n"}};
+                return {};
+            });
+
+        EXPECT_EQ(m_comm->SendCommand("AT+A\r", AT_RESPONSE_OK, -500), AT_SEND_TIMEOUT);
+        // As a driver waits for a prompt: for its parser, or a final result that refuses the command.
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(m_comm->SendCommand("AT+CMGW=\"5551234\"\r",
+                                      static_cast<AT_RESPONSE_ENUM>(promptCode | AT_RESPONSE_OK), -3000),
+                  AT_SEND_OK);
+        EXPECT_LT(ElapsedSince(start), CAtModemComm::ANSWER_SETTLE_MS) << "the prompt was held";
+        EXPECT_EQ(prompts, 1) << "the sender went on before the prompt";
+        EXPECT_EQ(m_comm->SendCommand("hello\x1a\r", AT_RESPONSE_OK, ANSWER_TIMEOUT_MS), AT_SEND_OK);
+    }
 }
 
 TEST_P(CTransportIoTest, AFinalResultAfterTheSenderWasWokenEarlyReachesNoClearedParser)
