@@ -7,6 +7,11 @@
 
 set(WAN_TEST_RUNNER ${PROJECT_SOURCE_DIR}/scripts/lib/wine-test CACHE FILEPATH "runs one test program under Wine")
 set(WAN_TEST_TIMEOUT 600 CACHE STRING "seconds before a hung test program is ended and named")
+set(WAN_TEST_TIME_SCALE 1 CACHE STRING "how many times slower than on the host's own processor the tests run")
+# The 32-bit test machine on an emulated processor runs every program several times slower
+# (scripts/test sets the scale), so every bound on a whole program grows by the scale. The bound is
+# read as WAN_TEST_TIMEOUT everywhere: this one, scaled, hides the cached one.
+math(EXPR WAN_TEST_TIMEOUT "${WAN_TEST_TIMEOUT} * ${WAN_TEST_TIME_SCALE}")
 # The runner ends a hung program this much before CTest would, so that it can name the hang and
 # still shut the program's Wine server down.
 set(WAN_TEST_RUNNER_MARGIN 15)
@@ -34,6 +39,8 @@ function(wan_add_test name)
     wan_use_googletest()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT ${WAN_TEST_TIMEOUT})
+    else()
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${WAN_TEST_TIME_SCALE}")
     endif()
 
     add_executable(${name} ${T_SOURCES})

@@ -1,14 +1,20 @@
 # The small virtual machine that runs 32-bit Wine where the kernel runs no 32-bit program: the
 # distribution's kernel, an initramfs of busybox and the 9p modules, the host's root mounted
-# read-only, QEMU's TCG (no KVM needed). Kernel and initramfs are cached under build/vm, so only the
-# first run downloads and packs them. Sourced after common.sh, never run.
+# read-only. It runs on KVM where the host offers a KVM that can run it, else on QEMU's TCG
+# (software emulation, several times slower; WAN_VM_ACCEL=tcg forces it, =kvm insists on KVM).
+# Kernel and initramfs are cached under build/vm, so only the first run downloads and packs them.
+# Sourced after common.sh, never run.
 
 WAN_VM_DIR=$WAN_BUILD_ROOT/vm
 # What the initramfs loads: the PCI transport of virtio, 9p over it, 9p itself, and the overlay that
 # makes the read-only host root writable inside, with their dependencies.
 WAN_VM_MODULES=(virtio_pci 9pnet_virtio 9p overlay)
-# Bounds the whole machine's run: CTest ends a hung test long before, this ends a hung machine.
-WAN_VM_TIMEOUT=${WAN_VM_TIMEOUT:-3600}
+# auto, kvm or tcg: see wan_vm_accel.
+WAN_VM_ACCEL=${WAN_VM_ACCEL:-auto}
+# How many times slower than on the host a test program runs in the machine on TCG: measured five to
+# ten times with the host shared with other builds. The bounds of a whole program and of the machine
+# grow by it; on KVM a program runs at about the host's pace.
+WAN_VM_TCG_SCALE=6
 
 wan_vm_kernel_package()
 {
@@ -73,10 +79,50 @@ wan_vm_prepare()
     echo "$cache"
 }
 
+# Whether KVM can run the machine: /dev/kvm opens, and it is the hardware KVM of an Intel or AMD
+# processor. A host that nests its guests in software instead (a KVM that shadows the guest's page
+# tables, such as kvm_pvm) opens /dev/kvm too, but runs only guest kernels built for it: the
+# distribution's kernel spins before its first line.
+wan_vm_kvm_usable()
+{
+    [ -c /dev/kvm ] && (exec 3<>/dev/kvm) 2>/dev/null || return 1
+    [ -d /sys/module/kvm_intel ] || [ -d /sys/module/kvm_amd ]
+}
+
+# Prints QEMU's accelerator and CPU options. QEMU takes the first -accel that starts, so a host
+# whose KVM is there but refuses a machine still comes up on TCG. With KVM the guest sees the host's
+# CPU (-cpu max), not QEMU's bare default, which the host's KVM may not offer in full; TCG keeps its
+# default model, the one measured there.
+wan_vm_accel()
+{
+    local tcg='-accel tcg,thread=multi'
+    case $WAN_VM_ACCEL in
+    tcg) echo "$tcg" ;;
+    kvm) echo '-accel kvm -cpu max' ;;
+    auto)
+        if wan_vm_kvm_usable; then
+            echo "-accel kvm $tcg -cpu max"
+        else
+            echo "$tcg"
+        fi
+        ;;
+    *) wan_die "WAN_VM_ACCEL is auto, kvm or tcg, not $WAN_VM_ACCEL" ;;
+    esac
+}
+
+# Prints how many times slower than on the host the tests run in the machine.
+wan_vm_time_scale()
+{
+    case $(wan_vm_accel) in
+    *kvm*) echo 1 ;;
+    *) echo "$WAN_VM_TCG_SCALE" ;;
+    esac
+}
+
 # wan_vm_run NAME COMMAND...: runs the command in the machine, from the repository's root, with
 # its output on standard output (the whole console goes to build/vm/jobs/NAME.log), and returns
-# its status. A machine that hangs is ended after
-# WAN_VM_TIMEOUT seconds; the tests it had started and not finished are named.
+# its status. A machine that hangs is ended after WAN_VM_TIMEOUT seconds (an hour times the
+# machine's time scale); the tests it had started and not finished are named.
 wan_vm_run()
 {
     local name=$1 cache job log status root build keep
@@ -111,9 +157,14 @@ wan_vm_run()
         echo
     } >"$job"
 
-    local cpus=${WAN_VM_CPUS:-$(nproc)} memory=${WAN_VM_MEMORY:-6G} machine errexit=$-
+    local cpus=${WAN_VM_CPUS:-$(nproc)} memory=${WAN_VM_MEMORY:-6G} machine errexit=$- accel limit
+    accel=$(wan_vm_accel)
+    # Bounds the whole machine's run: CTest ends a hung test long before, this ends a hung machine.
+    limit=${WAN_VM_TIMEOUT:-$((3600 * $(wan_vm_time_scale)))}
+    echo "== test machine: $accel" >&2
     set +e
-    timeout -k 10 "$WAN_VM_TIMEOUT" qemu-system-x86_64 -accel tcg,thread=multi -smp "$cpus" -m "$memory" \
+    # shellcheck disable=SC2086 # the accelerator's options are words of their own
+    timeout -k 10 "$limit" qemu-system-x86_64 $accel -smp "$cpus" -m "$memory" \
         -nographic -no-reboot -nic none -kernel "$cache/vmlinuz" -initrd "$cache/initramfs.cpio.gz" \
         -append "console=ttyS0 quiet panic=-1 wan.job=$job wan.keep=$keep" \
         -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
@@ -123,7 +174,7 @@ wan_vm_run()
     grep '^WAN-VM-ERROR' "$log" || true
     if ! grep -q '^WAN-VM-EXIT ' "$log"; then
         if [ "$machine" -eq 124 ] || [ "$machine" -eq 137 ]; then
-            echo "TIMEOUT: the 32-bit test machine ran past $WAN_VM_TIMEOUT s and was ended"
+            echo "TIMEOUT: the 32-bit test machine ran past $limit s and was ended"
         else
             echo "the 32-bit test machine stopped without finishing its job (QEMU status $machine)"
         fi

@@ -2,10 +2,22 @@
 // last-error getters; a default marked "not supported" first records error 1 with an empty text.
 #include <wan/wan_interface.h>
 
+#include "platform/handles.h"
+
 namespace
 {
 constexpr char kSdkVersion[] = "2.60.02.0";
 constexpr DWORD kNoSimInformation = 0x8000;
+
+// Guards the last-error record. The caller's threads, the event processor and the device threads
+// all record errors and read them, and a text rewritten on one thread while another copies it reads
+// a freed block. The interface object is one a process, so one lock serves; it lives outside the
+// exported class so that the class keeps the layout its callers know.
+CCriticalSection& LastErrorLock()
+{
+    static CCriticalSection lock;
+    return lock;
+}
 } // namespace
 
 // --- phonebook, SMS and GPS parts -------------------------------------------------------------------------
@@ -93,13 +105,16 @@ CWanImplementation::CWanImplementation(CWanUiInterface*) : m_eLastError(WAN_ERR_
 }
 
 CWanImplementation::CWanImplementation(const CWanImplementation& other)
-    : CWanPbInterface(other), CWanSmsInterface(other), CWanGpsInterface(other),
-      m_eLastError(other.m_eLastError), m_strLastError(other.m_strLastError)
+    : CWanPbInterface(other), CWanSmsInterface(other), CWanGpsInterface(other)
 {
+    CSingleLock lock(&LastErrorLock(), TRUE);
+    m_eLastError = other.m_eLastError;
+    m_strLastError = other.m_strLastError;
 }
 
 CWanImplementation& CWanImplementation::operator=(const CWanImplementation& other)
 {
+    CSingleLock lock(&LastErrorLock(), TRUE);
     m_eLastError = other.m_eLastError;
     m_strLastError = other.m_strLastError;
     return *this;
@@ -109,6 +124,7 @@ CWanImplementation::~CWanImplementation() = default;
 
 void CWanImplementation::SetWanError(ERROR_CODE code, const char* text)
 {
+    CSingleLock lock(&LastErrorLock(), TRUE);
     m_eLastError = code;
     if (text)
         m_strLastError = text;
@@ -123,11 +139,13 @@ CString CWanImplementation::GetSdkVersion()
 
 CWanImplementation::ERROR_CODE CWanImplementation::GetLastWanError()
 {
+    CSingleLock lock(&LastErrorLock(), TRUE);
     return m_eLastError;
 }
 
 CWanImplementation::ERROR_CODE CWanImplementation::GetLastWanError(CString& text)
 {
+    CSingleLock lock(&LastErrorLock(), TRUE);
     text = m_strLastError;
     return m_eLastError;
 }

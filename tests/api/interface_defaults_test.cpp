@@ -2,6 +2,9 @@
 
 #include <wan/wan_callbacks.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 // Overrides only what the interface leaves pure, so that every other slot answers by default.
@@ -111,6 +114,35 @@ TEST(InterfaceDefaults, AssignmentCopiesTheLastError)
     CString text;
     EXPECT_EQ(LastError(b, &text), CWanImplementation::WAN_ERR_NO_DEVICE);
     EXPECT_STREQ(text, "No device detected.");
+}
+
+// A getter on the caller's thread records "no device" while the event processor records its own
+// errors and another thread reads the text: each reads a whole text that one of them wrote.
+TEST(InterfaceDefaults, ErrorsRecordedAndReadOnSeveralThreadsAtOnceStayWhole)
+{
+    BareImplementation wan;
+    const char* const texts[] = {
+        "No device detected.",
+        "A longer text, so that each write may need a larger block than the last one."};
+    constexpr int kRounds = 50000;
+    wan.SetWanError(CWanImplementation::WAN_ERR_NO_DEVICE, texts[0]);
+    std::atomic<bool> torn{false};
+    const auto writer = [&](int first)
+    {
+        for (int round = 0; round < kRounds; ++round)
+            wan.SetWanError(CWanImplementation::WAN_ERR_NO_DEVICE, texts[(round + first) % 2]);
+    };
+    std::thread one(writer, 0), two(writer, 1);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        CString text;
+        wan.GetLastWanError(text);
+        if (text != texts[0] && text != texts[1])
+            torn = true;
+    }
+    one.join();
+    two.join();
+    EXPECT_FALSE(torn);
 }
 
 TEST(CallbackDefaults, AnImplementationThatOverridesNothingAllowsRoamingAndDeclines)

@@ -6,6 +6,7 @@
 #include "support/sondrel/log_capture.h"
 
 #include "../dll/recording_caller.h"
+#include "manager_access.h"
 
 #include <gtest/gtest.h>
 
@@ -84,68 +85,6 @@ void operator delete[](void* block, size_t) noexcept
 
 namespace VelnorFsmGprs
 {
-
-// Reaches the members that a story checks or arranges.
-struct CFsmTestAccess
-{
-    static std::vector<UINT> QueuedIds(CGprsFsmImplementation& manager)
-    {
-        CSingleLock lock(&manager.m_QueueLock, TRUE);
-        std::vector<UINT> ids;
-        for (const ACTION_RECORD& record : manager.m_ActionQueue)
-            ids.push_back(record->m_nId);
-        return ids;
-    }
-    static void SetDevice(CGprsFsmImplementation& manager, CBaseDevice* device)
-    {
-        CSingleLock lock(&manager.m_DeviceLock, TRUE);
-        manager.m_pDevice = device;
-    }
-    static void DeleteDevice(CGprsFsmImplementation& manager) { manager.DeleteDevice(); }
-    static bool DeviceShutdownSet(CGprsFsmImplementation& manager)
-    {
-        return WaitForSingleObject(manager.m_hDeviceShutdown, 0) == WAIT_OBJECT_0;
-    }
-    static void SetCurrentAction(CGprsFsmImplementation& manager, CGprsActionList* action)
-    {
-        CSingleLock lock(&manager.m_QueueLock, TRUE);
-        manager.m_pCurrentAction = action;
-    }
-    static bool HasTimer(CGprsFsmImplementation& manager, UINT id)
-    {
-        CSingleLock lock(&manager.m_TimerLock, TRUE);
-        return manager.m_Timers.count(id) != 0;
-    }
-    static void RunSimCheck(CGprsFsmImplementation& manager)
-    {
-        CGprsActionList action(ACTION_CHECK_SIM, nullptr, 0, nullptr, nullptr, 0);
-        manager.OnCheckSimAction(action);
-    }
-    static HWND Window(CGprsFsmImplementation& manager) { return manager.m_hWnd; }
-    static DEV_BROADCAST_DEVICEINTERFACE_A DeviceInterfaceFilter(const GUID& classGuid)
-    {
-        return CGprsFsmImplementation::DeviceInterfaceFilter(classGuid);
-    }
-    static CCriticalSectionLock& QueueLock(CGprsFsmImplementation& manager) { return manager.m_QueueLock; }
-    static HANDLE AbortEvent(CGprsFsmImplementation& manager) { return manager.m_hAbortEvent; }
-    // The PPP messages waiting for the dial state, as "state/error".
-    static std::vector<std::string> PppMessages(CGprsFsmImplementation& manager)
-    {
-        CSingleLock lock(&manager.m_PppLock, TRUE);
-        std::vector<std::string> messages;
-        for (const PPP_MESSAGE& message : manager.m_PppMessages)
-            messages.push_back(std::to_string(message.dwRasState) + "/" + std::to_string(message.dwRasError));
-        return messages;
-    }
-    static int OrderlyRemovalCards(CGprsFsmImplementation& manager)
-    {
-        return int(manager.m_arrOrderlyRemovalCards.GetSize());
-    }
-    static bool IsOrderlyRemovalCard(CGprsFsmImplementation& manager, const char* name)
-    {
-        return manager.IsInPendingRemoveTable(CString(name)) != FALSE;
-    }
-};
 
 namespace
 {
@@ -328,7 +267,7 @@ protected:
     // Puts the stand-in card in, with the machine in the given card state.
     void InsertCard(FSM_STATE state)
     {
-        CFsmTestAccess::SetDevice(Manager(), new StandInCard(card));
+        CFsmTestAccess::SetDevice(Manager(), new StandInCard(card), false);
         Manager().SetState(state);
     }
     void TearDown() override
@@ -567,7 +506,7 @@ TEST_F(ConnectionManager, AnEventRefusedWhileClosingIsFreed)
 
 TEST_F(ConnectionManager, ACardIsNotDeletedWhileAGetterUsesIt)
 {
-    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card));
+    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card), false);
     ResetEvent(card.hReleaseGetter);
     CString name;
     std::thread getter([&] { name = Manager().GetAdapterName(); });
@@ -646,7 +585,7 @@ TEST_F(ConnectionManager, FiveFailedSimChecksMeanNoSim)
 {
     card.bSimQueryAnswer = false;
     card.dwSimStatus = 0;
-    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card));
+    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card), false);
     for (int check = 1; check <= 5; ++check)
     {
         CFsmTestAccess::RunSimCheck(Manager());
@@ -669,7 +608,7 @@ TEST_F(ConnectionManager, ASimCheckThatAnswersPostsWhatTheSimSays)
         {DEV_SIM_PIN_STATE_UNKNOWN, {ACTION_SIM_READY}},
         {DEV_SIM_PIN_REQUIRED, {}},
     };
-    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card));
+    CFsmTestAccess::SetDevice(Manager(), new StandInCard(card), false);
     for (const CASE& c : cases)
     {
         card.dwSimStatus = c.status;

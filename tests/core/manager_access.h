@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace VelnorFsmGprs
@@ -23,13 +24,49 @@ struct CFsmTestAccess
         return ids;
     }
     static void ClearQueue(C& manager) { manager.EmptyActionQueue(); }
-    static void SetDevice(C& manager, CBaseDevice* device)
+    // Opened: as after the card's port opened; otherwise the device is in place but the polls that
+    // need an open port leave it alone.
+    static void SetDevice(C& manager, CBaseDevice* device, bool opened = true)
     {
         CSingleLock lock(&manager.m_DeviceLock, TRUE);
         manager.m_pDevice = device;
-        manager.m_bDeviceOpen = device != nullptr;
+        manager.m_bDeviceOpen = opened && device != nullptr;
     }
     static void DeleteDevice(C& manager) { manager.DeleteDevice(); }
+    static bool DeviceShutdownSet(C& manager)
+    {
+        return ::WaitForSingleObject(manager.m_hDeviceShutdown, 0) == WAIT_OBJECT_0;
+    }
+    static void SetCurrentAction(C& manager, CGprsActionList* action)
+    {
+        CSingleLock lock(&manager.m_QueueLock, TRUE);
+        manager.m_pCurrentAction = action;
+    }
+    static CCriticalSectionLock& QueueLock(C& manager) { return manager.m_QueueLock; }
+    static HANDLE AbortEvent(C& manager) { return manager.m_hAbortEvent; }
+    static void RunSimCheck(C& manager)
+    {
+        CGprsActionList action(ACTION_CHECK_SIM, nullptr, 0, nullptr, nullptr, 0);
+        manager.OnCheckSimAction(action);
+    }
+    // The PPP messages waiting for the dial state, as "state/error".
+    static std::vector<std::string> PppMessages(C& manager)
+    {
+        CSingleLock lock(&manager.m_PppLock, TRUE);
+        std::vector<std::string> messages;
+        for (const PPP_MESSAGE& message : manager.m_PppMessages)
+            messages.push_back(std::to_string(message.dwRasState) + "/" + std::to_string(message.dwRasError));
+        return messages;
+    }
+    static DEV_BROADCAST_DEVICEINTERFACE_A DeviceInterfaceFilter(const GUID& classGuid)
+    {
+        return C::DeviceInterfaceFilter(classGuid);
+    }
+    static int OrderlyRemovalCards(C& manager) { return int(manager.m_arrOrderlyRemovalCards.GetSize()); }
+    static bool IsOrderlyRemovalCard(C& manager, const char* name)
+    {
+        return manager.IsInPendingRemoveTable(CString(name)) != FALSE;
+    }
 
     // --- power
     static void QueryPower(C& manager) { manager.QueryPower(); }

@@ -14,10 +14,12 @@ namespace
 
 constexpr UINT SECOND_CARD_PORT = 8;
 // The rate window of Features.ini beside this program, in one-second samples.
-constexpr DWORD RATE_WINDOW_SECONDS = 4;
+constexpr DWORD RATE_WINDOW_SECONDS = 10;
 constexpr DWORD STEADY_BYTES_PER_SECOND = 1000;
 constexpr DWORD STEADY_BITS_PER_SECOND = 8 * STEADY_BYTES_PER_SECOND;
-// A sample spans a tick of the library's timer, which may come a little late.
+// The window's samples run from one tick of the library's timer to another, and a tick waits behind
+// whatever the card's polls are doing: a tick half a second later than the one at the window's other
+// end moves a ten-second window's rate by a twentieth.
 constexpr DWORD RATE_TOLERANCE = STEADY_BITS_PER_SECOND / 20;
 
 bool IsSteadyRate(DWORD bitsPerSecond)
@@ -37,15 +39,18 @@ TEST_F(CardStory, ASteadyThousandBytesASecondReadsEightThousandBitsASecond)
         {
             const auto stats = caller.Reported().stats;
             return IsSteadyRate(stats.dwTransmitRate) && IsSteadyRate(stats.dwReceiveRate);
-        },
-        (RATE_WINDOW_SECONDS + 6) * 1000))
+        }))
         << "transmit " << caller.Reported().stats.dwTransmitRate << ", receive "
         << caller.Reported().stats.dwReceiveRate << " bit/s";
-    for (int report = 0; report < 3; ++report)
+    // And goes on reading it while the ring of samples fills and wraps round.
+    const DWORD wrapped = caller.Reported().stats.dwConnectionSeconds + RATE_WINDOW_SECONDS + 2;
+    while (caller.Reported().stats.dwConnectionSeconds < wrapped)
     {
         const size_t reports = caller.Count("UpdateConnectionStats");
         ASSERT_TRUE(caller.WaitUntil([&] { return caller.Count("UpdateConnectionStats") > reports; }));
-        EXPECT_PRED1(IsSteadyRate, caller.Reported().stats.dwReceiveRate);
+        const auto stats = caller.Reported().stats;
+        EXPECT_PRED1(IsSteadyRate, stats.dwTransmitRate) << stats.dwConnectionSeconds << " s";
+        EXPECT_PRED1(IsSteadyRate, stats.dwReceiveRate) << stats.dwConnectionSeconds << " s";
     }
     CWanImplementation::CONNECT_STATS_STRUCT stats{};
     ASSERT_TRUE(wan->GetConnectStatistics(&stats));

@@ -15,6 +15,11 @@
 class RecordingCaller : public CWanUiInterface
 {
 public:
+    // Bounds a wait that ends as soon as its callback arrives, so only a failing story sits it out: a
+    // slow machine (an emulated processor, a host shared with other builds) takes many times the
+    // seconds that a card takes to come up, register or dial on a quick one.
+    static constexpr DWORD kWaitLimitMs = 120000;
+
     struct CALL
     {
         std::string name;
@@ -72,14 +77,14 @@ public:
     }
 
     // Dispatches this thread's messages until the callback has arrived; false when it did not in time.
-    bool WaitFor(const std::string& name, DWORD timeoutMs = 20000)
+    bool WaitFor(const std::string& name, DWORD timeoutMs = kWaitLimitMs)
     {
         return WaitUntil([&] { return Count(name) > 0; }, timeoutMs);
     }
 
     // Dispatches this thread's messages until the condition holds, looking again after every callback;
     // false when it did not hold in time.
-    bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000)
+    bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitLimitMs)
     {
         const DWORD start = GetTickCount();
         while (!condition())
