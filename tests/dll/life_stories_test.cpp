@@ -17,15 +17,46 @@ constexpr UINT SECOND_CARD_PORT = 8;
 constexpr DWORD RATE_WINDOW_SECONDS = 10;
 constexpr DWORD STEADY_BYTES_PER_SECOND = 1000;
 constexpr DWORD STEADY_BITS_PER_SECOND = 8 * STEADY_BYTES_PER_SECOND;
+constexpr DWORD BITS_PER_BYTE = 8;
 // The window's samples run from one tick of the library's timer to another, and a tick waits behind
-// whatever the card's polls are doing: a tick half a second later than the one at the window's other
-// end moves a ten-second window's rate by a twentieth.
-constexpr DWORD RATE_TOLERANCE = STEADY_BITS_PER_SECOND / 20;
+// whatever the card's polls (and the stand-in's own traffic clock) are doing: the window may hold up
+// to a second's bytes more or less than its length. The exact check below is the caller's own
+// arithmetic; this one only says the rate is the steady one.
+constexpr DWORD RATE_TOLERANCE = 2 * STEADY_BITS_PER_SECOND / RATE_WINDOW_SECONDS;
 
 bool IsSteadyRate(DWORD bitsPerSecond)
 {
     return bitsPerSecond + RATE_TOLERANCE >= STEADY_BITS_PER_SECOND &&
            bitsPerSecond <= STEADY_BITS_PER_SECOND + RATE_TOLERANCE;
+}
+
+using STATS = CWanImplementation::CONNECT_STATS_STRUCT;
+
+// What the caller can work out from its reports alone: a report that opens a new second carries the
+// window's sample of that second, the bytes since the report before it. The window's rate is the
+// bytes since the report before its oldest sample, over the window's length. Only a full window whose
+// seconds each had their report is judged; false when the reports cannot tell.
+bool ExpectedRates(const std::vector<STATS>& reports, size_t last, DWORD* transmit, DWORD* receive)
+{
+    const DWORD newest = reports[last].dwConnectionSeconds;
+    if (last == 0 || newest < RATE_WINDOW_SECONDS + 1)
+        return false;
+    size_t before = last;
+    for (DWORD second = newest; second + RATE_WINDOW_SECONDS > newest; --second)
+    {
+        // The report of this second, then the one before it, which must be the previous second's.
+        if (before == 0 || reports[before].dwConnectionSeconds != second ||
+            reports[before - 1].dwConnectionSeconds != second - 1)
+            return false;
+        --before;
+    }
+    *transmit = static_cast<DWORD>(
+        (unsigned long long)(reports[last].dwBytesTransmitted - reports[before].dwBytesTransmitted) *
+        BITS_PER_BYTE / RATE_WINDOW_SECONDS);
+    *receive = static_cast<DWORD>(
+        (unsigned long long)(reports[last].dwBytesReceived - reports[before].dwBytesReceived) *
+        BITS_PER_BYTE / RATE_WINDOW_SECONDS);
+    return true;
 }
 
 TEST_F(CardStory, ASteadyThousandBytesASecondReadsEightThousandBitsASecond)
@@ -42,16 +73,30 @@ TEST_F(CardStory, ASteadyThousandBytesASecondReadsEightThousandBitsASecond)
         }))
         << "transmit " << caller.Reported().stats.dwTransmitRate << ", receive "
         << caller.Reported().stats.dwReceiveRate << " bit/s";
-    // And goes on reading it while the ring of samples fills and wraps round.
+    // And goes on reading it while the ring of samples fills and wraps round, each rate exactly what
+    // the reports' own byte counts give whenever they can tell.
+    const size_t from = caller.Reported().statsReports.size();
     const DWORD wrapped = caller.Reported().stats.dwConnectionSeconds + RATE_WINDOW_SECONDS + 2;
     while (caller.Reported().stats.dwConnectionSeconds < wrapped)
     {
         const size_t reports = caller.Count("UpdateConnectionStats");
         ASSERT_TRUE(caller.WaitUntil([&] { return caller.Count("UpdateConnectionStats") > reports; }));
-        const auto stats = caller.Reported().stats;
+    }
+    const std::vector<STATS> reports = caller.Reported().statsReports;
+    int judged = 0;
+    for (size_t i = from; i < reports.size(); ++i)
+    {
+        const STATS& stats = reports[i];
         EXPECT_PRED1(IsSteadyRate, stats.dwTransmitRate) << stats.dwConnectionSeconds << " s";
         EXPECT_PRED1(IsSteadyRate, stats.dwReceiveRate) << stats.dwConnectionSeconds << " s";
+        DWORD transmit = 0, receive = 0;
+        if (!ExpectedRates(reports, i, &transmit, &receive))
+            continue;
+        ++judged;
+        EXPECT_EQ(stats.dwTransmitRate, transmit) << stats.dwConnectionSeconds << " s";
+        EXPECT_EQ(stats.dwReceiveRate, receive) << stats.dwConnectionSeconds << " s";
     }
+    EXPECT_GT(judged, 0) << "no window whose every second had its report";
     CWanImplementation::CONNECT_STATS_STRUCT stats{};
     ASSERT_TRUE(wan->GetConnectStatistics(&stats));
     EXPECT_PRED1(IsSteadyRate, stats.dwTransmitRate);

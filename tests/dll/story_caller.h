@@ -23,6 +23,7 @@ public:
         std::string carrier;
         std::string blockedPort;
         CWanImplementation::CONNECT_STATS_STRUCT stats{};
+        std::vector<CWanImplementation::CONNECT_STATS_STRUCT> statsReports; // every one, in order
         bool roaming = false;
         std::vector<std::string> ussd;      // the network's USSD texts, in order
         std::vector<std::string> operators; // the long names of the last operator scan, in order
@@ -83,7 +84,12 @@ public:
     void UpdateConnectionStats(CWanImplementation::CONNECT_STATS_STRUCT* stats) override
     {
         if (stats)
-            Note([&](REPORTED& r) { r.stats = *stats; });
+            Note(
+                [&](REPORTED& r)
+                {
+                    r.stats = *stats;
+                    r.statsReports.push_back(*stats);
+                });
         Notice("UpdateConnectionStats");
     }
     void PortBlocked(CString port) override
