@@ -61,21 +61,14 @@ size_t EchoFilter::EchoAtStart(std::string_view received) const
     if (!Continues(received.substr(start)))
         while (start < received.size() && received[start] == ' ')
             ++start;
-    const std::string_view text = received.substr(start);
-    const std::string_view pending = m_strPending;
-    const bool bEcho = text.size() < pending.size() ? pending.substr(0, text.size()) == text
-                                                    : text.substr(0, pending.size()) == pending;
-    return bEcho ? start : std::string_view::npos;
+    return Continues(received.substr(start)) ? start : std::string_view::npos;
 }
 
 bool EchoFilter::IsEchoLine(std::string_view line) const
 {
-    const std::string_view pending = m_strPending;
-    if (line.size() < pending.size())
-        return pending.substr(0, line.size()) == line;
     // An answer line that merely begins as the command does is no echo: the echo is a line of its own.
-    return line.substr(0, pending.size()) == pending &&
-           (line.size() == pending.size() || IsLineEnd(line[pending.size()]));
+    const size_t length = m_strPending.size();
+    return Continues(line) && (line.size() <= length || IsLineEnd(line[length]));
 }
 
 bool EchoFilter::Continues(std::string_view text) const
